@@ -1,5 +1,6 @@
 // The three functions the installer engine calls, by plain name and with the cdecl
 // convention (module/installhelper.def). Nothing is thrown past this file.
+#include "http_download_dlg.h"
 #include "install_helper_app.h"
 #include "unpack_operations.h"
 
@@ -30,7 +31,15 @@ int __cdecl GetFileFromURL(const char* url, const char* destPath)
     if (url == nullptr || destPath == nullptr) {
         return 1;
     }
-    return 1;
+    try {
+        CHttpDownloadDlg dialog(TheInstallHelperApp());
+        dialog.m_url = url;
+        dialog.m_destPath = destPath;
+        // -1 (no dialog) and IDCANCEL alike give 1.
+        return dialog.DoModal() == IDOK ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
 }
 
 // 1 when the pack was opened and every slot visited, 0 when it cannot be opened. The

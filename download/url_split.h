@@ -1,0 +1,33 @@
+// Splits a URL into what a connection and a request need: service, server, object, port.
+#ifndef INSTALLHELPER_URL_SPLIT_H
+#define INSTALLHELPER_URL_SPLIT_H
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <string>
+
+// Service codes by URL scheme.
+const DWORD kServiceUnknown = 0x1000;
+const DWORD kServiceFtp = INTERNET_SERVICE_FTP;       // 1
+const DWORD kServiceGopher = INTERNET_SERVICE_GOPHER; // 2
+const DWORD kServiceHttp = INTERNET_SERVICE_HTTP;     // 3
+const DWORD kServiceHttps = 0x100B;
+const DWORD kServiceFile = 0x1001;
+const DWORD kServiceNews = 0x1006;
+const DWORD kServiceMailto = 0x1002;
+
+struct UrlParts {
+    DWORD serviceType = kServiceUnknown;
+    std::string server; // host name
+    std::string object; // path and query, from the first "/" after the host and port
+    INTERNET_PORT port = 0;
+};
+
+// Canonicalises the URL in browser mode and cracks it. Answers false when either fails,
+// when the URL names no host, or when it names a port that is not a number from 1 to
+// 65535. serviceType is kServiceUnknown until the URL has been cracked. The fragment
+// ("#...") is left out of the object: it is never sent to a server.
+bool SplitUrl(const std::string& url, UrlParts& parts);
+
+#endif

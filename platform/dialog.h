@@ -1,0 +1,68 @@
+// A modal dialog built on a template of the DLL's own resources. The dialog procedure
+// finds the object through DWLP_USER and hands every message to one virtual function,
+// HandleMessage: each class's override is its message map, a switch that calls one named
+// handler per message and passes the rest on to its base.
+#ifndef INSTALLHELPER_DIALOG_H
+#define INSTALLHELPER_DIALOG_H
+
+#include "win_app.h"
+#include "window_controls.h"
+
+#include <windows.h>
+
+#include <string>
+
+class CDialog {
+public:
+    // controlClasses: the ICC_ flags of the common controls that the template uses; they
+    // are registered before the window is created.
+    CDialog(const CWinApp& app, UINT templateId, DWORD controlClasses, HWND parent = nullptr);
+    virtual ~CDialog() = default;
+
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
+
+    // Creates the window from the template in the application's resource module, runs it
+    // on the calling thread until an end is requested and destroys it. Answers the end
+    // code, or -1 when the window cannot be created.
+    INT_PTR DoModal();
+
+    // The dialog window while the modal run has it, else null.
+    HWND Window() const { return m_window; }
+
+protected:
+    // The message map of this class: WM_INITDIALOG goes to OnDialogStart, the command
+    // IDCANCEL to OnCancelRequest. Answers FALSE for a message that the system's own
+    // dialog handling is to process.
+    virtual INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Attaches the control members to their child windows; called by OnDialogStart.
+    virtual void BindControls() {}
+    // Start-up once the window and its controls exist: binds the controls. Answers TRUE
+    // to let the system set the initial focus.
+    virtual BOOL OnDialogStart();
+    // The Cancel command (the Cancel button or the Escape key): ends the dialog.
+    virtual void OnCancelRequest();
+
+    // Makes the modal run end with `code` once the current handler returns.
+    void EndDialog(INT_PTR code);
+    void BindControl(int id, CControl& control) const;
+    void EnableChild(int id, bool enable) const;
+    void SetWindowText(const std::string& text) const;
+    // Stores a message's result for the system and answers TRUE ("handled"), as a dialog
+    // procedure must for messages whose result is not the procedure's return value.
+    INT_PTR MessageResult(LRESULT result) const;
+
+    const CWinApp& App() const { return m_app; }
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    const CWinApp& m_app;
+    UINT m_templateId;
+    DWORD m_controlClasses;
+    HWND m_parent;
+    HWND m_window = nullptr;
+};
+
+#endif

@@ -1,0 +1,20 @@
+#include "file.h"
+
+bool CFile::OpenForWriting(const std::string& path)
+{
+    Close();
+    m_handle.reset(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    return m_handle.valid();
+}
+
+void CFile::Write(const void* data, DWORD length)
+{
+    DWORD written = 0;
+    if (!::WriteFile(m_handle.get(), data, length, &written, nullptr)) {
+        throw CFileException(static_cast<long>(::GetLastError()));
+    }
+    if (written != length) {
+        throw CFileException(-1);
+    }
+}

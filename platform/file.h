@@ -1,0 +1,37 @@
+// A file opened for writing, and the error its writes raise.
+#ifndef INSTALLHELPER_FILE_H
+#define INSTALLHELPER_FILE_H
+
+#include "unique_handle.h"
+
+#include <string>
+
+// A write that failed: the operating system's error code, or -1 when fewer bytes were
+// written than given.
+class CFileException {
+public:
+    explicit CFileException(long osError) : m_osError(osError) {}
+    long OsError() const { return m_osError; }
+
+private:
+    long m_osError;
+};
+
+class CFile {
+public:
+    // Creates the file, truncating an existing one, for writing only; others may read it
+    // meanwhile but not write it. Answers false on failure, with the reason in GetLastError.
+    bool OpenForWriting(const std::string& path);
+    bool IsOpen() const { return m_handle.valid(); }
+
+    // Writes all of the bytes or throws CFileException.
+    void Write(const void* data, DWORD length);
+
+    // Closing a file that is not open does nothing.
+    void Close() noexcept { m_handle.reset(); }
+
+private:
+    CFileHandle m_handle;
+};
+
+#endif
