@@ -58,9 +58,26 @@ std::string DialogItemText(HWND dialog, int id)
     return text;
 }
 
+static BOOL CALLBACK FindOtherThanTextAndButtons(HWND child, LPARAM parameter)
+{
+    std::string name = WindowClassName(child);
+    if (name != "Static" && name != "Button") {
+        *reinterpret_cast<bool*>(parameter) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 bool IsMessageBox(HWND window)
 {
-    return WindowClassName(window) == "#32770" && ::GetDlgItem(window, kMessageTextId) != nullptr;
+    if (WindowClassName(window) != "#32770" || ::GetDlgItem(window, kMessageTextId) == nullptr) {
+        return false;
+    }
+    // Other dialogs have unnamed labels too (id -1); a message box has nothing but texts,
+    // its icon and buttons: no edit fields, no progress bar, no animation.
+    bool otherControls = false;
+    ::EnumChildWindows(window, FindOtherThanTextAndButtons, reinterpret_cast<LPARAM>(&otherControls));
+    return !otherControls;
 }
 
 CapturedMessageBox DescribeMessageBox(HWND box)

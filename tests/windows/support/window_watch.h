@@ -23,7 +23,8 @@ std::string WindowText(HWND window);
 std::string WindowClassName(HWND window);
 std::string DialogItemText(HWND dialog, int id);
 
-// True for a standard message box: a dialog with the message-text control.
+// True for a standard message box: a dialog with the message-text control and nothing
+// but texts, an icon and buttons.
 bool IsMessageBox(HWND window);
 CapturedMessageBox DescribeMessageBox(HWND box);
 
