@@ -11,13 +11,20 @@ ScannedNumber CPackReader::ReadCount()
 
 PackSlot CPackReader::ReadSlot(std::int64_t index)
 {
+    if (m_windowFirst < 0 || index < m_windowFirst ||
+        index >= m_windowFirst + static_cast<std::int64_t>(kWindowSlots)) {
+        m_windowFirst = index;
+        m_windowLength = ReadAt(pack_format::EntrySlotOffset(index), m_window, sizeof m_window);
+    }
+    const std::size_t start = static_cast<std::size_t>(index - m_windowFirst) * pack_format::kSlotSize;
+    const unsigned char* bytes = m_window + start;
+    const std::size_t available = m_windowLength > start ? m_windowLength - start : 0;
+    const std::size_t length = available < pack_format::kSlotSize ? available : pack_format::kSlotSize;
+
     PackSlot slot;
-    unsigned char bytes[pack_format::kSlotSize];
-    const std::size_t length = ReadAt(pack_format::EntrySlotOffset(index), bytes, sizeof bytes);
     if (length <= pack_format::kSizeFieldOffset) {
         return slot;
     }
-
     slot.size = ScanPackNumber(bytes + pack_format::kSizeFieldOffset,
                                length - pack_format::kSizeFieldOffset);
     // White space up to the end of the file where the size should be means the slot is

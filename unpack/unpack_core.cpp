@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,7 +67,7 @@ class CUnpackRun {
 public:
     CUnpackRun(const UnpackSettings& settings, std::FILE* lines, CPackReader& reader, std::int32_t count)
         : m_settings(settings), m_lines(lines), m_reader(reader), m_count(count),
-          m_dataArea(pack_format::DataAreaOffset(count))
+          m_dataArea(pack_format::DataAreaOffset(count)), m_memberBuffer(settings.streams.memberBuffer)
     {
     }
 
@@ -107,7 +108,7 @@ private:
             ReportCannotWrite("Cannot open", outputPath);
             return;
         }
-        std::setvbuf(member.get(), nullptr, _IOFBF, m_settings.streams.memberBuffer);
+        std::setvbuf(member.get(), m_memberBuffer.data(), _IOFBF, m_memberBuffer.size());
 
         bool writeFailed = false;
         const std::uint32_t copied =
@@ -170,6 +171,10 @@ private:
     // Offset of the current member's data within the data area: the sum of the sizes
     // recorded before it, whatever became of those members.
     std::int64_t m_cursor = 0;
+    // One buffer for the output stream of every member in turn (stdio would otherwise
+    // choose its own, often far smaller, size). Each member's stream is closed before the
+    // next one is opened.
+    std::vector<char> m_memberBuffer;
 };
 
 } // namespace
@@ -179,11 +184,13 @@ int RunUnpack(const char* packPath, const UnpackSettings& settings, std::FILE* l
     if (packPath == nullptr || settings.firstPrefix == nullptr || settings.otherPrefix == nullptr) {
         return 0;
     }
+    // Declared before the stream, so that it outlives it.
+    std::vector<char> packBuffer(settings.streams.packBuffer);
     CFileStream pack = OpenPackForUnpack(packPath);
     if (!pack) {
         return 0;
     }
-    std::setvbuf(pack.get(), nullptr, _IOFBF, settings.streams.packBuffer);
+    std::setvbuf(pack.get(), packBuffer.data(), _IOFBF, packBuffer.size());
     CPackReader reader(pack.get());
 
     const ScannedNumber count = reader.ReadCount();

@@ -355,6 +355,25 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DeviceAsDirectory", "sub/com1/evil.txt", "sub/com1/evil.txt"}),
     unpack_test::CaseLabel());
 
+TEST_F(UnpackFixture, UnpacksATableLongerThanOneReadOfSlots)
+{
+    std::vector<Member> members;
+    std::map<std::string, std::string> expected;
+    std::string expectedLines = "Preparing to unpack 100 files\n";
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "m" + std::to_string(i) + ".bin";
+        const std::string data = PatternBytes(static_cast<std::size_t>(i * 37), static_cast<unsigned>(i));
+        members.push_back({name, data});
+        expected[name] = data;
+        expectedLines += "Unpacking @" + name + " (" + std::to_string(data.size()) + " bytes) OK, written=" +
+                         std::to_string(data.size()) + " bytes\n";
+    }
+    WritePack(BuildPack(members));
+    const UnpackOutcome outcome = RunUnpackToPrefix(m_packPath, m_prefix);
+    EXPECT_EQ(outcome.lines, Expand(expectedLines, m_prefix));
+    EXPECT_EQ(DestinationFiles(), expected);
+}
+
 TEST_F(UnpackFixture, OverwritesAnExistingFile)
 {
     WriteFile(m_scratch.path() / "dest" / "readme.txt", "an older and much longer text");
