@@ -14,7 +14,10 @@ struct UnpackStreamSizes {
     std::size_t memberBuffer;  // buffer of each member's output stream
 };
 
-// Measured with scripts/bench-unpack (2,000 members, 256 MiB): see the figures there.
+// Chosen with `scripts/bench-unpack --sweep` (2,000 members, 256 MiB, on disk and on
+// tmpfs): 4 KiB buffers (the C library's usual choice) cost a quarter to a half more time;
+// from 64 KiB on the figures no longer improve beyond the noise. The slot window of the
+// reader keeps a large pack buffer from being refilled for every slot.
 constexpr UnpackStreamSizes kDefaultUnpackStreamSizes = {64 * 1024, 64 * 1024};
 
 struct UnpackSettings {
