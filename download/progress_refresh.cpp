@@ -1,0 +1,68 @@
+#include "progress_refresh.h"
+
+#include "progress_bar.h"
+
+namespace {
+
+// The whole percentage of the file received, truncated toward zero. From the announced size
+// on it stays 100: past it the percentage would grow without meaning (and without bound for
+// a size of 0), so the caption and the bar stay at complete.
+int WholePercent(std::uint64_t bytesRead, std::uint64_t fileSize)
+{
+    if (bytesRead >= fileSize) {
+        return 100;
+    }
+    // Below 100.0 (at most 100.0 through rounding of counts past 2^53): fits an int.
+    return static_cast<int>(static_cast<double>(bytesRead) * 100.0 /
+                            static_cast<double>(fileSize));
+}
+
+// Seconds left at the average speed since the start: elapsed / bytesRead * remaining *
+// 0.001, in double precision and in this order, truncated toward zero. Once the announced
+// size has arrived nothing remains, so more bytes than announced give 0, not a wrapped count.
+std::uint32_t SecondsLeft(std::uint32_t elapsed, std::uint64_t bytesRead, std::uint64_t fileSize)
+{
+    const std::uint64_t remaining = bytesRead < fileSize ? fileSize - bytesRead : 0;
+    const double seconds = static_cast<double>(elapsed) / static_cast<double>(bytesRead) *
+                           static_cast<double>(remaining) * 0.001;
+    // A very slow start on a large file can exceed 32 bits; converting that would be undefined.
+    if (seconds >= 4294967296.0) {
+        return UINT32_MAX;
+    }
+    return static_cast<std::uint32_t>(seconds);
+}
+
+} // namespace
+
+void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks,
+                           std::uint32_t startTicks, std::uint32_t& lastUpdateTicks,
+                           std::uint64_t bytesRead, std::uint64_t& lastUpdateBytes,
+                           int& lastPercent, bool sizeKnown, std::uint64_t fileSize)
+{
+    if (sizeKnown) {
+        const int percent = WholePercent(bytesRead, fileSize);
+        if (percent != lastPercent) {
+            display.ShowPercentCaption(percent);
+            lastPercent = percent;
+            display.SetBarPosition(ProgressBarPosition(bytesRead, fileSize));
+        }
+    }
+
+    const std::uint32_t now = ticks.ReadTickCount();
+    const std::uint32_t interval = now - lastUpdateTicks;
+    if (interval <= kRateRefreshIntervalMs) {
+        return;
+    }
+
+    // interval is at least 1001 here.
+    const double rate = (static_cast<double>(bytesRead) - static_cast<double>(lastUpdateBytes)) /
+                        static_cast<double>(interval);
+    display.ShowTransferRate(rate);
+    lastUpdateTicks = now;
+    lastUpdateBytes = bytesRead;
+
+    if (sizeKnown && bytesRead != 0) {
+        const std::uint32_t elapsed = now - startTicks;
+        display.ShowTimeLeft(SecondsLeft(elapsed, bytesRead, fileSize), bytesRead, fileSize);
+    }
+}

@@ -1,0 +1,96 @@
+#include "progress_text.h"
+
+#include "message_format.h"
+#include "string_ids.h"
+
+#include <cstdio>
+
+const char kCaptionProductName[] = "Corvane Components";
+
+namespace {
+
+const std::uint64_t kBytesPerKB = 1024;
+const std::uint64_t kBytesPerMB = 1048576;
+
+std::string WholeNumberText(int value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    return buffer;
+}
+
+// format is one of "%0.0f", "%0.1f", "%0.2f". A double can need over 300 digits in
+// fixed-point form, so the text is measured first.
+std::string FixedPointText(const char* format, double value)
+{
+    const int length = std::snprintf(nullptr, 0, format, value);
+    if (length <= 0) {
+        return std::string();
+    }
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(&text[0], text.size(), format, value);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+} // namespace
+
+std::string FormatSizeText(const CTextSource& texts, std::uint64_t bytes)
+{
+    if (bytes < kBytesPerKB) {
+        return FormatMessageText(texts.LoadText(IDS_SIZE_BYTES),
+                                 WholeNumberText(static_cast<int>(bytes)));
+    }
+    if (bytes < kBytesPerMB) {
+        const double kilobytes = static_cast<double>(bytes) * (1.0 / 1024.0);
+        return FormatMessageText(texts.LoadText(IDS_SIZE_KB), FixedPointText("%0.1f", kilobytes));
+    }
+    const double megabytes = static_cast<double>(bytes) * (1.0 / 1048576.0);
+    return FormatMessageText(texts.LoadText(IDS_SIZE_MB), FixedPointText("%0.2f", megabytes));
+}
+
+std::string FormatDurationText(const CTextSource& texts, std::uint32_t seconds)
+{
+    if (seconds < 60) {
+        return FormatMessageText(texts.LoadText(IDS_SECONDS),
+                                 WholeNumberText(static_cast<int>(seconds)));
+    }
+    // At most 71582788 minutes: both numbers fit an int.
+    const std::uint32_t minutes = seconds / 60;
+    const std::uint32_t rest = seconds % 60;
+    if (rest == 0) {
+        return FormatMessageText(texts.LoadText(IDS_MINUTES),
+                                 WholeNumberText(static_cast<int>(minutes)));
+    }
+    return FormatMessageText(texts.LoadText(IDS_MINUTES_SECONDS),
+                             WholeNumberText(static_cast<int>(minutes)),
+                             WholeNumberText(static_cast<int>(rest)));
+}
+
+std::string FormatRateText(const CTextSource& texts, double rate)
+{
+    if (rate < 1.0) {
+        return FormatMessageText(texts.LoadText(IDS_RATE_BYTES),
+                                 FixedPointText("%0.0f", rate * 1024.0));
+    }
+    if (rate < 10.0) {
+        return FormatMessageText(texts.LoadText(IDS_RATE_KB), FixedPointText("%0.2f", rate));
+    }
+    return FormatMessageText(texts.LoadText(IDS_RATE_KB), FixedPointText("%0.0f", rate));
+}
+
+std::string FormatTimeLeftText(const CTextSource& texts, std::uint32_t secondsLeft,
+                               std::uint64_t bytesRead, std::uint64_t fileSize)
+{
+    const std::string copied = FormatMessageText(texts.LoadText(IDS_COPIED_OF),
+                                                 FormatSizeText(texts, bytesRead),
+                                                 FormatSizeText(texts, fileSize));
+    return FormatMessageText(texts.LoadText(IDS_TIME_LEFT),
+                             FormatDurationText(texts, secondsLeft), copied);
+}
+
+std::string FormatPercentCaption(const CTextSource& texts, int percent)
+{
+    return FormatMessageText(texts.LoadText(IDS_PERCENT_CAPTION), WholeNumberText(percent),
+                             kCaptionProductName);
+}

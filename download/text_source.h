@@ -1,0 +1,16 @@
+// Where the fixed texts of the download come from. The DLL loads them from its own string
+// resources; portable code and the native tests use the table compiled into the program.
+#ifndef INSTALLHELPER_TEXT_SOURCE_H
+#define INSTALLHELPER_TEXT_SOURCE_H
+
+#include <string>
+
+class CTextSource {
+public:
+    virtual ~CTextSource() = default;
+
+    // The text of a string-table id, exactly as stored; empty when the table has no such id.
+    virtual std::string LoadText(unsigned id) const = 0;
+};
+
+#endif

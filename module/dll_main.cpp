@@ -1,0 +1,18 @@
+// The DLL's entry point: hands load and unload to the application object.
+#include "install_helper_app.h"
+
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
+{
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        return TheInstallHelperApp().AttachProcess(instance) ? TRUE : FALSE;
+    case DLL_PROCESS_DETACH:
+        TheInstallHelperApp().DetachProcess();
+        return TRUE;
+    default:
+        // Threads that start or end need nothing of the DLL's own.
+        return TRUE;
+    }
+}

@@ -1,0 +1,20 @@
+// The one application object of installhelper.dll.
+#ifndef INSTALLHELPER_INSTALL_HELPER_APP_H
+#define INSTALLHELPER_INSTALL_HELPER_APP_H
+
+#include "win_app.h"
+
+class CInstallHelperApp : public CWinApp {
+public:
+    CInstallHelperApp() = default;
+    ~CInstallHelperApp() override = default;
+
+protected:
+    // Starts Windows Sockets 1.1; tells the user and refuses the load when it cannot.
+    bool InitInstance() override;
+};
+
+// The application object, constructed by the run-time start-up before DllMain runs.
+CInstallHelperApp& TheInstallHelperApp();
+
+#endif

@@ -1,0 +1,271 @@
+// The refresh decision of the download's progress display, driven block by block through a
+// recording display and a scripted tick counter.
+#include "builtin_text_source.h"
+#include "progress_bar.h"
+#include "progress_refresh.h"
+#include "progress_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+// Stands in for the dialog: records what each control would show, in call order.
+class CRecordingDisplay : public CProgressDisplay {
+public:
+    Events events;
+
+    void ShowPercentCaption(int percent) override
+    {
+        events.push_back("caption: " + FormatPercentCaption(m_texts, percent));
+    }
+    void SetBarPosition(std::uint16_t position) override
+    {
+        events.push_back("bar: " + std::to_string(position));
+    }
+    void ShowTransferRate(double rate) override
+    {
+        events.push_back("rate: " + FormatRateText(m_texts, rate));
+    }
+    void ShowTimeLeft(std::uint32_t secondsLeft, std::uint64_t bytesRead,
+                      std::uint64_t fileSize) override
+    {
+        events.push_back("time left: " + FormatTimeLeftText(m_texts, secondsLeft, bytesRead, fileSize));
+    }
+
+private:
+    CBuiltInTextSource m_texts;
+};
+
+class CScriptedClock : public CTickSource {
+public:
+    std::uint32_t now = 0;
+    int reads = 0;
+
+    std::uint32_t ReadTickCount() override
+    {
+        ++reads;
+        return now;
+    }
+};
+
+// Holds the refresh state the way the worker's read loop does.
+class ProgressRefresh : public ::testing::Test {
+protected:
+    void Start(std::uint32_t ticks, bool known, std::uint64_t size)
+    {
+        startTicks = ticks;
+        lastUpdateTicks = ticks;
+        lastUpdateBytes = 0;
+        lastPercent = 0;
+        sizeKnown = known;
+        fileSize = size;
+    }
+
+    // One block written: bytesRead is the running total, now the tick count at the call.
+    Events Block(std::uint32_t now, std::uint64_t bytesRead)
+    {
+        m_clock.now = now;
+        const int readsBefore = m_clock.reads;
+        m_display.events.clear();
+        UpdateProgressDisplay(m_display, m_clock, startTicks, lastUpdateTicks, bytesRead,
+                              lastUpdateBytes, lastPercent, sizeKnown, fileSize);
+        EXPECT_EQ(m_clock.reads, readsBefore + 1) << "the tick counter is read once per block";
+        return m_display.events;
+    }
+
+    std::uint32_t startTicks = 0;
+    std::uint32_t lastUpdateTicks = 0;
+    std::uint64_t lastUpdateBytes = 0;
+    int lastPercent = 0;
+    bool sizeKnown = false;
+    std::uint64_t fileSize = 0;
+
+private:
+    CRecordingDisplay m_display;
+    CScriptedClock m_clock;
+};
+
+TEST_F(ProgressRefresh, WorkedExample)
+{
+    Start(100000, true, 1200000);
+    ASSERT_EQ(ProgressBarTop(fileSize), 1172);
+    lastPercent = 9;
+
+    EXPECT_EQ(Block(101200, 120000), (Events{
+                                         "caption: 10% of Corvane Components Completed",
+                                         "bar: 117",
+                                         "rate: 100 KB/Sec",
+                                         "time left: 10 sec (117.2 KB of 1.14 MB copied)",
+                                     }));
+    EXPECT_EQ(lastPercent, 10);
+    EXPECT_EQ(lastUpdateTicks, 101200u);
+    EXPECT_EQ(lastUpdateBytes, 120000u);
+
+    // The rate is over the last interval (164), the time left over the whole transfer.
+    EXPECT_EQ(Block(102300, 300000), (Events{
+                                         "caption: 25% of Corvane Components Completed",
+                                         "bar: 292",
+                                         "rate: 164 KB/Sec",
+                                         "time left: 6 sec (293.0 KB of 1.14 MB copied)",
+                                     }));
+    EXPECT_EQ(lastPercent, 25);
+    EXPECT_EQ(lastUpdateTicks, 102300u);
+    EXPECT_EQ(lastUpdateBytes, 300000u);
+
+    EXPECT_EQ(Block(102900, 310000), Events{});
+    EXPECT_EQ(lastPercent, 25);
+    EXPECT_EQ(lastUpdateTicks, 102300u);
+    EXPECT_EQ(lastUpdateBytes, 300000u);
+}
+
+TEST_F(ProgressRefresh, RateAndTimeLeftWaitForMoreThanOneSecond)
+{
+    const struct {
+        std::uint32_t lastRefresh;
+        std::uint32_t now;
+        bool refreshed;
+    } cases[] = {
+        {5000, 6000, false},
+        {5000, 6001, true},
+        {4294967000u, 1000, true}, // 1296 ms across the counter's wrap
+        {4294967000u, 704, false}, // exactly 1000 ms across the wrap
+    };
+    for (const auto& c : cases) {
+        Start(c.lastRefresh, true, 10000000);
+        lastPercent = 1; // 102,400 bytes of 10,000,000: no caption change
+        const Events events = Block(c.now, 102400);
+        if (c.refreshed) {
+            ASSERT_EQ(events.size(), 2u) << c.now;
+            EXPECT_EQ(events[0].rfind("rate: ", 0), 0u);
+            EXPECT_EQ(events[1].rfind("time left: ", 0), 0u);
+            EXPECT_EQ(lastUpdateTicks, c.now);
+            EXPECT_EQ(lastUpdateBytes, 102400u);
+        } else {
+            EXPECT_EQ(events, Events{}) << c.now;
+            EXPECT_EQ(lastUpdateTicks, c.lastRefresh);
+            EXPECT_EQ(lastUpdateBytes, 0u);
+        }
+    }
+}
+
+TEST_F(ProgressRefresh, IntervalAndElapsedTimeWrapWithTheCounter)
+{
+    Start(4294967000u, true, 1296000);
+    lastPercent = 10;
+    EXPECT_EQ(Block(1000, 129600), (Events{
+                                       "rate: 100 KB/Sec",
+                                       "time left: 11 sec (126.6 KB of 1.24 MB copied)",
+                                   }));
+}
+
+TEST_F(ProgressRefresh, FirstBlockCompletingTheFileWithinASecond)
+{
+    Start(7000, true, 500);
+    EXPECT_EQ(Block(7400, 500), (Events{
+                                    "caption: 100% of Corvane Components Completed",
+                                    "bar: 0",
+                                }));
+    EXPECT_EQ(ProgressBarTop(fileSize), 0);
+}
+
+TEST_F(ProgressRefresh, CaptionAndBarChangeOnlyWithTheWholePercentage)
+{
+    Start(0, true, 10000000);
+    Events all;
+    for (std::uint64_t bytes = 1024; bytes <= 250000; bytes += 1024) {
+        const Events events = Block(0, bytes);
+        all.insert(all.end(), events.begin(), events.end());
+    }
+    EXPECT_EQ(all, (Events{
+                       "caption: 1% of Corvane Components Completed",
+                       "bar: 98",
+                       "caption: 2% of Corvane Components Completed",
+                       "bar: 196",
+                   }));
+}
+
+TEST_F(ProgressRefresh, CompleteFileShowsNoTimeLeft)
+{
+    Start(0, true, 1200000);
+    lastPercent = 99;
+    EXPECT_EQ(Block(5000, 1200000), (Events{
+                                        "caption: 100% of Corvane Components Completed",
+                                        "bar: 1171",
+                                        "rate: 240 KB/Sec",
+                                        "time left: 0 sec (1.14 MB of 1.14 MB copied)",
+                                    }));
+}
+
+TEST_F(ProgressRefresh, UnknownSizeChangesOnlyTheRate)
+{
+    Start(0, false, 0);
+    EXPECT_EQ(Block(900, 2048), Events{});
+    EXPECT_EQ(Block(1500, 4096), (Events{"rate: 2.73 KB/Sec"}));
+    EXPECT_EQ(Block(3000, 4096 + 1024), (Events{"rate: 699 Bytes/Sec"}));
+    EXPECT_EQ(lastPercent, 0);
+}
+
+// A server that sends more than it announced must not drive the percentage past 100, the
+// bar past its top or the time left to a wrapped remaining count.
+TEST_F(ProgressRefresh, MoreBytesThanAnnounced)
+{
+    Start(0, true, 1200000);
+    lastPercent = 99;
+    EXPECT_EQ(Block(2000, 1250000), (Events{
+                                        "caption: 100% of Corvane Components Completed",
+                                        "bar: 1172",
+                                        "rate: 625 KB/Sec",
+                                        "time left: 0 sec (1.19 MB of 1.14 MB copied)",
+                                    }));
+    EXPECT_EQ(Block(4000, 2500000), (Events{
+                                        "rate: 625 KB/Sec",
+                                        "time left: 0 sec (2.38 MB of 1.14 MB copied)",
+                                    }));
+    EXPECT_EQ(lastPercent, 100);
+}
+
+TEST_F(ProgressRefresh, KnownSizeOfZeroWithABody)
+{
+    Start(0, true, 0);
+    EXPECT_EQ(Block(1500, 1024), (Events{
+                                     "caption: 100% of Corvane Components Completed",
+                                     "bar: 0",
+                                     "rate: 699 Bytes/Sec",
+                                     "time left: 0 sec (1.0 KB of 0 Bytes copied)",
+                                 }));
+    EXPECT_EQ(Block(3000, 2048), (Events{
+                                     "rate: 699 Bytes/Sec",
+                                     "time left: 0 sec (2.0 KB of 0 Bytes copied)",
+                                 }));
+}
+
+TEST_F(ProgressRefresh, TimeLeftBeyond32BitsShowsTheLongestDuration)
+{
+    // One byte in 4294967295 ms of a 4 GB file: about 1.8e16 seconds.
+    Start(1, true, 4294967295u);
+    lastUpdateTicks = 4294965296u;
+    EXPECT_EQ(Block(0, 1), (Events{
+                               "rate: 1 Bytes/Sec",
+                               "time left: 71582788 min 15 sec (1 Bytes of 4096.00 MB copied)",
+                           }));
+}
+
+TEST_F(ProgressRefresh, SizesPast32Bits)
+{
+    Start(0, true, 12000000000u);
+    lastPercent = 49;
+    EXPECT_EQ(Block(600000, 6000000000u), (Events{
+                                              "caption: 50% of Corvane Components Completed",
+                                              "bar: 22888",
+                                              "rate: 10000 KB/Sec",
+                                              "time left: 10 min (5722.05 MB of 11444.09 MB copied)",
+                                          }));
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// installhelper.dll loaded by name, as a host loads it, with its exports looked up by
+// their plain names.
+#ifndef INSTALLHELPER_TESTS_LOADED_DLL_H
+#define INSTALLHELPER_TESTS_LOADED_DLL_H
+
+#include "unique_handle.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+using TwoStringExport = int(__cdecl*)(const char*, const char*);
+using ThreeStringExport = int(__cdecl*)(const char*, const char*, const char*);
+
+class CLoadedDll {
+public:
+    CLoadedDll() : m_module(::LoadLibraryA("installhelper.dll")) {}
+
+    bool Loaded() const { return m_module.valid(); }
+    HMODULE Module() const { return m_module.get(); }
+    void Unload() { m_module.reset(); }
+
+    FARPROC Export(const char* name) const { return ::GetProcAddress(m_module.get(), name); }
+    TwoStringExport GetFileFromURL() const { return As<TwoStringExport>("GetFileFromURL"); }
+    TwoStringExport Unpack() const { return As<TwoStringExport>("Unpack"); }
+    ThreeStringExport UnpackMultipaths() const { return As<ThreeStringExport>("UnpackMultipaths"); }
+
+private:
+    template <typename Function>
+    Function As(const char* name) const
+    {
+        return reinterpret_cast<Function>(reinterpret_cast<void*>(Export(name)));
+    }
+
+    CModuleHandle m_module;
+};
+
+// What one call through the raw cdecl sequence left behind: the whole 32-bit result
+// register, and how far the stack pointer moved across the call.
+struct RawCall {
+    std::uint32_t eax = 0;
+    std::int32_t stackMovedBy = 0;
+};
+
+// Pushes the arguments (last first), poisons EAX, calls, and measures the stack pointer
+// before the pushes and right after the return, before anything is popped.
+RawCall CallRaw(FARPROC function, const char* first, const char* second, const char* third = nullptr,
+                int argumentCount = 2);
+
+#endif

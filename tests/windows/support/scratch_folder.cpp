@@ -1,0 +1,50 @@
+#include "scratch_folder.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+CScratchFolder::CScratchFolder()
+{
+    static std::atomic<unsigned> counter{0};
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    for (;;) {
+        std::string candidate = std::string(temp) + "ihtest-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                std::to_string(counter++);
+        if (::CreateDirectoryA(candidate.c_str(), nullptr)) {
+            m_prefix = candidate + "\\";
+            return;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+            throw std::runtime_error("cannot create a scratch folder in " + std::string(temp));
+        }
+    }
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_prefix, ignored);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::string& path)
+{
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}

@@ -1,0 +1,28 @@
+// A fresh folder under the temporary folder for one test, removed with everything in it
+// when the test ends.
+#ifndef INSTALLHELPER_TESTS_SCRATCH_FOLDER_H
+#define INSTALLHELPER_TESTS_SCRATCH_FOLDER_H
+
+#include <string>
+
+class CScratchFolder {
+public:
+    CScratchFolder();
+    ~CScratchFolder();
+
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+
+    // The folder's path with a trailing backslash, ready to be used as a prefix.
+    const std::string& Prefix() const { return m_prefix; }
+    std::string Path(const std::string& name) const { return m_prefix + name; }
+
+private:
+    std::string m_prefix;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+#endif

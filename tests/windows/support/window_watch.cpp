@@ -1,0 +1,133 @@
+#include "window_watch.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The control that holds a message box's text, in Windows and in Wine alike.
+constexpr int kMessageTextId = 0xFFFF;
+
+struct EnumContext {
+    DWORD processId;
+    std::vector<HWND>* windows;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM parameter)
+{
+    auto* context = reinterpret_cast<EnumContext*>(parameter);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == context->processId && ::IsWindowVisible(window)) {
+        context->windows->push_back(window);
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindVisibleIcon(HWND child, LPARAM parameter)
+{
+    LONG style = ::GetWindowLongA(child, GWL_STYLE);
+    if (WindowClassName(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON && ::IsWindowVisible(child) &&
+        ::SendMessageA(child, STM_GETICON, 0, 0) != 0) {
+        *reinterpret_cast<bool*>(parameter) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::string WindowText(HWND window)
+{
+    char text[4096] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string WindowClassName(HWND window)
+{
+    char name[256] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string DialogItemText(HWND dialog, int id)
+{
+    char text[4096] = {};
+    ::GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+bool IsMessageBox(HWND window)
+{
+    return WindowClassName(window) == "#32770" && ::GetDlgItem(window, kMessageTextId) != nullptr;
+}
+
+CapturedMessageBox DescribeMessageBox(HWND box)
+{
+    CapturedMessageBox described;
+    described.caption = WindowText(box);
+    described.text = DialogItemText(box, kMessageTextId);
+    ::EnumChildWindows(box, FindVisibleIcon, reinterpret_cast<LPARAM>(&described.hasIcon));
+    described.hasOwner = ::GetWindow(box, GW_OWNER) != nullptr;
+    return described;
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD processId)
+{
+    std::vector<HWND> windows;
+    EnumContext context{processId, &windows};
+    ::EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&context));
+    return windows;
+}
+
+CMessageBoxWatcher::CMessageBoxWatcher(DWORD processId, BoxSeen onBox)
+    : m_processId(processId), m_onBox(std::move(onBox)), m_thread([this] { Run(); })
+{
+}
+
+CMessageBoxWatcher::~CMessageBoxWatcher()
+{
+    m_stop.store(true);
+    m_thread.join();
+}
+
+std::vector<CapturedMessageBox> CMessageBoxWatcher::Boxes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_boxes;
+}
+
+void CMessageBoxWatcher::Run()
+{
+    while (!m_stop.load()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_answered.erase(std::remove_if(m_answered.begin(), m_answered.end(),
+                                            [](HWND window) { return !::IsWindow(window); }),
+                             m_answered.end());
+        }
+        for (HWND window : TopLevelWindowsOf(m_processId.load())) {
+            if (!IsMessageBox(window)) {
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (std::find(m_answered.begin(), m_answered.end(), window) != m_answered.end()) {
+                    continue; // answered already, still closing
+                }
+                m_answered.push_back(window);
+            }
+            CapturedMessageBox box = DescribeMessageBox(window);
+            if (m_onBox) {
+                m_onBox(box);
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_boxes.push_back(box);
+            }
+            ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        ::Sleep(20);
+    }
+}
