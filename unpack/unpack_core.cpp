@@ -17,7 +17,10 @@
 // - A member whose file cannot be written to (or fails to close) is reported with
 //   "Cannot write %s" instead of an "OK" that would hide the loss, and UnpackMultipaths
 //   shows its box for it too.
+// - Each scan stays inside its own field (the count in the 120-byte header, a name in its
+//   100 bytes, a size in its 20), so a malformed slot never reads into the next one.
 // - No byte at or past offset 2,147,483,647 is read, as no pack is longer.
+// - A null pack path or prefix is treated like a pack that cannot be opened.
 #include "unpack_core.h"
 
 #include "file_stream.h"
