@@ -1,5 +1,27 @@
+// The two unpack operations behind the library's Unpack and UnpackMultipaths exports.
+// They extract every member of a pack file into prefix + name, write one line per member
+// to `lines` (each flushed when complete), and return 1 when the pack file was opened, or
+// 0 when it cannot be opened for reading and writing (nothing is printed then).
+#ifndef INSTALLHELPER_UNPACK_OPERATIONS_H
+#define INSTALLHELPER_UNPACK_OPERATIONS_H
+
 #include <cstdio>
 #include <string>
-class CCannotWriteNotifier { public: virtual ~CCannotWriteNotifier() = default; virtual void NotifyCannotWrite(const std::string& text) = 0; };
+
+// Called once per member whose file cannot be created, with the built box text
+// ("Cannot write file: %s.  Please quit all applications and rerun this installation.").
+class CCannotWriteNotifier {
+public:
+    virtual ~CCannotWriteNotifier() = default;
+    virtual void NotifyCannotWrite(const std::string& text) = 0;
+};
+
+// Every member goes to destPrefix + name.
 int UnpackToPrefix(const char* packPath, const char* destPrefix, std::FILE* lines);
-int UnpackToTwoPrefixes(const char* packPath, const char* firstPrefix, const char* otherPrefix, std::FILE* lines, CCannotWriteNotifier& notifier);
+
+// Member 0 goes to firstPrefix + name, every other member to otherPrefix + name; each
+// member that cannot be written is also reported to `notifier`.
+int UnpackToTwoPrefixes(const char* packPath, const char* firstPrefix, const char* otherPrefix,
+                        std::FILE* lines, CCannotWriteNotifier& notifier);
+
+#endif

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the example installer with makensis, runs it silently under Wine against a local
+# HTTP server and a sample pack, and checks what it installed and logged.
+#   run_installer_test.sh SOURCE_DIR WINE_RUN DLL WORK_DIR
+set -euo pipefail
+source_dir=$1 wine_run=$2 dll=$3 work=$4
+
+rm -rf "$work"
+mkdir -p "$work/site" "$work/target"
+
+# The pack: three members, blank padded, the first one for the program folder.
+{
+    printf '%-120s' 3
+    printf '%-100s%-20s' corvane.exe 10
+    printf '%-100s%-20s' readme.txt 12
+    printf '%-100s%-20s' 'docs\guide.txt' 9
+    printf 'MZprogram!'
+    printf 'Read me now.'
+    printf 'The guide'
+} >"$work/components.pak"
+mkdir -p "$work/target/data/docs" "$work/target/all/docs"
+
+printf 'latest components list\n' >"$work/site/latest.txt"
+
+# A plain HTTP server on 127.0.0.1 that picks a free port and writes it down.
+python3 - "$work/site" "$work/port" <<'PY' &
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+open(sys.argv[2], "w").write(str(server.server_address[1]))
+server.serve_forever()
+PY
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port")
+
+winpath() { WINEPREFIX=$(sed -n 's/^WINEPREFIX="\(.*\)"$/\1/p' "$wine_run") winepath -w "$1" 2>/dev/null; }
+
+makensis -V2 -INPUTCHARSET UTF8 \
+    "-DDLL=$dll" "-DPACK=$work/components.pak" \
+    "-DURL=http://127.0.0.1:$port/latest.txt" "-DOUTFILE=$work/corvane-components.exe" \
+    "$source_dir/examples/nsis/installhelper-example.nsi"
+
+status=0
+"$wine_run" "$work/corvane-components.exe" /S "/D=$(winpath "$work/target")" || status=$?
+
+fail() { echo "installer test: $*" >&2; exit 1; }
+log="$work/target/install.log"
+[ -f "$log" ] || fail "no install.log (installer exit status $status)"
+echo "--- install.log"; tr -d '\r' <"$log"
+[ "$status" -eq 0 ] || fail "installer exit status $status"
+diff <(tr -d '\r' <"$log") - <<'EOF2' || fail "unexpected results in install.log"
+UnpackMultipaths=1
+Unpack=1
+GetFileFromURL=0
+done
+EOF2
+check() { [ "$(cat "$work/target/$1")" = "$2" ] || fail "$1 does not hold '$2'"; }
+check program/corvane.exe 'MZprogram!'
+check data/readme.txt 'Read me now.'
+check data/docs/guide.txt 'The guide'
+check all/corvane.exe 'MZprogram!'
+check all/docs/guide.txt 'The guide'
+check data/latest.txt 'latest components list'
+[ ! -e "$work/target/data/corvane.exe" ] || fail "the first member went to the other folder"
+echo "installer test: passed"

@@ -1,0 +1,172 @@
+#include "pack_create.h"
+
+#include "file_stream.h"
+#include "member_name_check.h"
+#include "pack_format.h"
+#include "pack_writer.h"
+#include "progress_line.h"
+
+#include <cinttypes>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kOutputBufferSize = 64 * 1024;
+
+struct MemberSource {
+    std::string path;
+    std::int64_t size = 0;
+};
+
+std::string SourcePath(const PackCreateRequest& request, const std::string& name)
+{
+    if (request.baseDir.empty()) {
+        return name;
+    }
+    return (fs::path(request.baseDir) / fs::path(name)).string();
+}
+
+// Checks one member before anything is written; false (with a message) when it is refused.
+bool CheckMember(const PackCreateRequest& request, const std::string& name, MemberSource& source, std::FILE* err)
+{
+    // The name first: a name that could not be read back or extracted is refused whatever
+    // the file system holds.
+    const PackEntryProblem formatProblem = CheckPackEntry(name, 0);
+    if (formatProblem != PackEntryProblem::None) {
+        std::fprintf(err, "pack: %s: refused: %s\n", name.c_str(), DescribePackEntryProblem(formatProblem));
+        return false;
+    }
+    const MemberNameProblem nameProblem = CheckMemberName(name);
+    if (nameProblem != MemberNameProblem::None) {
+        std::fprintf(err, "pack: %s: refused, extraction would not write it: %s\n", name.c_str(),
+                     DescribeMemberNameProblem(nameProblem));
+        return false;
+    }
+
+    source.path = SourcePath(request, name);
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(source.path), error);
+    if (error || !fs::exists(status)) {
+        std::fprintf(err, "pack: %s: no such file\n", source.path.c_str());
+        return false;
+    }
+    if (fs::is_directory(status)) {
+        std::fprintf(err, "pack: %s: refused: a directory (directories are not walked; name their files)\n",
+                     source.path.c_str());
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        std::fprintf(err, "pack: %s: refused: not a regular file\n", source.path.c_str());
+        return false;
+    }
+    const std::uintmax_t size = fs::file_size(fs::path(source.path), error);
+    if (error) {
+        std::fprintf(err, "pack: %s: cannot read its size\n", source.path.c_str());
+        return false;
+    }
+    source.size = size > static_cast<std::uintmax_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(size);
+    const PackEntryProblem sizeProblem = CheckPackEntry(name, source.size);
+    if (sizeProblem != PackEntryProblem::None) {
+        std::fprintf(err, "pack: %s: refused: %s\n", source.path.c_str(), DescribePackEntryProblem(sizeProblem));
+        return false;
+    }
+    return true;
+}
+
+bool WriteMembers(const std::string& path, const std::vector<PackEntry>& entries,
+                  const std::vector<MemberSource>& sources, bool showProgress, std::FILE* err)
+{
+    std::vector<char> buffer(kOutputBufferSize);
+    CFileStream out = CFileStream::Open(path.c_str(), "wb");
+    if (!out) {
+        std::fprintf(err, "pack: %s: cannot create\n", path.c_str());
+        return false;
+    }
+    std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
+    CPackWriter writer(out.get());
+    if (!writer.WriteTable(entries)) {
+        std::fprintf(err, "pack: %s: cannot write\n", path.c_str());
+        return false;
+    }
+
+    CProgressLine progress(err, showProgress);
+    std::int64_t done = 0;
+    const std::int64_t total = PackLength(entries) - pack_format::DataAreaOffset(static_cast<std::int64_t>(entries.size()));
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        CFileStream source = CFileStream::Open(sources[i].path.c_str(), "rb");
+        if (!source) {
+            progress.Clear();
+            std::fprintf(err, "pack: %s: cannot open\n", sources[i].path.c_str());
+            return false;
+        }
+        if (!writer.AppendData(source.get(), sources[i].size)) {
+            progress.Clear();
+            std::fprintf(err, "pack: %s: read or write failed (did the file shrink while it was packed?)\n",
+                         sources[i].path.c_str());
+            return false;
+        }
+        if (std::fgetc(source.get()) != EOF) {
+            progress.Clear();
+            std::fprintf(err, "pack: %s: the file grew while it was packed\n", sources[i].path.c_str());
+            return false;
+        }
+        done += sources[i].size;
+        progress.Show(static_cast<std::int64_t>(i + 1), static_cast<std::int64_t>(sources.size()), done, total);
+    }
+    progress.Clear();
+    if (!out.Close()) {
+        std::fprintf(err, "pack: %s: write failed\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CreatePack(const PackCreateRequest& request, std::FILE* err)
+{
+    std::vector<PackEntry> entries;
+    std::vector<MemberSource> sources;
+    bool refused = false;
+    for (const std::string& name : request.names) {
+        MemberSource source;
+        if (CheckMember(request, name, source, err)) {
+            entries.push_back({name, source.size});
+            sources.push_back(source);
+        } else {
+            refused = true;
+        }
+    }
+    if (refused) {
+        std::fprintf(err, "pack: %s not written\n", request.outputPath.c_str());
+        return 1;
+    }
+    const std::int64_t length = PackLength(entries);
+    if (length > pack_format::kMaxPackLength) {
+        std::fprintf(err, "pack: %s: refused: the pack would be %" PRId64 " bytes, more than the %" PRId64
+                          " a pack may hold\n",
+                     request.outputPath.c_str(), length, pack_format::kMaxPackLength);
+        return 1;
+    }
+
+    // Written under a temporary name and renamed when complete, so that a failure leaves no
+    // half pack behind and an existing file of the same name untouched.
+    const std::string partPath = request.outputPath + ".part";
+    if (!WriteMembers(partPath, entries, sources, request.showProgress, err)) {
+        std::error_code ignored;
+        fs::remove(fs::path(partPath), ignored);
+        std::fprintf(err, "pack: %s not written\n", request.outputPath.c_str());
+        return 1;
+    }
+    std::error_code error;
+    fs::rename(fs::path(partPath), fs::path(request.outputPath), error);
+    if (error) {
+        fs::remove(fs::path(partPath), error);
+        std::fprintf(err, "pack: %s: cannot replace the file\n", request.outputPath.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,210 @@
+// Extraction of a pack file, member by member in table order.
+//
+// Rules for packs that are not well-formed (each keeps every member's bytes inside that
+// member's own range of the data area, and bounds the work by the file's length):
+// - A count that does not scan (no digits, or more than a signed 32-bit value holds) is
+//   taken as 0, with a line that says the pack has no readable count. A count of 0 or below
+//   reads no slot.
+// - The table ends where the file ends: when the file ends before a slot's size text, no
+//   further slot is read, and a line says after how many of the announced members the pack
+//   ended. So a huge count in a small file finishes at once and shows no box.
+// - A size that does not scan, does not fit 32 bits, or is negative leaves the positions of
+//   this and every later member unknown: no file is made for it, a line says so, and the
+//   unpack stops there rather than hand anyone bytes of another member.
+// - A name that is empty or not ended by white space within its 100-byte field, a name that
+//   CheckMemberName refuses, and a prefix and name longer than 999 bytes together are
+//   reported exactly like a member whose file cannot be created.
+// - A member whose file cannot be written to (or fails to close) is reported with
+//   "Cannot write %s" instead of an "OK" that would hide the loss, and UnpackMultipaths
+//   shows its box for it too.
+// - Each scan stays inside its own field (the count in the 120-byte header, a name in its
+//   100 bytes, a size in its 20), so a malformed slot never reads into the next one.
+// - No byte at or past offset 2,147,483,647 is read, as no pack is longer.
+// - A null pack path or prefix is treated like a pack that cannot be opened.
+#include "unpack_core.h"
+
+#include "file_stream.h"
+#include "member_name_check.h"
+#include "pack_format.h"
+#include "pack_open.h"
+#include "pack_reader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The unit of copying: each member streams through one block of this size.
+constexpr std::size_t kBlockSize = 1024;
+
+constexpr char kCannotWriteBoxFormat[] =
+    "Cannot write file: %s.  Please quit all applications and rerun this installation.";
+
+std::string BuildCannotWriteText(const std::string& outputPath)
+{
+    const std::size_t length =
+        static_cast<std::size_t>(std::snprintf(nullptr, 0, kCannotWriteBoxFormat, outputPath.c_str()));
+    std::string text(length + 1, '\0');
+    std::snprintf(&text[0], text.size(), kCannotWriteBoxFormat, outputPath.c_str());
+    text.resize(length);
+    return text;
+}
+
+// Whether a member must not get a file whatever the file system would allow.
+bool IsRefusedMember(const PackSlot& slot, const std::string& outputPath)
+{
+    // An empty name would leave the prefix alone as the path; a name that runs out of its
+    // field has no known end.
+    if (slot.name.status != NameScanStatus::Ok) {
+        return true;
+    }
+    // Names are outside input: only plain relative paths below the prefix are written.
+    if (CheckMemberName(slot.name.name) != MemberNameProblem::None) {
+        return true;
+    }
+    return outputPath.size() > pack_format::kMaxOutputPathLength;
+}
+
+class CUnpackRun {
+public:
+    CUnpackRun(const UnpackSettings& settings, std::FILE* lines, CPackReader& reader, std::int32_t count)
+        : m_settings(settings), m_lines(lines), m_reader(reader), m_count(count),
+          m_dataArea(pack_format::DataAreaOffset(count)), m_memberBuffer(settings.streams.memberBuffer)
+    {
+    }
+
+    void VisitSlots()
+    {
+        for (std::int32_t index = 0; index < m_count; ++index) {
+            const PackSlot slot = m_reader.ReadSlot(index);
+            if (!slot.present) {
+                std::fprintf(m_lines, "Pack file ends after %d of %d files\n",
+                             static_cast<int>(index), static_cast<int>(m_count));
+                std::fflush(m_lines);
+                return;
+            }
+            const char* prefix = index == 0 ? m_settings.firstPrefix : m_settings.otherPrefix;
+            const std::string outputPath = prefix + slot.name.name;
+            if (slot.size.status != NumberScanStatus::Ok || slot.size.value < 0) {
+                std::fprintf(m_lines, "Pack file has a bad size for %s; unpacking stops after %d of %d files\n",
+                             outputPath.c_str(), static_cast<int>(index), static_cast<int>(m_count));
+                std::fflush(m_lines);
+                return;
+            }
+            UnpackMember(slot, outputPath);
+            m_cursor += slot.size.value;
+        }
+    }
+
+private:
+    void UnpackMember(const PackSlot& slot, const std::string& outputPath)
+    {
+        std::fprintf(m_lines, m_settings.blankBeforeOutcome ? "Unpacking %s (%d bytes) " : "Unpacking %s (%d bytes)",
+                     outputPath.c_str(), static_cast<int>(slot.size.value));
+
+        CFileStream member;
+        if (!IsRefusedMember(slot, outputPath)) {
+            member = CFileStream::Open(outputPath.c_str(), "wb");
+        }
+        if (!member) {
+            ReportCannotWrite("Cannot open", outputPath);
+            return;
+        }
+        std::setvbuf(member.get(), m_memberBuffer.data(), _IOFBF, m_memberBuffer.size());
+
+        bool writeFailed = false;
+        const std::uint32_t copied =
+            CopyMemberData(static_cast<std::uint32_t>(slot.size.value), member.get(), writeFailed);
+        if (!member.Close()) {
+            writeFailed = true;
+        }
+        if (writeFailed) {
+            ReportCannotWrite("Cannot write", outputPath);
+            return;
+        }
+        std::fprintf(m_lines, "OK, written=%d bytes\n", static_cast<int>(copied));
+        std::fflush(m_lines);
+    }
+
+    // Copies up to `size` bytes from the member's recorded position; fewer when the pack
+    // ends early or a read fails. Answers the bytes read and handed to the member's file.
+    std::uint32_t CopyMemberData(std::uint32_t size, std::FILE* member, bool& writeFailed)
+    {
+        std::uint32_t copied = 0;
+        if (!m_reader.SeekTo(m_dataArea + m_cursor)) {
+            return copied;
+        }
+        char block[kBlockSize];
+        while (copied < size) {
+            const std::uint32_t left = size - copied;
+            const std::size_t wanted = left < kBlockSize ? left : kBlockSize;
+            const std::size_t got = m_reader.Read(block, wanted);
+            if (got == 0) {
+                break;
+            }
+            if (std::fwrite(block, 1, got, member) != got) {
+                writeFailed = true;
+                break;
+            }
+            copied += static_cast<std::uint32_t>(got);
+        }
+        return copied;
+    }
+
+    // Ends the member's line with "<outcome> <path>" and then tells the notifier.
+    void ReportCannotWrite(const char* outcome, const std::string& outputPath)
+    {
+        std::string boxText;
+        if (m_settings.notifier != nullptr) {
+            boxText = BuildCannotWriteText(outputPath);
+        }
+        std::fprintf(m_lines, "%s %s\n", outcome, outputPath.c_str());
+        std::fflush(m_lines);
+        if (m_settings.notifier != nullptr) {
+            m_settings.notifier->NotifyCannotWrite(boxText);
+        }
+    }
+
+    const UnpackSettings& m_settings;
+    std::FILE* m_lines;
+    CPackReader& m_reader;
+    const std::int32_t m_count;
+    const std::int64_t m_dataArea;
+    // Offset of the current member's data within the data area: the sum of the sizes
+    // recorded before it, whatever became of those members.
+    std::int64_t m_cursor = 0;
+    // One buffer for the output stream of every member in turn (stdio would otherwise
+    // choose its own, often far smaller, size). Each member's stream is closed before the
+    // next one is opened.
+    std::vector<char> m_memberBuffer;
+};
+
+} // namespace
+
+int RunUnpack(const char* packPath, const UnpackSettings& settings, std::FILE* lines)
+{
+    if (packPath == nullptr || settings.firstPrefix == nullptr || settings.otherPrefix == nullptr) {
+        return 0;
+    }
+    // Declared before the stream, so that it outlives it.
+    std::vector<char> packBuffer(settings.streams.packBuffer);
+    CFileStream pack = OpenPackForUnpack(packPath);
+    if (!pack) {
+        return 0;
+    }
+    std::setvbuf(pack.get(), packBuffer.data(), _IOFBF, packBuffer.size());
+    CPackReader reader(pack.get());
+
+    const ScannedNumber count = reader.ReadCount();
+    const std::int32_t memberCount = count.status == NumberScanStatus::Ok ? count.value : 0;
+    std::fprintf(lines, "Preparing to unpack %d files\n", static_cast<int>(memberCount));
+    if (count.status != NumberScanStatus::Ok) {
+        std::fprintf(lines, "Pack file has no readable file count\n");
+    }
+    std::fflush(lines);
+
+    CUnpackRun run(settings, lines, reader, memberCount);
+    run.VisitSlots();
+    return 1;
+}
