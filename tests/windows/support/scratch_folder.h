@@ -24,5 +24,7 @@ private:
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// 0 when the file does not exist; readable while another handle writes the file.
+unsigned long long FileSizeOf(const std::string& path);
 
 #endif
