@@ -153,6 +153,12 @@ struct CompleteCase {
     enum Framing { Announced, UntilClose, Chunked } framing;
 };
 
+// Test names and failure reports show the case by its name.
+void PrintTo(const CompleteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CompleteDownload : public ::testing::TestWithParam<CompleteCase> {};
 
 TEST_P(CompleteDownload, WritesTheBodyAndShowsItsProgress)
@@ -412,6 +418,11 @@ TEST(DownloadCredentials, ProxyLoginThenTheFile)
 // ---- Cancel and close -----------------------------------------------------------------
 
 enum class StopBy { CancelButton, CloseBox };
+
+void PrintTo(StopBy way, std::ostream* out)
+{
+    *out << (way == StopBy::CancelButton ? "Cancel" : "CloseBox");
+}
 
 class StopDuringBody : public ::testing::TestWithParam<StopBy> {};
 
