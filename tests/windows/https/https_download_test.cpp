@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,8 @@ bool ReadListener(const std::string& name, Listener& listener)
     }
     listener.cert = ReadWholeFile(certPath);
     EXPECT_FALSE(listener.cert.empty()) << certPath;
+    // Each certificate is new for the run, so this also shows that an earlier case that
+    // trusted it took it out again.
     EXPECT_FALSE(RootsHold(listener.cert)) << name << " is trusted already: a run before this one left it";
     return true;
 }
@@ -199,6 +202,11 @@ struct RefusedCase {
     bool trusted; // whether the certificate is among the trusted roots meanwhile
     const char* text;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RefusedCertificate : public ::testing::TestWithParam<RefusedCase>, protected HttpsTest {};
 
