@@ -1,0 +1,499 @@
+// Benchmark driver for scripts/bench-download (not shipped). It times the download of one
+// URL through installhelper.dll's GetFileFromURL, with its dialog, against a plain WinINet
+// read loop of the same block size in the same process, and counts how often the dialog's
+// caption, bar and labels were changed during each download through the DLL.
+//
+//   download_bench URL DLL_DEST LOOP_DEST [ROUNDS]
+//
+// The rounds alternate which contender goes first; the medians and their ratio close the
+// report. The DLL is loaded by name from the program's folder, as a host loads it. The
+// dialog's changes are seen by a hook on the calling thread, which gets every message sent
+// to the dialog's windows before they do. A message box (a failed download) is printed and
+// answered with OK, so that a run never waits for a person. Exit code 0 when every download
+// succeeded, 1 when one failed, 2 for a wrong command line.
+#include "unique_handle.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The download dialog's controls, by id.
+const int kAnimation = 1000;
+const int kStatusLine = 1001;
+const int kProgressBar = 1003;
+const int kTimeLeft = 1004;
+const int kRate = 1005;
+// The text of a standard message box.
+const int kMessageBoxText = 0xFFFF;
+
+const DWORD kBlockSize = 1024;
+// As the DLL asks: fetched from the server, kept out of the cache, kept-alive connection.
+const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
+
+double NowMs()
+{
+    static const double ticksPerMs = [] {
+        LARGE_INTEGER frequency;
+        ::QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / ticksPerMs;
+}
+
+std::string ClassNameOf(HWND window)
+{
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+struct DialogChange {
+    // ClipStop: the animation stopped, which the dialog does on the worker's end report.
+    enum Kind { Caption, Status, TimeLeft, Rate, BarRange, BarPosition, ClipStop, Destroyed };
+    Kind kind;
+    double atMs;
+    std::string text;
+    long value;
+};
+
+// The recording of the call under way on this thread; the hook procedure has no parameter
+// of its own. Only the calling thread touches it.
+std::vector<DialogChange>* g_changes = nullptr;
+
+void RecordChange(const CWPSTRUCT& message)
+{
+    HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
+    HWND bar = root != nullptr ? ::GetDlgItem(root, kProgressBar) : nullptr;
+    if (bar == nullptr || ClassNameOf(root) != "#32770") {
+        return; // not the download dialog
+    }
+    DialogChange change{DialogChange::Caption, NowMs(), std::string(), 0};
+    if (message.message == WM_SETTEXT) {
+        if (message.hwnd != root) {
+            switch (::GetDlgCtrlID(message.hwnd)) {
+            case kStatusLine: change.kind = DialogChange::Status; break;
+            case kTimeLeft: change.kind = DialogChange::TimeLeft; break;
+            case kRate: change.kind = DialogChange::Rate; break;
+            default: return;
+            }
+        }
+        change.text = message.lParam != 0 ? reinterpret_cast<const char*>(message.lParam) : "";
+    } else if (message.hwnd == bar && message.message == PBM_SETRANGE) {
+        change.kind = DialogChange::BarRange;
+        change.value = HIWORD(message.lParam);
+    } else if (message.hwnd == bar && message.message == PBM_SETRANGE32) {
+        change.kind = DialogChange::BarRange;
+        change.value = static_cast<long>(message.lParam);
+    } else if (message.hwnd == bar && message.message == PBM_SETPOS) {
+        change.kind = DialogChange::BarPosition;
+        change.value = static_cast<long>(message.wParam);
+    } else if (message.message == ACM_STOP && ::GetDlgCtrlID(message.hwnd) == kAnimation) {
+        change.kind = DialogChange::ClipStop;
+    } else if (message.message == WM_DESTROY && message.hwnd == root) {
+        change.kind = DialogChange::Destroyed;
+    } else {
+        return;
+    }
+    g_changes->push_back(change);
+}
+
+LRESULT CALLBACK RecordDialogChange(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && g_changes != nullptr) {
+        const CWPSTRUCT& message = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+        // Everything else the thread's windows are sent passes with one comparison.
+        if (message.message == WM_SETTEXT || message.message == PBM_SETRANGE || message.message == PBM_SETRANGE32 ||
+            message.message == PBM_SETPOS || message.message == ACM_STOP || message.message == WM_DESTROY) {
+            RecordChange(message);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Answers every message box of this process with OK and prints its text, on a thread of
+// its own, until destroyed.
+class CMessageBoxAnswerer {
+public:
+    CMessageBoxAnswerer() : m_thread([this] { Run(); }) {}
+    ~CMessageBoxAnswerer()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    CMessageBoxAnswerer(const CMessageBoxAnswerer&) = delete;
+    CMessageBoxAnswerer& operator=(const CMessageBoxAnswerer&) = delete;
+
+private:
+    static BOOL CALLBACK FindOtherThanTextAndButtons(HWND child, LPARAM found)
+    {
+        const std::string name = ClassNameOf(child);
+        if (name != "Static" && name != "Button") {
+            *reinterpret_cast<bool*>(found) = true;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    // Other dialogs, the download dialog among them, have unnamed labels (id -1) too; a
+    // message box has nothing but texts, its icon and buttons.
+    static bool IsMessageBox(HWND window)
+    {
+        if (ClassNameOf(window) != "#32770" || ::GetDlgItem(window, kMessageBoxText) == nullptr) {
+            return false;
+        }
+        bool otherControls = false;
+        ::EnumChildWindows(window, FindOtherThanTextAndButtons, reinterpret_cast<LPARAM>(&otherControls));
+        return !otherControls;
+    }
+
+    static BOOL CALLBACK AnswerIfBox(HWND window, LPARAM answered)
+    {
+        DWORD processId = 0;
+        ::GetWindowThreadProcessId(window, &processId);
+        if (processId != ::GetCurrentProcessId() || !::IsWindowVisible(window) || !IsMessageBox(window)) {
+            return TRUE;
+        }
+        auto& seen = *reinterpret_cast<std::vector<HWND>*>(answered);
+        if (std::find(seen.begin(), seen.end(), window) == seen.end()) {
+            seen.push_back(window);
+            char text[512] = {};
+            ::GetDlgItemTextA(window, kMessageBoxText, text, sizeof text);
+            std::fprintf(stderr, "download_bench: message box: %s\n", text);
+        }
+        ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    }
+
+    void Run()
+    {
+        std::vector<HWND> answered;
+        while (!m_stop.load()) {
+            ::EnumWindows(AnswerIfBox, reinterpret_cast<LPARAM>(&answered));
+            ::Sleep(100);
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+using TwoStringExport = int(__cdecl*)(const char*, const char*);
+
+struct DllRound {
+    int result = -1;
+    double ms = 0;
+    std::vector<DialogChange> changes;
+};
+
+DllRound DownloadThroughDll(TwoStringExport getFileFromUrl, const std::string& url, const std::string& dest)
+{
+    DllRound round;
+    round.changes.reserve(4096);
+    g_changes = &round.changes;
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, RecordDialogChange, nullptr, ::GetCurrentThreadId());
+    const double start = NowMs();
+    round.result = getFileFromUrl(url.c_str(), dest.c_str());
+    round.ms = NowMs() - start;
+    if (hook != nullptr) {
+        ::UnhookWindowsHookEx(hook);
+    }
+    g_changes = nullptr;
+    for (DialogChange& change : round.changes) {
+        change.atMs -= start;
+    }
+    return round;
+}
+
+struct LoopRound {
+    bool ok = false;
+    double ms = 0;
+    unsigned long long bytes = 0;
+};
+
+bool Fail(const char* what)
+{
+    std::fprintf(stderr, "download_bench: loop: %s failed, error %lu\n", what,
+                 static_cast<unsigned long>(::GetLastError()));
+    return false;
+}
+
+// The baseline: what any WinINet program does to fetch a URL into a file, with the DLL's
+// block size and request flags, and nothing shown.
+bool CopyUrlToFile(const std::string& url, const std::string& dest, unsigned long long& bytes)
+{
+    char host[256] = {};
+    char path[2048] = {};
+    URL_COMPONENTSA parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = sizeof host;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = sizeof path;
+    if (!::InternetCrackUrlA(url.c_str(), 0, 0, &parts)) {
+        return Fail("InternetCrackUrlA");
+    }
+    CInternetHandle session(::InternetOpenA("download_bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!session) {
+        return Fail("InternetOpenA");
+    }
+    CInternetHandle connection(::InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr,
+                                                  INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) {
+        return Fail("InternetConnectA");
+    }
+    const char* acceptTypes[] = {"*/*", nullptr};
+    CInternetHandle request(
+        ::HttpOpenRequestA(connection.get(), nullptr, path, nullptr, nullptr, acceptTypes, kRequestFlags, 0));
+    if (!request) {
+        return Fail("HttpOpenRequestA");
+    }
+    if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) {
+        return Fail("HttpSendRequestA");
+    }
+    DWORD status = 0;
+    DWORD statusSize = sizeof status;
+    if (!::HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize,
+                          nullptr)) {
+        return Fail("HttpQueryInfoA");
+    }
+    if (status != HTTP_STATUS_OK) {
+        std::fprintf(stderr, "download_bench: loop: status %lu\n", static_cast<unsigned long>(status));
+        return false;
+    }
+    CFileHandle file(::CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr));
+    if (!file) {
+        return Fail("CreateFileA");
+    }
+    char block[kBlockSize];
+    for (;;) {
+        DWORD count = 0;
+        if (!::InternetReadFile(request.get(), block, kBlockSize, &count)) {
+            return Fail("InternetReadFile");
+        }
+        if (count == 0) {
+            break;
+        }
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), block, count, &written, nullptr) || written != count) {
+            return Fail("WriteFile");
+        }
+        bytes += count;
+    }
+    return true;
+}
+
+LoopRound DownloadThroughLoop(const std::string& url, const std::string& dest)
+{
+    LoopRound round;
+    const double start = NowMs();
+    round.ok = CopyUrlToFile(url, dest, round.bytes);
+    round.ms = NowMs() - start;
+    return round;
+}
+
+// What one round through the DLL showed, in figures.
+struct DisplaySummary {
+    int captions = 0;        // caption texts set, "N% of ... Completed"
+    int statusTexts = 0;
+    int rates = 0;
+    int timesLeft = 0;
+    int barPositions = 0;
+    long barTop = -1;        // the last range set; -1 when none was
+    long lastBarPosition = -1;
+    double firstStatusMs = -1;
+    double bodyStartMs = -1; // the last status text before the first caption: "Retrieving the file"
+    double lastBlockMs = -1; // the last caption or bar change
+    double finishedMs = -1;  // the end report arrived
+    double destroyedMs = -1;
+    std::vector<double> rateTimes;
+    std::string firstCaption, lastCaption, lastRate, lastTimeLeft, lastStatus;
+};
+
+DisplaySummary Summarize(const std::vector<DialogChange>& changes)
+{
+    DisplaySummary summary;
+    for (const DialogChange& change : changes) {
+        switch (change.kind) {
+        case DialogChange::Caption:
+            ++summary.captions;
+            if (summary.firstCaption.empty()) {
+                summary.firstCaption = change.text;
+            }
+            summary.lastCaption = change.text;
+            summary.lastBlockMs = change.atMs;
+            break;
+        case DialogChange::Status:
+            if (summary.statusTexts++ == 0) {
+                summary.firstStatusMs = change.atMs;
+            }
+            if (summary.captions == 0) {
+                summary.bodyStartMs = change.atMs;
+            }
+            summary.lastStatus = change.text;
+            break;
+        case DialogChange::Rate:
+            ++summary.rates;
+            summary.rateTimes.push_back(change.atMs);
+            summary.lastRate = change.text;
+            break;
+        case DialogChange::TimeLeft:
+            ++summary.timesLeft;
+            summary.lastTimeLeft = change.text;
+            break;
+        case DialogChange::BarRange:
+            summary.barTop = change.value;
+            break;
+        case DialogChange::BarPosition:
+            ++summary.barPositions;
+            summary.lastBarPosition = change.value;
+            summary.lastBlockMs = change.atMs;
+            break;
+        case DialogChange::ClipStop:
+            summary.finishedMs = change.atMs;
+            break;
+        case DialogChange::Destroyed:
+            summary.destroyedMs = change.atMs;
+            break;
+        }
+    }
+    return summary;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[(values.size() - 1) / 2];
+}
+
+double MiBPerSecond(unsigned long long bytes, double ms)
+{
+    return ms > 0 ? static_cast<double>(bytes) / 1048576.0 / (ms / 1000.0) : 0;
+}
+
+unsigned long long FileSizeOf(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void PrintDisplay(const DisplaySummary& s, double callMs)
+{
+    const double body = s.bodyStartMs >= 0 && s.lastBlockMs >= s.bodyStartMs ? s.lastBlockMs - s.bodyStartMs : 0;
+    std::printf("    milliseconds into the call: first status text %.0f, body from %.0f to %.0f, end report %.0f,\n"
+                "      dialog destroyed %.0f, return %.0f\n",
+                s.firstStatusMs, s.bodyStartMs, s.lastBlockMs, s.finishedMs, s.destroyedMs, callMs);
+    std::printf("    caption \"N%% of ... Completed\": set %d times, first \"%s\", last \"%s\"\n", s.captions,
+                s.firstCaption.c_str(), s.lastCaption.c_str());
+    std::printf("    progress bar: top %ld, position set %d times, last position %ld\n", s.barTop, s.barPositions,
+                s.lastBarPosition);
+    std::printf("    transfer rate: set %d times in a body of %.0f ms", s.rates, body);
+    if (!s.rateTimes.empty()) {
+        std::printf(", first %.0f ms into the body", s.rateTimes.front() - s.bodyStartMs);
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < s.rateTimes.size(); ++i) {
+            gaps.push_back(s.rateTimes[i] - s.rateTimes[i - 1]);
+        }
+        if (!gaps.empty()) {
+            std::printf(", then every %.0f to %.0f ms (median %.0f)", *std::min_element(gaps.begin(), gaps.end()),
+                        *std::max_element(gaps.begin(), gaps.end()), Median(gaps));
+        }
+        std::printf(", last \"%s\"", s.lastRate.c_str());
+    }
+    std::printf("\n    time left: set %d times%s%s%s\n", s.timesLeft, s.timesLeft > 0 ? ", last \"" : "",
+                s.lastTimeLeft.c_str(), s.timesLeft > 0 ? "\"" : "");
+    std::printf("    status line: set %d times, last \"%s\"\n", s.statusTexts, s.lastStatus.c_str());
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: download_bench URL DLL_DEST LOOP_DEST [ROUNDS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5) {
+        return Usage();
+    }
+    const std::string url = argv[1];
+    const std::string dllDest = argv[2];
+    const std::string loopDest = argv[3];
+    const int rounds = argc == 5 ? std::atoi(argv[4]) : 3;
+    if (rounds < 1) {
+        return Usage();
+    }
+
+    CModuleHandle dll(::LoadLibraryA("installhelper.dll"));
+    if (!dll) {
+        std::fprintf(stderr, "download_bench: cannot load installhelper.dll, error %lu\n",
+                     static_cast<unsigned long>(::GetLastError()));
+        return 1;
+    }
+    auto getFileFromUrl =
+        reinterpret_cast<TwoStringExport>(reinterpret_cast<void*>(::GetProcAddress(dll.get(), "GetFileFromURL")));
+    if (getFileFromUrl == nullptr) {
+        std::fprintf(stderr, "download_bench: installhelper.dll has no export GetFileFromURL\n");
+        return 1;
+    }
+    CMessageBoxAnswerer answerer;
+
+    bool allOk = true;
+    std::vector<double> dllTimes;
+    std::vector<double> loopTimes;
+    unsigned long long bytes = 0;
+    std::printf("%s, %d rounds, the order alternating\n", url.c_str(), rounds);
+    for (int i = 0; i < rounds; ++i) {
+        DllRound dllRound;
+        LoopRound loopRound;
+        if (i % 2 == 0) {
+            dllRound = DownloadThroughDll(getFileFromUrl, url, dllDest);
+            loopRound = DownloadThroughLoop(url, loopDest);
+        } else {
+            loopRound = DownloadThroughLoop(url, loopDest);
+            dllRound = DownloadThroughDll(getFileFromUrl, url, dllDest);
+        }
+        const unsigned long long dllBytes = FileSizeOf(dllDest);
+        bytes = loopRound.bytes;
+        allOk = allOk && dllRound.result == 0 && loopRound.ok;
+        dllTimes.push_back(dllRound.ms);
+        loopTimes.push_back(loopRound.ms);
+
+        std::printf("  round %d:\n", i + 1);
+        std::printf("    GetFileFromURL:   %8.0f ms, %6.1f MiB/s, result %d, %llu bytes written\n", dllRound.ms,
+                    MiBPerSecond(dllBytes, dllRound.ms), dllRound.result, dllBytes);
+        std::printf("    plain WinINet:    %8.0f ms, %6.1f MiB/s, %s, %llu bytes written\n", loopRound.ms,
+                    MiBPerSecond(loopRound.bytes, loopRound.ms), loopRound.ok ? "ok" : "FAILED", loopRound.bytes);
+        PrintDisplay(Summarize(dllRound.changes), dllRound.ms);
+    }
+
+    const double dllMedian = Median(dllTimes);
+    const double loopMedian = Median(loopTimes);
+    std::printf("median of %d rounds:\n", rounds);
+    std::printf("  GetFileFromURL (with its dialog):                    %8.0f ms, %6.1f MiB/s\n", dllMedian,
+                MiBPerSecond(bytes, dllMedian));
+    std::printf("  plain WinINet loop (1024-byte reads, WriteFile):     %8.0f ms, %6.1f MiB/s\n", loopMedian,
+                MiBPerSecond(bytes, loopMedian));
+    std::printf("  ratio GetFileFromURL / plain loop:                   %8.2f\n",
+                loopMedian > 0 ? dllMedian / loopMedian : 0.0);
+    // Under a Wine virtual desktop the exit code does not come through; this line does.
+    std::printf("%s\n", allOk ? "every download succeeded" : "a download FAILED");
+    return allOk ? 0 : 1;
+}
