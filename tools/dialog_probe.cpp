@@ -1,0 +1,64 @@
+// dialog_probe: prints what the "File Download" dialog of installhelper.dll shows right now,
+// for scripts/screenshot, which runs it beside a host that is downloading. It finds the
+// dialog by its progress bar (control 1003), in any process, on the given desktop (a Wine
+// virtual desktop, for instance) or else on its own.
+//
+//   dialog_probe [DESKTOP]
+//                     prints, one per line:
+//                       rect LEFT TOP RIGHT BOTTOM   the dialog's frame, desktop pixels
+//                       caption TEXT
+//                       ID TEXT                      for the controls 1001 to 1005
+//                     exit code 0; 1 when no such dialog is shown.
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+const int kProgressBar = 1003;
+
+BOOL CALLBACK FindDownloadDialog(HWND window, LPARAM found)
+{
+    char className[32] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    // IsWindowVisible answers false for every window of another desktop: read the bit.
+    const bool shown = (::GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown && lstrcmpA(className, "#32770") == 0 &&
+        ::GetDlgItem(window, kProgressBar) != nullptr) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HWND dialog = nullptr;
+    if (argc > 1) {
+        HDESK desktop = ::OpenDesktopA(argv[1], 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+        if (desktop == nullptr) {
+            return 1;
+        }
+        ::EnumDesktopWindows(desktop, FindDownloadDialog, reinterpret_cast<LPARAM>(&dialog));
+        ::CloseDesktop(desktop);
+    } else {
+        ::EnumWindows(FindDownloadDialog, reinterpret_cast<LPARAM>(&dialog));
+    }
+    if (dialog == nullptr) {
+        return 1;
+    }
+    RECT frame = {};
+    ::GetWindowRect(dialog, &frame);
+    std::printf("rect %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom);
+    char text[1024] = {};
+    ::GetWindowTextA(dialog, text, sizeof text);
+    std::printf("caption %s\n", text);
+    for (int id = 1001; id <= 1005; ++id) {
+        text[0] = '\0';
+        ::GetDlgItemTextA(dialog, id, text, sizeof text);
+        std::printf("%d %s\n", id, text);
+    }
+    return 0;
+}
