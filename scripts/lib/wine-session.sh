@@ -41,9 +41,21 @@ wine_session_start() {
     wine_prefix_tune
 }
 
-# Settings of the prefix that the dialogs and tests rely on.
+# Settings of the prefix that the dialogs rely on: Wine's own "MS Sans Serif" (a bitmap
+# font with the metrics of the original) and the glyphs of the caption buttons. Debian
+# ships them in fonts-wine, but Wine does not load them from there; without them every face
+# falls back to DejaVu Sans, which is wider, and the dialog's labels "Estimated time left:"
+# and "Transfer rate:" are cut short.
 wine_prefix_tune() {
-    :
+    local fonts="$ih_wine_prefix/drive_c/windows/Fonts" font
+    mkdir -p "$fonts"
+    for font in sserife.fon marlett.ttf tahoma.ttf tahomabd.ttf; do
+        if [ ! -e "/usr/share/wine/fonts/$font" ]; then
+            echo "wine-session: /usr/share/wine/fonts/$font is missing (package fonts-wine)" >&2
+            return 1
+        fi
+        cp -n "/usr/share/wine/fonts/$font" "$fonts/"
+    done
 }
 
 wine_session_stop() {
