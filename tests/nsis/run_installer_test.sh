@@ -22,18 +22,10 @@ mkdir -p "$work/target/data/docs" "$work/target/all/docs"
 
 printf 'latest components list\n' >"$work/site/latest.txt"
 
-# A plain HTTP server on 127.0.0.1 that picks a free port and writes it down.
-python3 - "$work/site" "$work/port" <<'PY' &
-import functools, http.server, sys
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-open(sys.argv[2], "w").write(str(server.server_address[1]))
-server.serve_forever()
-PY
-server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(cat "$work/port")
+. "$source_dir/scripts/lib/http-server.sh"
+trap http_server_stop EXIT
+http_server_start "$work/site"
+port=$ih_http_port
 
 winpath() { WINEPREFIX=$(sed -n 's/^WINEPREFIX="\(.*\)"$/\1/p' "$wine_run") winepath -w "$1" 2>/dev/null; }
 
