@@ -12,17 +12,16 @@
 // answered with OK, so that a run never waits for a person. Exit code 0 when every download
 // succeeded, 1 when one failed, 2 for a wrong command line.
 #include "unique_handle.h"
+#include "window_watch.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <wininet.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,8 +32,6 @@ const int kStatusLine = 1001;
 const int kProgressBar = 1003;
 const int kTimeLeft = 1004;
 const int kRate = 1005;
-// The text of a standard message box.
-const int kMessageBoxText = 0xFFFF;
 
 const DWORD kBlockSize = 1024;
 // As the DLL asks: fetched from the server, kept out of the cache, kept-alive connection.
@@ -50,13 +47,6 @@ double NowMs()
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
     return static_cast<double>(now.QuadPart) / ticksPerMs;
-}
-
-std::string ClassNameOf(HWND window)
-{
-    char name[64] = {};
-    ::GetClassNameA(window, name, sizeof name);
-    return name;
 }
 
 struct DialogChange {
@@ -76,7 +66,7 @@ void RecordChange(const CWPSTRUCT& message)
 {
     HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
     HWND bar = root != nullptr ? ::GetDlgItem(root, kProgressBar) : nullptr;
-    if (bar == nullptr || ClassNameOf(root) != "#32770") {
+    if (bar == nullptr || WindowClassName(root) != "#32770") {
         return; // not the download dialog
     }
     DialogChange change{DialogChange::Caption, NowMs(), std::string(), 0};
@@ -121,73 +111,6 @@ LRESULT CALLBACK RecordDialogChange(int code, WPARAM wParam, LPARAM lParam)
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
-
-// Answers every message box of this process with OK and prints its text, on a thread of
-// its own, until destroyed.
-class CMessageBoxAnswerer {
-public:
-    CMessageBoxAnswerer() : m_thread([this] { Run(); }) {}
-    ~CMessageBoxAnswerer()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    CMessageBoxAnswerer(const CMessageBoxAnswerer&) = delete;
-    CMessageBoxAnswerer& operator=(const CMessageBoxAnswerer&) = delete;
-
-private:
-    static BOOL CALLBACK FindOtherThanTextAndButtons(HWND child, LPARAM found)
-    {
-        const std::string name = ClassNameOf(child);
-        if (name != "Static" && name != "Button") {
-            *reinterpret_cast<bool*>(found) = true;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
-    // Other dialogs, the download dialog among them, have unnamed labels (id -1) too; a
-    // message box has nothing but texts, its icon and buttons.
-    static bool IsMessageBox(HWND window)
-    {
-        if (ClassNameOf(window) != "#32770" || ::GetDlgItem(window, kMessageBoxText) == nullptr) {
-            return false;
-        }
-        bool otherControls = false;
-        ::EnumChildWindows(window, FindOtherThanTextAndButtons, reinterpret_cast<LPARAM>(&otherControls));
-        return !otherControls;
-    }
-
-    static BOOL CALLBACK AnswerIfBox(HWND window, LPARAM answered)
-    {
-        DWORD processId = 0;
-        ::GetWindowThreadProcessId(window, &processId);
-        if (processId != ::GetCurrentProcessId() || !::IsWindowVisible(window) || !IsMessageBox(window)) {
-            return TRUE;
-        }
-        auto& seen = *reinterpret_cast<std::vector<HWND>*>(answered);
-        if (std::find(seen.begin(), seen.end(), window) == seen.end()) {
-            seen.push_back(window);
-            char text[512] = {};
-            ::GetDlgItemTextA(window, kMessageBoxText, text, sizeof text);
-            std::fprintf(stderr, "download_bench: message box: %s\n", text);
-        }
-        ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        return TRUE;
-    }
-
-    void Run()
-    {
-        std::vector<HWND> answered;
-        while (!m_stop.load()) {
-            ::EnumWindows(AnswerIfBox, reinterpret_cast<LPARAM>(&answered));
-            ::Sleep(100);
-        }
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 using TwoStringExport = int(__cdecl*)(const char*, const char*);
 
@@ -453,7 +376,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "download_bench: installhelper.dll has no export GetFileFromURL\n");
         return 1;
     }
-    CMessageBoxAnswerer answerer;
+    // A failed download shows a box: print it and answer it, so that a run never waits.
+    CMessageBoxWatcher boxes(::GetCurrentProcessId(), [](const CapturedMessageBox& box) {
+        std::fprintf(stderr, "download_bench: message box: %s\n", box.text.c_str());
+    });
 
     bool allOk = true;
     std::vector<double> dllTimes;
