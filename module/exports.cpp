@@ -3,6 +3,7 @@
 #include "http_download_dlg.h"
 #include "install_helper_app.h"
 #include "unpack_operations.h"
+#include "win_unpack_files.h"
 
 #include <windows.h>
 
@@ -50,7 +51,8 @@ int __cdecl Unpack(const char* packPath, const char* destPrefix)
         return 0;
     }
     try {
-        return UnpackToPrefix(packPath, destPrefix, stdout) != 0 ? 1 : 0;
+        CWinUnpackFiles files;
+        return UnpackToPrefix(packPath, destPrefix, files, stdout) != 0 ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -63,8 +65,9 @@ int __cdecl UnpackMultipaths(const char* packPath, const char* firstPrefix,
         return 0;
     }
     try {
+        CWinUnpackFiles files;
         CSetupBoxNotifier notifier;
-        return UnpackToTwoPrefixes(packPath, firstPrefix, otherPrefix, stdout, notifier) != 0 ? 1 : 0;
+        return UnpackToTwoPrefixes(packPath, firstPrefix, otherPrefix, files, stdout, notifier) != 0 ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "pack_create.h"
 #include "pack_inspect.h"
+#include "stdio_unpack_files.h"
 #include "unpack_core.h"
 
 #include <cinttypes>
@@ -132,7 +133,8 @@ int Extract(const std::string& packPath, const std::string& prefix, std::FILE* o
     settings.otherPrefix = prefix.c_str();
     settings.blankBeforeOutcome = true;
     settings.notifier = &failures;
-    if (RunUnpack(packPath.c_str(), settings, out) != 1) {
+    CStdioUnpackFiles files;
+    if (RunUnpack(packPath.c_str(), settings, files, out) != 1) {
         std::fprintf(err, "pack: %s: cannot open for reading and writing\n", packPath.c_str());
         return kPackToolFailed;
     }

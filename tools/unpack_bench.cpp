@@ -8,6 +8,7 @@
 // "maxrss_kib=N" with the peak resident size of the process.
 #include "file_stream.h"
 #include "pack_writer.h"
+#include "stdio_unpack_files.h"
 #include "unpack_core.h"
 
 #include <sys/resource.h>
@@ -94,7 +95,8 @@ int Extract(const char* packPath, const char* prefix, std::size_t packBuffer, st
     settings.firstPrefix = prefix;
     settings.otherPrefix = prefix;
     settings.streams = {packBuffer, memberBuffer};
-    const int result = RunUnpack(packPath, settings, stdout);
+    CStdioUnpackFiles files;
+    const int result = RunUnpack(packPath, settings, files, stdout);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr, "maxrss_kib=%ld\n", usage.ru_maxrss);

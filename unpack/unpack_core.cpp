@@ -26,7 +26,6 @@
 #include "file_stream.h"
 #include "member_name_check.h"
 #include "pack_format.h"
-#include "pack_open.h"
 #include "pack_reader.h"
 
 #include <cstdint>
@@ -68,8 +67,9 @@ bool IsRefusedMember(const PackSlot& slot, const std::string& outputPath)
 
 class CUnpackRun {
 public:
-    CUnpackRun(const UnpackSettings& settings, std::FILE* lines, CPackReader& reader, std::int32_t count)
-        : m_settings(settings), m_lines(lines), m_reader(reader), m_count(count),
+    CUnpackRun(const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines, CPackReader& reader,
+               std::int32_t count)
+        : m_settings(settings), m_files(files), m_lines(lines), m_reader(reader), m_count(count),
           m_dataArea(pack_format::DataAreaOffset(count)), m_memberBuffer(settings.streams.memberBuffer)
     {
     }
@@ -105,7 +105,7 @@ private:
 
         CFileStream member;
         if (!IsRefusedMember(slot, outputPath)) {
-            member = CFileStream::Open(outputPath.c_str(), "wb");
+            member = m_files.CreateMember(outputPath.c_str());
         }
         if (!member) {
             ReportCannotWrite("Cannot open", outputPath);
@@ -167,6 +167,7 @@ private:
     }
 
     const UnpackSettings& m_settings;
+    CUnpackFiles& m_files;
     std::FILE* m_lines;
     CPackReader& m_reader;
     const std::int32_t m_count;
@@ -182,14 +183,14 @@ private:
 
 } // namespace
 
-int RunUnpack(const char* packPath, const UnpackSettings& settings, std::FILE* lines)
+int RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines)
 {
     if (packPath == nullptr || settings.firstPrefix == nullptr || settings.otherPrefix == nullptr) {
         return 0;
     }
     // Declared before the stream, so that it outlives it.
     std::vector<char> packBuffer(settings.streams.packBuffer);
-    CFileStream pack = OpenPackForUnpack(packPath);
+    CFileStream pack = files.OpenPack(packPath);
     if (!pack) {
         return 0;
     }
@@ -204,7 +205,7 @@ int RunUnpack(const char* packPath, const UnpackSettings& settings, std::FILE* l
     }
     std::fflush(lines);
 
-    CUnpackRun run(settings, lines, reader, memberCount);
+    CUnpackRun run(settings, files, lines, reader, memberCount);
     run.VisitSlots();
     return 1;
 }

@@ -4,6 +4,7 @@
 #ifndef INSTALLHELPER_UNPACK_CORE_H
 #define INSTALLHELPER_UNPACK_CORE_H
 
+#include "unpack_files.h"
 #include "unpack_operations.h"
 
 #include <cstddef>
@@ -31,6 +32,8 @@ struct UnpackSettings {
     UnpackStreamSizes streams = kDefaultUnpackStreamSizes;
 };
 
-int RunUnpack(const char* packPath, const UnpackSettings& settings, std::FILE* lines);
+// Opens the pack through `files`, creates every member's file through it, and writes the
+// lines to `lines`. Answers 1 when the pack was opened, 0 when it cannot be.
+int RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines);
 
 #endif

@@ -2,22 +2,22 @@
 
 #include "unpack_core.h"
 
-int UnpackToPrefix(const char* packPath, const char* destPrefix, std::FILE* lines)
+int UnpackToPrefix(const char* packPath, const char* destPrefix, CUnpackFiles& files, std::FILE* lines)
 {
     UnpackSettings settings;
     settings.firstPrefix = destPrefix;
     settings.otherPrefix = destPrefix;
     settings.blankBeforeOutcome = true;
-    return RunUnpack(packPath, settings, lines);
+    return RunUnpack(packPath, settings, files, lines);
 }
 
 int UnpackToTwoPrefixes(const char* packPath, const char* firstPrefix, const char* otherPrefix,
-                        std::FILE* lines, CCannotWriteNotifier& notifier)
+                        CUnpackFiles& files, std::FILE* lines, CCannotWriteNotifier& notifier)
 {
     UnpackSettings settings;
     settings.firstPrefix = firstPrefix;
     settings.otherPrefix = otherPrefix;
     settings.blankBeforeOutcome = false;
     settings.notifier = &notifier;
-    return RunUnpack(packPath, settings, lines);
+    return RunUnpack(packPath, settings, files, lines);
 }

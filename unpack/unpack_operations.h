@@ -5,6 +5,8 @@
 #ifndef INSTALLHELPER_UNPACK_OPERATIONS_H
 #define INSTALLHELPER_UNPACK_OPERATIONS_H
 
+#include "unpack_files.h"
+
 #include <cstdio>
 #include <string>
 
@@ -17,11 +19,11 @@ public:
 };
 
 // Every member goes to destPrefix + name.
-int UnpackToPrefix(const char* packPath, const char* destPrefix, std::FILE* lines);
+int UnpackToPrefix(const char* packPath, const char* destPrefix, CUnpackFiles& files, std::FILE* lines);
 
 // Member 0 goes to firstPrefix + name, every other member to otherPrefix + name; each
 // member that cannot be written is also reported to `notifier`.
 int UnpackToTwoPrefixes(const char* packPath, const char* firstPrefix, const char* otherPrefix,
-                        std::FILE* lines, CCannotWriteNotifier& notifier);
+                        CUnpackFiles& files, std::FILE* lines, CCannotWriteNotifier& notifier);
 
 #endif

@@ -4,6 +4,7 @@
 // the sanitizers' reports, a run fails when a file appears anywhere in the scratch
 // directory but directly in one of the two destinations, or when a stream is left open.
 #include "pack_inspect.h"
+#include "stdio_unpack_files.h"
 #include "unpack_core.h"
 
 #include <cstdint>
@@ -96,7 +97,8 @@ public:
         settings.otherPrefix = m_otherPrefix.c_str();
         settings.blankBeforeOutcome = (size & 1) != 0;
         settings.notifier = &notifier;
-        if (RunUnpack(m_pack.c_str(), settings, m_lines) != 1) {
+        CStdioUnpackFiles files;
+        if (RunUnpack(m_pack.c_str(), settings, files, m_lines) != 1) {
             Fail("a writable pack file was not opened");
         }
         CQuietSink sink;

@@ -1,6 +1,7 @@
 // The two unpack operations end to end: pack files on disk, the exact lines they print,
 // the files they make, and what they refuse.
 #include "pack_format.h"
+#include "stdio_unpack_files.h"
 #include "unpack_operations.h"
 #include "unpack_test_support.h"
 
@@ -537,7 +538,9 @@ TEST_F(UnpackFixture, EachLineIsFlushedWhenComplete)
     ASSERT_NE(lines, nullptr);
     std::setvbuf(lines, nullptr, _IOFBF, 1 << 16);
     CLinesPeekingNotifier notifier(linesPath);
-    EXPECT_EQ(UnpackToTwoPrefixes(m_packPath.c_str(), m_prefix.c_str(), m_prefix.c_str(), lines, notifier), 1);
+    CStdioUnpackFiles files;
+    EXPECT_EQ(UnpackToTwoPrefixes(m_packPath.c_str(), m_prefix.c_str(), m_prefix.c_str(), files, lines, notifier),
+              1);
     std::fclose(lines);
     ASSERT_EQ(notifier.seen.size(), 1u);
     EXPECT_EQ(notifier.seen[0], Expand("Preparing to unpack 2 files\n"

@@ -1,6 +1,7 @@
 #include "unpack_test_support.h"
 
 #include "pack_writer.h"
+#include "stdio_unpack_files.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,8 @@ UnpackOutcome RunUnpackToPrefix(const std::string& packPath, const std::string& 
 {
     CLineCapture lines;
     UnpackOutcome outcome;
-    outcome.result = UnpackToPrefix(packPath.c_str(), prefix.c_str(), lines.stream());
+    CStdioUnpackFiles files;
+    outcome.result = UnpackToPrefix(packPath.c_str(), prefix.c_str(), files, lines.stream());
     outcome.lines = lines.Text();
     return outcome;
 }
@@ -127,7 +129,8 @@ UnpackOutcome RunUnpackToTwoPrefixes(const std::string& packPath, const std::str
     CLineCapture lines;
     CRecordingNotifier notifier;
     UnpackOutcome outcome;
-    outcome.result = UnpackToTwoPrefixes(packPath.c_str(), firstPrefix.c_str(), otherPrefix.c_str(),
+    CStdioUnpackFiles files;
+    outcome.result = UnpackToTwoPrefixes(packPath.c_str(), firstPrefix.c_str(), otherPrefix.c_str(), files,
                                          lines.stream(), notifier);
     outcome.lines = lines.Text();
     outcome.boxes = notifier.texts;

@@ -1,4 +1,4 @@
-#include "pack_open.h"
+#include "stdio_unpack_files.h"
 
 #include <filesystem>
 #include <system_error>
@@ -15,13 +15,16 @@ bool IsReadOnlyFile(const char* path)
     return (status.permissions() & writeBits) == fs::perms::none;
 }
 
-CFileStream OpenPackForUnpack(const char* packPath)
+CFileStream CStdioUnpackFiles::OpenPack(const char* path)
 {
-    CFileStream pack = CFileStream::Open(packPath, "r+b");
-    // A process running as root (natively, or under Wine) may open a read-only file for
-    // writing; the refusal must not depend on who runs the installer.
-    if (pack && IsReadOnlyFile(packPath)) {
+    CFileStream pack = CFileStream::Open(path, "r+b");
+    if (pack && IsReadOnlyFile(path)) {
         pack.reset();
     }
     return pack;
+}
+
+CFileStream CStdioUnpackFiles::CreateMember(const char* path)
+{
+    return CFileStream::Open(path, "wb");
 }

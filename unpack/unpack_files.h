@@ -1,0 +1,25 @@
+// The file operations the unpack core is handed, as it is handed the output stream and
+// the notifier: the DLL passes the Windows ones, the pack tool and the native tests the
+// portable ones. The core itself needs nothing of the system beyond C stdio.
+#ifndef INSTALLHELPER_UNPACK_FILES_H
+#define INSTALLHELPER_UNPACK_FILES_H
+
+#include "file_stream.h"
+
+class CUnpackFiles {
+public:
+    virtual ~CUnpackFiles() = default;
+
+    // The pack, opened for reading and writing ("r+b") although nothing is ever written to
+    // it, so that a pack the caller may not write is refused. Empty when it cannot be opened
+    // so, or when it is read-only: a process running as root (natively, or under Wine) may
+    // open a read-only file for writing, and the refusal must not depend on who runs the
+    // installer.
+    virtual CFileStream OpenPack(const char* path) = 0;
+
+    // A member's file, created or emptied, for writing in binary ("wb"). Empty when it
+    // cannot be created.
+    virtual CFileStream CreateMember(const char* path) = 0;
+};
+
+#endif
