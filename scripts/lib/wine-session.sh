@@ -56,6 +56,9 @@ wine_prefix_tune() {
         fi
         cp -n "/usr/share/wine/fonts/$font" "$fonts/"
     done
+    # Xvfb has no window manager; without this, Wine waits about 2 s for one whenever a
+    # window is hidden (every dialog's end).
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 }
 
 wine_session_stop() {
