@@ -164,6 +164,18 @@ LRESULT CHttpDownloadDlg::OnTransferFinished(WPARAM wParam, LPARAM /*lParam*/)
     return 0;
 }
 
+// A handler that could not finish leaves the dialog in a state nobody can vouch for: the
+// download stops as on Cancel (the end report then ends the dialog), and a failure in or
+// after the end report ends the dialog at once. Either way the result is 1.
+void CHttpDownloadDlg::OnHandlerFailure(UINT message) noexcept
+{
+    if (message == WM_INITDIALOG || m_closeAllowed) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    m_abort.store(true);
+}
+
 void CHttpDownloadDlg::PlayAnimation()
 {
     m_animateCtrl.Play(-1, 0, 0xFFFF);

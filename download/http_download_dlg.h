@@ -52,6 +52,7 @@ private:
     bool OnCloseRequest();
     void OnDialogDestroy();
     LRESULT OnTransferFinished(WPARAM wParam, LPARAM lParam);
+    void OnHandlerFailure(UINT message) noexcept override;
 
     // Called by the worker, on its thread.
     void PlayAnimation();

@@ -31,7 +31,14 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     if (dialog == nullptr) {
         return FALSE; // messages before WM_INITDIALOG and after WM_NCDESTROY
     }
-    INT_PTR handled = dialog->HandleMessage(message, wParam, lParam);
+    INT_PTR handled = FALSE;
+    // Nothing may unwind through the system's dialog frames: an exception there would end
+    // the host's process through std::terminate.
+    try {
+        handled = dialog->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        dialog->OnHandlerFailure(message);
+    }
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrA(window, DWLP_USER, 0);
         dialog->m_window = nullptr;
@@ -64,6 +71,13 @@ BOOL CDialog::OnDialogStart()
 void CDialog::OnCancelRequest()
 {
     EndDialog(IDCANCEL);
+}
+
+void CDialog::OnHandlerFailure(UINT message) noexcept
+{
+    if (message == WM_INITDIALOG) {
+        EndDialog(IDCANCEL);
+    }
 }
 
 void CDialog::EndDialog(INT_PTR code)

@@ -43,6 +43,10 @@ protected:
     virtual BOOL OnDialogStart();
     // The Cancel command (the Cancel button or the Escape key): ends the dialog.
     virtual void OnCancelRequest();
+    // A handler of `message` threw (it ran out of memory, say): the dialog procedure has
+    // caught it. A dialog that failed to start ends with IDCANCEL; after that the failure
+    // is contained and the dialog goes on.
+    virtual void OnHandlerFailure(UINT message) noexcept;
 
     // Makes the modal run end with `code` once the current handler returns.
     void EndDialog(INT_PTR code);

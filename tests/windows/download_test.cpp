@@ -4,6 +4,7 @@
 // winsock2.h (through the server) must come before windows.h.
 #include "http_test_server.h"
 #include "download_run.h"
+#include "failing_allocation.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -483,6 +484,67 @@ TEST(DownloadCancel, WhileHeadersAreHeldBackIsSeenAtTheFirstBlock)
     // written.
     EXPECT_LT(StatusIndex(run, kAborting), StatusIndex(run, kGettingInfo));
     EXPECT_FALSE(HasEvent(run, DisplayEvent::BarPosition));
+}
+
+// ---- A handler that fails ------------------------------------------------------------
+
+// A lack of memory inside a handler of the dialog must reach the installer as a failed
+// download, never as the end of its process.
+TEST(DialogHandlerFailure, AtStartUpEndsTheDialogWithResultOne)
+{
+    CHttpTestServer server;
+    const std::string body = PatternBody(5000);
+    server.On("/file", ServeBody(body));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    CLoadedDll dll;
+    CFailingAllocation failing(dll.Module());
+    ASSERT_TRUE(failing.Installed());
+
+    {
+        CDownloadRun run(server.Url("/file"), dest, [](HWND, UINT message, WPARAM) {
+            if (message == WM_INITDIALOG) {
+                CFailingAllocation::FailNextOnThisThread();
+            }
+        });
+        EXPECT_EQ(run.Result(), 1);
+        EXPECT_TRUE(CFailingAllocation::Failed());
+        EXPECT_FALSE(run.DialogShown());
+        EXPECT_TRUE(run.Boxes().empty());
+    }
+    EXPECT_FALSE(FileExists(dest));
+    EXPECT_TRUE(server.Requests().empty());
+
+    // The process and the DLL go on: the next download works.
+    CDownloadRun again(server.Url("/file"), dest);
+    EXPECT_EQ(again.Result(), 0);
+    EXPECT_EQ(ReadWholeFile(dest), body);
+}
+
+TEST(DialogHandlerFailure, LaterStopsTheDownloadAsOnCancel)
+{
+    CGate gate;
+    CHttpTestServer server;
+    server.On("/file", ServeInTwoParts(PatternBody(400000), 100000, gate));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    CLoadedDll dll;
+    CFailingAllocation failing(dll.Module());
+    ASSERT_TRUE(failing.Installed());
+
+    CDownloadRun run(server.Url("/file"), dest, [](HWND, UINT message, WPARAM wParam) {
+        if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+            CFailingAllocation::FailNextOnThisThread();
+        }
+    });
+    ASSERT_TRUE(run.WaitUntil([&] { return FileSizeOf(dest) >= 100000 / 1024 * 1024; }, "the first part on disk"));
+    run.ClickCancel();
+    ASSERT_TRUE(run.WaitUntil([] { return CFailingAllocation::Failed(); }, "the failed allocation"));
+    gate.Open();
+
+    EXPECT_EQ(run.Result(), 1);
+    EXPECT_TRUE(run.Boxes().empty());
+    EXPECT_FALSE(FileExists(dest));
 }
 
 } // namespace

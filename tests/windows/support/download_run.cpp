@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,8 @@ const int kPasswordEdit = 1028;
 
 } // namespace
 
-CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath)
+CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy)
+    : m_spy(std::move(spy))
 {
     if (!m_dll.Loaded()) {
         ADD_FAILURE() << "installhelper.dll cannot be loaded: error " << ::GetLastError();
@@ -81,6 +83,9 @@ void CDownloadRun::Record(const CWPSTRUCT& message)
     HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
     if (!IsDownloadDialog(root)) {
         return;
+    }
+    if (m_spy) {
+        m_spy(message.hwnd, message.message, message.wParam);
     }
     int control = message.hwnd == root ? kDialogCaption : ::GetDlgCtrlID(message.hwnd);
     std::string className = WindowClassName(message.hwnd);

@@ -34,9 +34,13 @@ const int kProgressBar = 1003;
 const int kTimeLeft = 1004;
 const int kRate = 1005;
 
+// Sees every message that the download dialog or one of its controls is sent on the host
+// thread, before the window itself does.
+using DialogMessageSpy = std::function<void(HWND window, UINT message, WPARAM wParam)>;
+
 class CDownloadRun {
 public:
-    CDownloadRun(const std::string& url, const std::string& destPath);
+    CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy = nullptr);
     // Waits for the call to return.
     ~CDownloadRun();
     CDownloadRun(const CDownloadRun&) = delete;
@@ -78,6 +82,7 @@ private:
     HWND CredentialsDialog() const;
 
     CLoadedDll m_dll;
+    DialogMessageSpy m_spy;
     CMessageBoxWatcher m_boxes;
     mutable std::mutex m_mutex;
     std::vector<DisplayEvent> m_events;
