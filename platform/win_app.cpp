@@ -1,7 +1,5 @@
 #include "win_app.h"
 
-#include "string_ids.h"
-
 namespace {
 
 // The DLL's file name without folder and extension: the title when the string table
@@ -54,7 +52,7 @@ void CWinApp::InitializeModule(HINSTANCE instance)
     ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
     m_instance = instance;
-    m_title = LoadResourceString(instance, IDS_APP_TITLE);
+    m_title = LoadResourceString(instance, m_titleId);
     if (m_title.empty()) {
         m_title = ModuleBaseName(instance);
     }

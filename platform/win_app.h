@@ -10,7 +10,8 @@
 
 class CWinApp {
 public:
-    CWinApp() = default;
+    // titleId: the string resource of the module that holds the application's title.
+    explicit CWinApp(UINT titleId) : m_titleId(titleId) {}
     virtual ~CWinApp() = default;
 
     CWinApp(const CWinApp&) = delete;
@@ -39,6 +40,7 @@ protected:
 private:
     void InitializeModule(HINSTANCE instance);
 
+    UINT m_titleId;
     HINSTANCE m_instance = nullptr;
     std::string m_title;
 };

@@ -4,8 +4,8 @@
 #ifndef INSTALLHELPER_UNPACK_CORE_H
 #define INSTALLHELPER_UNPACK_CORE_H
 
+#include "cannot_write_notifier.h"
 #include "unpack_files.h"
-#include "unpack_operations.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -5,18 +5,10 @@
 #ifndef INSTALLHELPER_UNPACK_OPERATIONS_H
 #define INSTALLHELPER_UNPACK_OPERATIONS_H
 
+#include "cannot_write_notifier.h"
 #include "unpack_files.h"
 
 #include <cstdio>
-#include <string>
-
-// Called once per member whose file cannot be created, with the built box text
-// ("Cannot write file: %s.  Please quit all applications and rerun this installation.").
-class CCannotWriteNotifier {
-public:
-    virtual ~CCannotWriteNotifier() = default;
-    virtual void NotifyCannotWrite(const std::string& text) = 0;
-};
 
 // Every member goes to destPrefix + name.
 int UnpackToPrefix(const char* packPath, const char* destPrefix, CUnpackFiles& files, std::FILE* lines);

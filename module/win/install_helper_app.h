@@ -2,11 +2,13 @@
 #ifndef INSTALLHELPER_INSTALL_HELPER_APP_H
 #define INSTALLHELPER_INSTALL_HELPER_APP_H
 
+#include "string_ids.h"
 #include "win_app.h"
 
 class CInstallHelperApp : public CWinApp {
 public:
-    CInstallHelperApp() = default;
+    // The title is the string table's "Dunmeric ": message-box caption and agent name.
+    CInstallHelperApp() : CWinApp(IDS_APP_TITLE) {}
     ~CInstallHelperApp() override = default;
 
 protected:

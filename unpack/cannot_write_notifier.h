@@ -1,0 +1,17 @@
+// Who is told about a member that cannot be written: the DLL's UnpackMultipaths shows its
+// "Setup" box, the pack tool counts, the tests record.
+#ifndef INSTALLHELPER_CANNOT_WRITE_NOTIFIER_H
+#define INSTALLHELPER_CANNOT_WRITE_NOTIFIER_H
+
+#include <string>
+
+// Called once per member that is not written ("Cannot open": its file cannot be created or
+// its name is refused; "Cannot write": a write or the final flush failed), with the box text
+// ("Cannot write file: %s.  Please quit all applications and rerun this installation.").
+class CCannotWriteNotifier {
+public:
+    virtual ~CCannotWriteNotifier() = default;
+    virtual void NotifyCannotWrite(const std::string& text) = 0;
+};
+
+#endif
