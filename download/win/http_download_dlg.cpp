@@ -1,10 +1,9 @@
 // The download dialog's start-up, its Cancel and close handling, the end report and the
-// tear-down, and the three operations that the worker calls on the dialog.
+// tear-down.
 #include "http_download_dlg.h"
 
 #include "message_format.h"
 #include "resource_ids.h"
-#include "resource_text_source.h"
 #include "string_ids.h"
 #include "url_split.h"
 
@@ -29,24 +28,17 @@ std::string DecimalText(DWORD code)
     return text;
 }
 
-// No callback may arrive on a handle that is going away, so it is unregistered first.
-void CloseInternetHandle(CInternetHandle& handle)
-{
-    if (handle) {
-        ::InternetSetStatusCallbackA(handle.get(), nullptr);
-        handle.reset();
-    }
-}
-
 } // namespace
 
-CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, HWND parent)
-    : CDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS, parent)
+CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app)
+    : CDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
+      m_texts(app.ResourceInstance()),
+      m_worker(*this, m_texts, app.Title())
 {
 }
 
-// The handles and the worker are gone already (OnDialogDestroy); an output file that the
-// worker left open is closed here by m_file and stays on disk.
+// The worker has ended and closed its handles already (OnDialogDestroy); an output file
+// that it left open is closed with it and stays on disk.
 CHttpDownloadDlg::~CHttpDownloadDlg() = default;
 
 INT_PTR CHttpDownloadDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -88,31 +80,25 @@ BOOL CHttpDownloadDlg::OnDialogStart()
         m_url = "http://" + m_url;
         split = SplitUrl(m_url, parts);
     }
-    m_serviceType = parts.serviceType;
-    m_server = parts.server;
-    m_object = parts.object;
-    m_port = parts.port;
     if (!split) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
+    m_worker.SetTarget(parts);
 
-    if (!m_file.OpenForWriting(m_destPath)) {
+    if (!m_worker.CreateOutputFile(m_destPath)) {
         std::string error = DecimalText(::GetLastError());
-        App().ShowMessageBox(FormatMessageText(LoadText(IDS_FILE_OPEN_ERROR), error), MB_OK, Window());
+        App().ShowMessageBox(FormatMessageText(m_texts.LoadText(IDS_FILE_OPEN_ERROR), error), MB_OK, Window());
         EndDialog(IDCANCEL);
         return TRUE;
     }
 
     m_bannerLabel.SetText(kBannerText);
 
-    m_worker = CWinThread::CreateSuspended(TransferThreadProc, this);
-    if (!m_worker) {
-        // The empty output file stays; m_file closes it when the dialog object goes.
+    if (!m_worker.Start()) {
+        // The empty output file stays; the worker closes it when the dialog object goes.
         EndDialog(IDCANCEL);
-        return TRUE;
     }
-    m_worker->Resume();
     return TRUE;
 }
 
@@ -120,9 +106,9 @@ BOOL CHttpDownloadDlg::OnDialogStart()
 // display calls. It only asks the worker to stop; the end report ends the dialog.
 void CHttpDownloadDlg::OnCancelRequest()
 {
-    m_abort.store(true);
+    m_worker.Abort();
     EnableChild(IDCANCEL, false);
-    ShowStatusMessage(IDS_ABORTING);
+    ShowStatusText(m_texts.LoadText(IDS_ABORTING));
 }
 
 bool CHttpDownloadDlg::OnCloseRequest()
@@ -138,13 +124,8 @@ bool CHttpDownloadDlg::OnCloseRequest()
 // worker exists, so this wait covers no more than the worker's return.
 void CHttpDownloadDlg::OnDialogDestroy()
 {
-    if (m_worker) {
-        m_worker->WaitForEnd();
-        m_worker.reset();
-    }
-    CloseInternetHandle(m_request);
-    CloseInternetHandle(m_connection);
-    CloseInternetHandle(m_session);
+    m_worker.WaitForEnd();
+    m_worker.CloseHandles();
 }
 
 LRESULT CHttpDownloadDlg::OnTransferFinished(WPARAM wParam, LPARAM /*lParam*/)
@@ -153,7 +134,7 @@ LRESULT CHttpDownloadDlg::OnTransferFinished(WPARAM wParam, LPARAM /*lParam*/)
     m_animateCtrl.Stop();
 
     INT_PTR endCode = IDOK;
-    if (m_abort.load()) {
+    if (m_worker.AbortRequested()) {
         // The user asked to stop: whatever the worker met afterwards is not shown.
         endCode = IDCANCEL;
     } else if (wParam != 0) {
@@ -173,38 +154,5 @@ void CHttpDownloadDlg::OnHandlerFailure(UINT message) noexcept
         EndDialog(IDCANCEL);
         return;
     }
-    m_abort.store(true);
-}
-
-void CHttpDownloadDlg::PlayAnimation()
-{
-    m_animateCtrl.Play(-1, 0, 0xFFFF);
-}
-
-void CHttpDownloadDlg::EndWithError(UINT messageId, DWORD errorCode)
-{
-    if (errorCode == 0) {
-        errorCode = ::GetLastError();
-    }
-    m_errorText = FormatMessageText(LoadText(messageId), DecimalText(errorCode));
-    m_file.Close();
-    ::DeleteFileA(m_destPath.c_str());
-    PostTransferFinished(1);
-}
-
-// The output file stays open, and on disk, until the dialog object goes.
-void CHttpDownloadDlg::EndWithMessage(UINT messageId)
-{
-    m_errorText = LoadText(messageId);
-    PostTransferFinished(1);
-}
-
-void CHttpDownloadDlg::PostTransferFinished(WPARAM wParam)
-{
-    ::PostMessageA(Window(), WM_TRANSFER_FINISHED, wParam, 0);
-}
-
-std::string CHttpDownloadDlg::LoadText(UINT id) const
-{
-    return CResourceTextSource(App().ResourceInstance()).LoadText(id);
+    m_worker.Abort();
 }

@@ -1,16 +1,14 @@
-// The transfer worker: one GET of the dialog's URL into its open output file, on a thread
-// of its own. Every run ends with exactly one WM_TRANSFER_FINISHED, its last action on the
-// dialog; the three internet handles stay open for the dialog to close after the thread
-// has ended.
-#include "http_download_dlg.h"
+#include "transfer_worker.h"
 
 #include "header_number.h"
+#include "message_format.h"
 #include "progress_refresh.h"
 #include "string_ids.h"
 #include "system_tick_source.h"
-#include "url_split.h"
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -38,38 +36,278 @@ bool QueryHeaderNumber(HINTERNET request, DWORD query, std::uint64_t& value)
     return true;
 }
 
+// An error code as the message texts show it: signed decimal.
+std::string DecimalText(DWORD code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
+    return text;
+}
+
+// No callback may arrive on a handle that is going away, so it is unregistered first.
+void CloseInternetHandle(CInternetHandle& handle)
+{
+    if (handle) {
+        ::InternetSetStatusCallbackA(handle.get(), nullptr);
+        handle.reset();
+    }
+}
+
 } // namespace
 
-unsigned __stdcall CHttpDownloadDlg::TransferThreadProc(void* parameter)
+CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent)
+    : m_frontEnd(frontEnd), m_texts(texts), m_agent(std::move(agent))
 {
-    auto* dialog = static_cast<CHttpDownloadDlg*>(parameter);
+}
+
+CTransferWorker::~CTransferWorker()
+{
+    WaitForEnd();
+    CloseHandles();
+}
+
+bool CTransferWorker::CreateOutputFile(const std::string& destPath)
+{
+    m_destPath = destPath;
+    return m_file.OpenForWriting(destPath);
+}
+
+bool CTransferWorker::Start()
+{
+    m_thread = CWinThread::CreateSuspended(TransferThreadProc, this);
+    if (!m_thread) {
+        return false;
+    }
+    m_thread->Resume();
+    return true;
+}
+
+void CTransferWorker::WaitForEnd()
+{
+    if (m_thread) {
+        m_thread->WaitForEnd();
+        m_thread.reset();
+    }
+}
+
+void CTransferWorker::CloseHandles()
+{
+    CloseInternetHandle(m_request);
+    CloseInternetHandle(m_connection);
+    CloseInternetHandle(m_session);
+}
+
+unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
+{
+    auto* worker = static_cast<CTransferWorker*>(parameter);
     try {
-        dialog->RunTransfer();
+        worker->RunTransfer();
     } catch (...) {
-        // Only a lack of memory gets here, and always before the end report: the dialog
-        // must still get one, or it would wait for ever.
-        dialog->m_file.Close();
-        ::DeleteFileA(dialog->m_destPath.c_str());
-        dialog->PostTransferFinished(1);
+        // Only a lack of memory gets here. The front end must still get its end report, or
+        // it would wait for ever.
+        if (!worker->m_reported) {
+            worker->m_file.Close();
+            ::DeleteFileA(worker->m_destPath.c_str());
+            std::string text;
+            try {
+                text = FormatMessageText(worker->LoadText(IDS_DOWNLOAD_ERROR), DecimalText(ERROR_NOT_ENOUGH_MEMORY));
+            } catch (...) {
+            }
+            worker->ReportEnd(true, text);
+        }
     }
     return 0;
 }
 
-void CALLBACK CHttpDownloadDlg::TransferStatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status,
-                                                       LPVOID info, DWORD infoLength)
+void CTransferWorker::RunTransfer()
 {
-    auto* dialog = reinterpret_cast<CHttpDownloadDlg*>(context);
-    if (dialog == nullptr) {
+    if (OpenSession() && OpenConnection() && OpenRequest() && SendRequest() && AnswerChallenges()) {
+        CopyBody();
+    }
+}
+
+bool CTransferWorker::Continue(bool succeeded, UINT messageId)
+{
+    if (!succeeded) {
+        EndWithError(messageId, 0);
+        return false;
+    }
+    return !CheckAbort();
+}
+
+bool CTransferWorker::CheckAbort()
+{
+    if (!m_abort.load()) {
+        return false;
+    }
+    ReportEnd(false, std::string());
+    return true;
+}
+
+bool CTransferWorker::OpenSession()
+{
+    m_session.reset(::InternetOpenA(m_agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!Continue(m_session.valid(), IDS_DOWNLOAD_ERROR)) {
+        return false;
+    }
+    const bool callbackSet =
+        ::InternetSetStatusCallbackA(m_session.get(), TransferStatusCallback) != INTERNET_INVALID_STATUS_CALLBACK;
+    return Continue(callbackSet, IDS_DOWNLOAD_ERROR);
+}
+
+bool CTransferWorker::OpenConnection()
+{
+    // An https URL is HTTP over TLS: the HTTP service, and a secure request.
+    const DWORD service = m_target.serviceType == kServiceHttps ? kServiceHttp : m_target.serviceType;
+    // The connection never carries credentials; the credentials dialog supplies them.
+    m_connection.reset(::InternetConnectA(m_session.get(), m_target.server.c_str(), m_target.port, nullptr, nullptr,
+                                          service, 0, reinterpret_cast<DWORD_PTR>(this)));
+    if (!Continue(m_connection.valid(), IDS_CONNECT_ERROR)) {
+        return false;
+    }
+    m_frontEnd.PlayAnimation();
+    return true;
+}
+
+bool CTransferWorker::OpenRequest()
+{
+    // The client's certificate checks stay on: no flag here ever ignores a certificate error.
+    const DWORD flags = m_target.serviceType == kServiceHttps ? kRequestFlags | INTERNET_FLAG_SECURE : kRequestFlags;
+    const char* acceptTypes[] = {"*/*", nullptr};
+    m_request.reset(::HttpOpenRequestA(m_connection.get(), nullptr, m_target.object.c_str(), nullptr, nullptr,
+                                       acceptTypes, flags, reinterpret_cast<DWORD_PTR>(this)));
+    return Continue(m_request.valid(), IDS_CONNECT_ERROR);
+}
+
+bool CTransferWorker::SendRequest()
+{
+    if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
+        EndWithError(IDS_CONNECT_ERROR, 0);
+        return false;
+    }
+    return true;
+}
+
+// Status and authentication: as long as the server or the proxy asks for credentials and
+// the user gives them, the request goes again.
+bool CTransferWorker::AnswerChallenges()
+{
+    for (;;) {
+        std::uint64_t statusNumber = 0;
+        if (!QueryHeaderNumber(m_request.get(), HTTP_QUERY_STATUS_CODE, statusNumber)) {
+            EndWithMessage(IDS_NO_VALID_RESPONSE);
+            return false;
+        }
+        const DWORD status = static_cast<DWORD>(statusNumber);
+        if (status == HTTP_STATUS_OK) {
+            return true;
+        }
+        if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ) {
+            EndWithError(IDS_NO_VALID_HTTP_RESPONSE, status);
+            return false;
+        }
+
+        // The challenge's body is thrown away; a failed read yields 0 and ends this too.
+        char drain[kDrainSize];
+        DWORD drained = 0;
+        do {
+            drained = 0;
+            ::InternetReadFile(m_request.get(), drain, kDrainSize, &drained);
+        } while (drained != 0);
+
+        HWND owner = m_frontEnd.CredentialsOwner();
+        const DWORD answer =
+            owner != nullptr
+                ? ::InternetErrorDlg(owner, m_request.get(), ERROR_INTERNET_INCORRECT_PASSWORD, kCredentialsDialogFlags,
+                                     nullptr)
+                : ERROR_CANCELLED;
+        if (answer != ERROR_INTERNET_FORCE_RETRY) {
+            // Declined, nothing to ask, or nobody to ask: the server refused the file, which
+            // is a failure like any other status but 200, not an empty download.
+            EndWithError(IDS_NO_VALID_HTTP_RESPONSE, status);
+            return false;
+        }
+        if (!SendRequest()) {
+            return false;
+        }
+    }
+}
+
+bool CTransferWorker::CopyBody()
+{
+    ShowStatusMessage(IDS_GETTING_FILE_INFO);
+    // Byte counts are 64-bit, so bodies past 4 GiB are copied and shown whole.
+    std::uint64_t fileSize = 0;
+    const bool sizeKnown = QueryHeaderNumber(m_request.get(), HTTP_QUERY_CONTENT_LENGTH, fileSize);
+    if (sizeKnown) {
+        m_frontEnd.SetBarRange(fileSize);
+    }
+    ShowStatusMessage(IDS_RETRIEVING_FILE);
+
+    CSystemTickSource ticks;
+    const std::uint32_t startTicks = ticks.ReadTickCount();
+    std::uint32_t lastUpdateTicks = startTicks;
+    std::uint64_t bytesRead = 0;
+    std::uint64_t lastUpdateBytes = 0;
+    int lastPercent = 0;
+
+    char block[kBlockSize];
+    for (;;) {
+        DWORD count = 0;
+        if (!::InternetReadFile(m_request.get(), block, kBlockSize, &count)) {
+            EndWithError(IDS_TRANSFER_ERROR, 0);
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        // A block read after the user asked to stop is never written.
+        if (!m_abort.load()) {
+            try {
+                m_file.Write(block, count);
+            } catch (const CFileException& error) {
+                EndWithError(IDS_TRANSFER_ERROR, static_cast<DWORD>(error.OsError()));
+                return false;
+            }
+            bytesRead += count;
+            UpdateProgressDisplay(m_frontEnd, ticks, startTicks, lastUpdateTicks, bytesRead, lastUpdateBytes,
+                                  lastPercent, sizeKnown, fileSize);
+        }
+        if (m_abort.load()) {
+            break;
+        }
+    }
+
+    const bool aborted = m_abort.load();
+    if (!aborted && sizeKnown && bytesRead < fileSize) {
+        // The connection ended before the announced length: a part of a file is not a
+        // download.
+        EndWithError(IDS_TRANSFER_ERROR, ERROR_INTERNET_CONNECTION_ABORTED);
+        return false;
+    }
+    m_file.Close();
+    if (aborted) {
+        ::DeleteFileA(m_destPath.c_str());
+    }
+    ReportEnd(false, std::string());
+    return true;
+}
+
+void CALLBACK CTransferWorker::TransferStatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
+                                                      DWORD infoLength)
+{
+    auto* worker = reinterpret_cast<CTransferWorker*>(context);
+    if (worker == nullptr) {
         return; // the session handle carries no context
     }
     try {
-        dialog->OnTransferStatus(handle, status, info, infoLength);
+        worker->OnTransferStatus(handle, status, info, infoLength);
     } catch (...) {
         // Nothing may unwind into the internet client; a lost status text does no harm.
     }
 }
 
-void CHttpDownloadDlg::OnTransferStatus(HINTERNET /*handle*/, DWORD status, LPVOID info, DWORD infoLength)
+void CTransferWorker::OnTransferStatus(HINTERNET /*handle*/, DWORD status, LPVOID info, DWORD infoLength)
 {
     UINT messageId = 0;
     switch (status) {
@@ -101,161 +339,35 @@ void CHttpDownloadDlg::OnTransferStatus(HINTERNET /*handle*/, DWORD status, LPVO
     ShowStatusMessage(messageId, text);
 }
 
-// A raised m_abort ends the run quietly; the output file stays, empty, until the dialog
-// object goes.
-bool CHttpDownloadDlg::CheckAbort()
+void CTransferWorker::EndWithError(UINT messageId, DWORD errorCode)
 {
-    if (!m_abort.load()) {
-        return false;
+    if (errorCode == 0) {
+        errorCode = ::GetLastError();
     }
-    PostTransferFinished(0);
-    return true;
+    std::string text = FormatMessageText(LoadText(messageId), DecimalText(errorCode));
+    m_file.Close();
+    ::DeleteFileA(m_destPath.c_str());
+    ReportEnd(true, text);
 }
 
-void CHttpDownloadDlg::RunTransfer()
+// The output file stays open, and on disk, until the worker goes.
+void CTransferWorker::EndWithMessage(UINT messageId)
 {
-    m_session.reset(::InternetOpenA(App().Title().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!m_session) {
-        EndWithError(IDS_DOWNLOAD_ERROR, 0);
-        return;
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    if (::InternetSetStatusCallbackA(m_session.get(), TransferStatusCallback) == INTERNET_INVALID_STATUS_CALLBACK) {
-        EndWithError(IDS_DOWNLOAD_ERROR, 0);
-        return;
-    }
-    if (CheckAbort()) {
-        return;
-    }
+    ReportEnd(true, LoadText(messageId));
+}
 
-    // An https URL is HTTP over TLS: the HTTP service, and a secure request. The client's
-    // certificate checks stay on; no flag here ever ignores a certificate error.
-    const bool secure = m_serviceType == kServiceHttps;
-    const DWORD service = secure ? kServiceHttp : m_serviceType;
-    const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
+void CTransferWorker::ReportEnd(bool failed, const std::string& errorText)
+{
+    m_reported = true;
+    m_frontEnd.TransferFinished(failed, errorText);
+}
 
-    // The connection never carries credentials; the credentials dialog supplies them.
-    m_connection.reset(
-        ::InternetConnectA(m_session.get(), m_server.c_str(), m_port, nullptr, nullptr, service, 0, context));
-    if (!m_connection) {
-        EndWithError(IDS_CONNECT_ERROR, 0);
-        return;
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    PlayAnimation();
+void CTransferWorker::ShowStatusMessage(UINT id)
+{
+    m_frontEnd.ShowStatusText(LoadText(id));
+}
 
-    const char* acceptTypes[] = {"*/*", nullptr};
-    const DWORD requestFlags = secure ? kRequestFlags | INTERNET_FLAG_SECURE : kRequestFlags;
-    m_request.reset(::HttpOpenRequestA(m_connection.get(), nullptr, m_object.c_str(), nullptr, nullptr, acceptTypes,
-                                       requestFlags, context));
-    if (!m_request) {
-        EndWithError(IDS_CONNECT_ERROR, 0);
-        return;
-    }
-    if (CheckAbort()) {
-        return;
-    }
-    if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
-        EndWithError(IDS_CONNECT_ERROR, 0);
-        return;
-    }
-
-    // Status and authentication: as long as the server or the proxy asks for credentials
-    // and the user gives them, the request goes again.
-    for (;;) {
-        std::uint64_t statusNumber = 0;
-        if (!QueryHeaderNumber(m_request.get(), HTTP_QUERY_STATUS_CODE, statusNumber)) {
-            EndWithMessage(IDS_NO_VALID_RESPONSE);
-            return;
-        }
-        const DWORD status = static_cast<DWORD>(statusNumber);
-        if (status == HTTP_STATUS_OK) {
-            break;
-        }
-        if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ) {
-            EndWithError(IDS_NO_VALID_HTTP_RESPONSE, status);
-            return;
-        }
-
-        // The challenge's body is thrown away; a failed read yields 0 and ends this too.
-        char drain[kDrainSize];
-        DWORD drained = 0;
-        do {
-            drained = 0;
-            ::InternetReadFile(m_request.get(), drain, kDrainSize, &drained);
-        } while (drained != 0);
-
-        DWORD answer = ::InternetErrorDlg(Window(), m_request.get(), ERROR_INTERNET_INCORRECT_PASSWORD,
-                                          kCredentialsDialogFlags, nullptr);
-        if (answer != ERROR_INTERNET_FORCE_RETRY) {
-            // Declined, or nothing to ask: the server refused the file, which is a
-            // failure like any other status but 200, not an empty download.
-            EndWithError(IDS_NO_VALID_HTTP_RESPONSE, status);
-            return;
-        }
-        if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
-            EndWithError(IDS_CONNECT_ERROR, 0);
-            return;
-        }
-    }
-
-    ShowStatusMessage(IDS_GETTING_FILE_INFO);
-    // Byte counts are 64-bit, so bodies past 4 GiB are copied and shown whole.
-    std::uint64_t fileSize = 0;
-    const bool sizeKnown = QueryHeaderNumber(m_request.get(), HTTP_QUERY_CONTENT_LENGTH, fileSize);
-    if (sizeKnown) {
-        SetBarRange(fileSize);
-    }
-    ShowStatusMessage(IDS_RETRIEVING_FILE);
-
-    CSystemTickSource ticks;
-    const std::uint32_t startTicks = ticks.ReadTickCount();
-    std::uint32_t lastUpdateTicks = startTicks;
-    std::uint64_t bytesRead = 0;
-    std::uint64_t lastUpdateBytes = 0;
-    int lastPercent = 0;
-
-    char block[kBlockSize];
-    for (;;) {
-        DWORD count = 0;
-        if (!::InternetReadFile(m_request.get(), block, kBlockSize, &count)) {
-            EndWithError(IDS_TRANSFER_ERROR, 0);
-            return;
-        }
-        if (count == 0) {
-            break;
-        }
-        // A block read after the user asked to stop is never written.
-        if (!m_abort.load()) {
-            try {
-                m_file.Write(block, count);
-            } catch (const CFileException& error) {
-                EndWithError(IDS_TRANSFER_ERROR, static_cast<DWORD>(error.OsError()));
-                return;
-            }
-            bytesRead += count;
-            UpdateProgressDisplay(*this, ticks, startTicks, lastUpdateTicks, bytesRead, lastUpdateBytes, lastPercent,
-                                  sizeKnown, fileSize);
-        }
-        if (m_abort.load()) {
-            break;
-        }
-    }
-
-    const bool aborted = m_abort.load();
-    if (!aborted && sizeKnown && bytesRead < fileSize) {
-        // The connection ended before the announced length: a part of a file is not a
-        // download.
-        EndWithError(IDS_TRANSFER_ERROR, ERROR_INTERNET_CONNECTION_ABORTED);
-        return;
-    }
-    m_file.Close();
-    if (aborted) {
-        ::DeleteFileA(m_destPath.c_str());
-    }
-    PostTransferFinished(0);
+void CTransferWorker::ShowStatusMessage(UINT id, const std::string& argument)
+{
+    m_frontEnd.ShowStatusText(FormatMessageText(LoadText(id), argument));
 }
