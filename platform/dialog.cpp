@@ -95,6 +95,11 @@ void CDialog::EnableChild(int id, bool enable) const
     ::EnableWindow(::GetDlgItem(m_window, id), enable ? TRUE : FALSE);
 }
 
+void CDialog::Show() const
+{
+    ::ShowWindow(m_window, SW_SHOWNORMAL);
+}
+
 void CDialog::SetWindowText(const std::string& text) const
 {
     ::SetWindowTextA(m_window, text.c_str());

@@ -52,6 +52,9 @@ protected:
     void EndDialog(INT_PTR code);
     void BindControl(int id, CControl& control) const;
     void EnableChild(int id, bool enable) const;
+    // Shows the window now. The modal run would show it only once its message queue is
+    // first empty, which a busy queue can put off until after the dialog has ended.
+    void Show() const;
     void SetWindowText(const std::string& text) const;
     // Stores a message's result for the system and answers TRUE ("handled"), as a dialog
     // procedure must for messages whose result is not the procedure's return value.

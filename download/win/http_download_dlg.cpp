@@ -51,6 +51,9 @@ INT_PTR CHttpDownloadDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     case WM_TRANSFER_FINISHED:
         return MessageResult(OnTransferFinished(wParam, lParam));
+    case WM_DISPLAY_UPDATE:
+        OnDisplayUpdate();
+        return TRUE;
     default:
         return CDialog::HandleMessage(message, wParam, lParam);
     }
@@ -98,7 +101,11 @@ BOOL CHttpDownloadDlg::OnDialogStart()
     if (!m_worker.Start()) {
         // The empty output file stays; the worker closes it when the dialog object goes.
         EndDialog(IDCANCEL);
+        return TRUE;
     }
+    // The worker's changes arrive as posted messages: without this, a quick download could
+    // end before the queue was ever empty, and so before the dialog was ever shown.
+    Show();
     return TRUE;
 }
 
@@ -108,7 +115,9 @@ void CHttpDownloadDlg::OnCancelRequest()
 {
     m_worker.Abort();
     EnableChild(IDCANCEL, false);
-    ShowStatusText(m_texts.LoadText(IDS_ABORTING));
+    // What the worker showed before stays before "Aborting transfer".
+    OnDisplayUpdate();
+    m_statusLabel.SetText(m_texts.LoadText(IDS_ABORTING));
 }
 
 bool CHttpDownloadDlg::OnCloseRequest()
@@ -131,6 +140,8 @@ void CHttpDownloadDlg::OnDialogDestroy()
 LRESULT CHttpDownloadDlg::OnTransferFinished(WPARAM wParam, LPARAM /*lParam*/)
 {
     m_closeAllowed = true;
+    // Every change the worker made before its end report shows before the dialog ends.
+    OnDisplayUpdate();
     m_animateCtrl.Stop();
 
     INT_PTR endCode = IDOK;

@@ -2,15 +2,17 @@
 // runs modally on the caller's thread; its transfer worker performs the HTTP transfer on a
 // thread of its own and reports its end, which the dialog receives as WM_TRANSFER_FINISHED.
 //
-// Threads. The worker's display calls reach the controls as synchronous window messages,
-// which the modal loop serves; the dialog waits for the worker only after the end report
-// has arrived, and the worker touches nothing of the dialog after making it, so neither
-// thread can block the other for good. The abort request is the only thing the dialog
-// changes in the worker while it runs; everything else the two share is ordered by the
-// worker's start, its end report or its end.
+// Threads. The worker never waits for the dialog: its display calls queue the change and
+// post WM_DISPLAY_UPDATE, and the dialog's thread applies the queued changes in order when
+// that arrives, before it writes the status line itself, and before it handles the end
+// report, so the final texts are those of the last block. The dialog waits for the worker
+// only once its window goes. The abort request is the only thing the dialog changes in the
+// worker while it runs; the update queue is shared under its lock; everything else the two
+// share is ordered by the worker's start, its end report or its end.
 #ifndef INSTALLHELPER_HTTP_DOWNLOAD_DLG_H
 #define INSTALLHELPER_HTTP_DOWNLOAD_DLG_H
 
+#include "critical_section.h"
 #include "dialog.h"
 #include "resource_text_source.h"
 #include "transfer_front_end.h"
@@ -22,10 +24,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The worker's end report. wParam 0: the body ended, or the worker stopped on an abort
 // request; wParam 1: it failed, and m_errorText holds the message. lParam 0.
 const UINT WM_TRANSFER_FINISHED = WM_APP + 1;
+// Display changes are queued: apply them. wParam and lParam 0.
+const UINT WM_DISPLAY_UPDATE = WM_APP + 2;
 
 class CHttpDownloadDlg : public CDialog, private CTransferFrontEnd {
 public:
@@ -49,6 +54,8 @@ private:
     void OnDialogDestroy();
     LRESULT OnTransferFinished(WPARAM wParam, LPARAM lParam);
     void OnHandlerFailure(UINT message) noexcept override;
+    // Applies the queued display changes, oldest first.
+    void OnDisplayUpdate();
 
     // The front end of the worker (http_download_display.cpp): one text or one number into
     // one control, and the end report. The worker calls them on its thread; the status
@@ -63,6 +70,15 @@ private:
     void ShowTransferRate(double rate) override;
     void ShowTimeLeft(std::uint32_t secondsLeft, std::uint64_t bytesRead, std::uint64_t fileSize) override;
 
+    // One change of one control, made on the worker's thread and applied on the dialog's.
+    struct DisplayUpdate {
+        enum Kind { StatusText, Caption, RateText, TimeLeftText, BarRange, BarPosition, PlayClip } kind;
+        std::string text;
+        std::uint16_t number;
+    };
+    void QueueUpdate(DisplayUpdate::Kind kind, std::string text, std::uint16_t number = 0);
+    void Apply(const DisplayUpdate& update);
+
     CResourceTextSource m_texts;
     CStatic m_statusLabel;
     CStatic m_rateLabel;
@@ -72,6 +88,8 @@ private:
     CAnimateCtrl m_animateCtrl;
     std::string m_errorText;
     bool m_closeAllowed = false;
+    CCriticalSection m_updatesLock;
+    std::vector<DisplayUpdate> m_updates;
     CTransferWorker m_worker;
 };
 
