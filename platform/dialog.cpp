@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-CDialog::CDialog(const CWinApp& app, UINT templateId, DWORD controlClasses, HWND parent)
-    : m_app(app), m_templateId(templateId), m_controlClasses(controlClasses), m_parent(parent)
+CDialog::CDialog(const CWinApp& app, UINT templateId, DWORD controlClasses)
+    : m_app(app), m_templateId(templateId), m_controlClasses(controlClasses)
 {
 }
 
@@ -13,8 +13,9 @@ INT_PTR CDialog::DoModal()
         INITCOMMONCONTROLSEX classes = {sizeof classes, m_controlClasses};
         ::InitCommonControlsEx(&classes);
     }
-    // The template comes from the DLL, never from the host's executable.
-    return ::DialogBoxParamA(m_app.ResourceInstance(), MAKEINTRESOURCEA(m_templateId), m_parent, DialogProc,
+    // The template comes from the DLL, never from the host's executable. The dialog has no
+    // owner: the DLL has no main window, and the host's windows are not its to disable.
+    return ::DialogBoxParamA(m_app.ResourceInstance(), MAKEINTRESOURCEA(m_templateId), nullptr, DialogProc,
                              reinterpret_cast<LPARAM>(this));
 }
 

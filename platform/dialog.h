@@ -16,7 +16,7 @@ class CDialog {
 public:
     // controlClasses: the ICC_ flags of the common controls that the template uses; they
     // are registered before the window is created.
-    CDialog(const CWinApp& app, UINT templateId, DWORD controlClasses, HWND parent = nullptr);
+    CDialog(const CWinApp& app, UINT templateId, DWORD controlClasses);
     virtual ~CDialog() = default;
 
     CDialog(const CDialog&) = delete;
@@ -68,7 +68,6 @@ private:
     const CWinApp& m_app;
     UINT m_templateId;
     DWORD m_controlClasses;
-    HWND m_parent;
     HWND m_window = nullptr;
 };
 

@@ -22,7 +22,6 @@ public:
     // Creates the file, truncating an existing one, for writing only; others may read it
     // meanwhile but not write it. Answers false on failure, with the reason in GetLastError.
     bool OpenForWriting(const std::string& path);
-    bool IsOpen() const { return m_handle.valid(); }
 
     // Writes all of the bytes or throws CFileException.
     void Write(const void* data, DWORD length);

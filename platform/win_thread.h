@@ -21,7 +21,6 @@ public:
     void Resume() const;
     // Blocks until the thread has ended, however long that takes.
     void WaitForEnd() const;
-    HANDLE Handle() const { return m_thread.get(); }
 
 private:
     explicit CWinThread(HANDLE thread) : m_thread(thread) {}

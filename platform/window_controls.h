@@ -13,7 +13,6 @@
 class CControl {
 public:
     void Attach(HWND window) { m_window = window; }
-    HWND Handle() const { return m_window; }
     void SetText(const std::string& text) const { ::SetWindowTextA(m_window, text.c_str()); }
 
 protected:

@@ -19,7 +19,8 @@ ScannedNumber ScanPackNumber(const unsigned char* field, std::size_t length)
         negative = field[pos] == '-';
         ++pos;
     }
-    // Accumulate as a negative magnitude so that INT32_MIN is reachable without overflow.
+    // The magnitude in 64 bits, which holds every value up to one past INT32_MAX, so that
+    // INT32_MIN is reachable; past that the digits are only skipped.
     std::int64_t magnitude = 0;
     bool anyDigit = false;
     bool tooLarge = false;
