@@ -17,11 +17,18 @@ bool IsReadOnlyFile(const char* path)
 
 CFileStream CStdioUnpackFiles::OpenPack(const char* path)
 {
+    m_packPath = path;
     CFileStream pack = CFileStream::Open(path, "r+b");
     if (pack && IsReadOnlyFile(path)) {
         pack.reset();
     }
     return pack;
+}
+
+bool CStdioUnpackFiles::IsThePack(const char* path)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(m_packPath, path, error) && !error;
 }
 
 CFileStream CStdioUnpackFiles::CreateMember(const char* path)

@@ -5,10 +5,16 @@
 
 #include "unpack_files.h"
 
+#include <string>
+
 class CStdioUnpackFiles : public CUnpackFiles {
 public:
     CFileStream OpenPack(const char* path) override;
+    bool IsThePack(const char* path) override;
     CFileStream CreateMember(const char* path) override;
+
+private:
+    std::string m_packPath;
 };
 
 // True when the file at `path` exists and has no write permission at all (the read-only

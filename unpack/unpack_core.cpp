@@ -14,9 +14,12 @@
 // - A name that is empty or not ended by white space within its 100-byte field, a name that
 //   CheckMemberName refuses, and a prefix and name longer than 999 bytes together are
 //   reported exactly like a member whose file cannot be created.
-// - A member whose file cannot be written to (or fails to close) is reported with
-//   "Cannot write %s" instead of an "OK" that would hide the loss, and UnpackMultipaths
-//   shows its box for it too.
+// - A member whose file cannot be written to (a write, the final flush or the close fails)
+//   is reported with "Cannot write %s" instead of an "OK" that would hide the loss, and
+//   UnpackMultipaths shows its box for it too. The flush is checked on its own: a C
+//   run-time may report success from a close whose final flush failed.
+// - A member whose path names the pack itself (by identity, however spelled) is reported
+//   like a file that cannot be created: creating it would empty the pack being read.
 // - Each scan stays inside its own field (the count in the 120-byte header, a name in its
 //   100 bytes, a size in its 20), so a malformed slot never reads into the next one.
 // - No byte at or past offset 2,147,483,647 is read, as no pack is longer.
@@ -104,7 +107,7 @@ private:
                      outputPath.c_str(), static_cast<int>(slot.size.value));
 
         CFileStream member;
-        if (!IsRefusedMember(slot, outputPath)) {
+        if (!IsRefusedMember(slot, outputPath) && !m_files.IsThePack(outputPath.c_str())) {
             member = m_files.CreateMember(outputPath.c_str());
         }
         if (!member) {
@@ -116,6 +119,9 @@ private:
         bool writeFailed = false;
         const std::uint32_t copied =
             CopyMemberData(static_cast<std::uint32_t>(slot.size.value), member.get(), writeFailed);
+        if (std::fflush(member.get()) != 0 || std::ferror(member.get()) != 0) {
+            writeFailed = true;
+        }
         if (!member.Close()) {
             writeFailed = true;
         }

@@ -17,6 +17,10 @@ public:
     // installer.
     virtual CFileStream OpenPack(const char* path) = 0;
 
+    // Whether `path` names the pack opened last: the same file however it is spelled (case,
+    // short names, links). A member must never empty its own pack.
+    virtual bool IsThePack(const char* path) = 0;
+
     // A member's file, created or emptied, for writing in binary ("wb"). Empty when it
     // cannot be created.
     virtual CFileStream CreateMember(const char* path) = 0;

@@ -518,6 +518,34 @@ TEST_F(UnpackFixture, AFailedWriteIsReportedNotCountedAsWritten)
                   "Cannot write file: /dev/full.  Please quit all applications and rerun this installation."}));
 }
 
+// A member whose path names the pack being read would empty it and leave every later
+// member without data; it is refused however the path spells the pack.
+TEST_F(UnpackFixture, AMemberNeverOverwritesItsOwnPack)
+{
+    const std::string packFolder = m_scratch.path().string() + "/";
+    const std::string pack = BuildPack({{"a.txt", "first"}, {"pack.pak", "would empty the pack"},
+                                        {"link.pak", "the pack by another name"}, {"b.txt", "last"}});
+    WritePack(pack);
+    fs::create_hard_link(m_packPath, m_scratch.path() / "link.pak");
+    struct Case {
+        const char* label;
+        std::string prefix;
+    };
+    for (const Case& c : {Case{"the pack's folder", packFolder}, Case{"spelled another way", packFolder + "./"}}) {
+        const UnpackOutcome outcome = RunUnpackToTwoPrefixes(m_packPath, c.prefix, c.prefix);
+        EXPECT_EQ(outcome.lines, Expand("Preparing to unpack 4 files\n"
+                                        "Unpacking @a.txt (5 bytes)OK, written=5 bytes\n"
+                                        "Unpacking @pack.pak (20 bytes)Cannot open @pack.pak\n"
+                                        "Unpacking @link.pak (24 bytes)Cannot open @link.pak\n"
+                                        "Unpacking @b.txt (4 bytes)OK, written=4 bytes\n",
+                                        c.prefix))
+            << c.label;
+        EXPECT_EQ(outcome.boxes.size(), 2u) << c.label;
+        EXPECT_EQ(ReadFile(m_packPath), pack) << c.label;
+        EXPECT_EQ(ReadFile(m_scratch.path() / "b.txt"), "last") << c.label;
+    }
+}
+
 // Reads the lines file from outside while the unpack is still running, as a host that
 // reads the pipe would.
 class CLinesPeekingNotifier : public CCannotWriteNotifier {
