@@ -15,8 +15,11 @@ INT_PTR CDialog::DoModal()
     }
     // The template comes from the DLL, never from the host's executable. The dialog has no
     // owner: the DLL has no main window, and the host's windows are not its to disable.
-    return ::DialogBoxParamA(m_app.ResourceInstance(), MAKEINTRESOURCEA(m_templateId), nullptr, DialogProc,
-                             reinterpret_cast<LPARAM>(this));
+    m_endRequested = false;
+    const INT_PTR code = ::DialogBoxParamA(m_app.ResourceInstance(), MAKEINTRESOURCEA(m_templateId), nullptr,
+                                           DialogProc, reinterpret_cast<LPARAM>(this));
+    // Wine answers such an end as 1, the same as IDOK.
+    return code == -1 || m_endRequested ? code : IDCANCEL;
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -83,6 +86,7 @@ void CDialog::OnHandlerFailure(UINT message) noexcept
 
 void CDialog::EndDialog(INT_PTR code)
 {
+    m_endRequested = true;
     ::EndDialog(m_window, code);
 }
 

@@ -24,7 +24,9 @@ public:
 
     // Creates the window from the template in the application's resource module, runs it
     // on the calling thread until an end is requested and destroys it. Answers the end
-    // code, or -1 when the window cannot be created.
+    // code, or -1 when the window cannot be created. A run that the system ended without
+    // an end request (the thread got WM_QUIT, which the system's loop posts again for the
+    // thread's own loop) answers IDCANCEL.
     INT_PTR DoModal();
 
     // The dialog window while the modal run has it, else null.
@@ -69,6 +71,7 @@ private:
     UINT m_templateId;
     DWORD m_controlClasses;
     HWND m_window = nullptr;
+    bool m_endRequested = false;
 };
 
 #endif

@@ -87,7 +87,7 @@ BOOL CHttpDownloadDlg::OnDialogStart()
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    m_worker.SetTarget(parts);
+    m_worker.SetTarget(m_url, parts);
 
     if (!m_worker.CreateOutputFile(m_destPath)) {
         std::string error = DecimalText(::GetLastError());
@@ -129,12 +129,21 @@ bool CHttpDownloadDlg::OnCloseRequest()
     return true;
 }
 
-// The dialog ends only after the worker's end report (its last action) or before the
-// worker exists, so this wait covers no more than the worker's return.
+// The dialog ends after the worker's end report (its last action) or before the worker
+// exists, so this wait covers no more than the worker's return. Only the host's WM_QUIT,
+// which ends the system's modal loop, destroys the dialog while the worker runs: the
+// download then stops as on Cancel, and nothing of it stays on disk.
 void CHttpDownloadDlg::OnDialogDestroy()
 {
+    const bool stoppedBySystem = !m_closeAllowed && m_worker.Started();
+    if (stoppedBySystem) {
+        m_worker.Abort();
+    }
     m_worker.WaitForEnd();
     m_worker.CloseHandles();
+    if (stoppedBySystem) {
+        m_worker.DiscardOutput();
+    }
 }
 
 LRESULT CHttpDownloadDlg::OnTransferFinished(WPARAM wParam, LPARAM /*lParam*/)

@@ -1,14 +1,17 @@
 #include "transfer_worker.h"
 
+#include "critical_section.h"
 #include "header_number.h"
 #include "message_format.h"
 #include "progress_refresh.h"
+#include "response_framing.h"
 #include "string_ids.h"
 #include "system_tick_source.h"
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,12 +20,17 @@ const DWORD kDrainSize = 50;
 const DWORD kHeaderTextSize = 32;
 
 // Fetched from the server every time and kept out of the cache, on a kept-alive
-// connection: 0x84400000.
-const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
+// connection: 0x84400000. Redirects are the worker's own, so that it can count them and
+// check where they lead.
+const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
+                            INTERNET_FLAG_NO_AUTO_REDIRECT;
 
 // Let the credentials dialog look at the response itself and attach what the user types.
 const DWORD kCredentialsDialogFlags =
     FLAGS_ERROR_UI_FILTER_FOR_ERRORS | FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS | FLAGS_ERROR_UI_FLAGS_GENERATE_DATA;
+
+// Winsock's time-out, which the client passes on for a silent body.
+const DWORD kSocketTimedOut = 10060;
 
 // A header value as text into a 32-byte buffer; false when absent or too long.
 bool QueryHeaderNumber(HINTERNET request, DWORD query, std::uint64_t& value)
@@ -34,6 +42,27 @@ bool QueryHeaderNumber(HINTERNET request, DWORD query, std::uint64_t& value)
     }
     value = ParseHeaderNumber(text, kHeaderTextSize);
     return true;
+}
+
+// A header value of any length; `index` walks fields of the same name (null: the first).
+bool QueryHeaderText(HINTERNET request, DWORD query, std::string& value, DWORD* index = nullptr)
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        const DWORD indexBefore = index != nullptr ? *index : 0;
+        if (::HttpQueryInfoA(request, query, buffer.data(), &length, index)) {
+            value.assign(buffer.data(), length);
+            return true;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            return false;
+        }
+        if (index != nullptr) {
+            *index = indexBefore;
+        }
+        buffer.resize(length + 1);
+    }
 }
 
 // An error code as the message texts show it: signed decimal.
@@ -53,10 +82,89 @@ void CloseInternetHandle(CInternetHandle& handle)
     }
 }
 
+bool IsRedirect(DWORD status)
+{
+    return status == HTTP_STATUS_MOVED || status == HTTP_STATUS_REDIRECT || status == HTTP_STATUS_REDIRECT_METHOD ||
+           status == HTTP_STATUS_REDIRECT_KEEP_VERB || status == 308;
+}
+
 } // namespace
 
-CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent)
-    : m_frontEnd(frontEnd), m_texts(texts), m_agent(std::move(agent))
+// What the client's callbacks reach. The client calls back on threads of its own, also for
+// a call that the worker has abandoned, so the worker detaches this object when it closes
+// its handles: from then on nothing is forwarded to it. An object whose call was abandoned
+// while pending is never freed (CloseHandles), as the client may still complete that call;
+// it is a few dozen bytes and an event per abandoned download.
+class CTransferWorker::CCallbackTarget {
+public:
+    explicit CCallbackTarget(CTransferWorker& worker)
+        : m_worker(&worker), m_completed(::CreateEventA(nullptr, FALSE, FALSE, nullptr))
+    {
+        NoteSignOfLife();
+    }
+
+    bool Valid() const { return m_completed.valid(); }
+    HANDLE Completed() const { return m_completed.get(); }
+
+    void Detach()
+    {
+        CCriticalSectionLock lock(m_lock);
+        m_worker = nullptr;
+    }
+
+    // Before a request is sent: no earlier completion may count for it.
+    void ExpectCompletion()
+    {
+        ::ResetEvent(m_completed.get());
+        m_requestSent.store(false);
+    }
+
+    void NoteSignOfLife() { m_lastSignOfLife.store(::GetTickCount()); }
+    DWORD SilentFor() const { return ::GetTickCount() - m_lastSignOfLife.load(); }
+    // The request has gone out: from here the client times the response head itself.
+    bool RequestSent() const { return m_requestSent.load(); }
+    // The outcome of the completed call; read after Completed() was signalled.
+    bool Succeeded() const { return m_result != 0; }
+    DWORD Error() const { return m_error; }
+
+    void OnCallback(HINTERNET handle, DWORD status, LPVOID info, DWORD infoLength)
+    {
+        NoteSignOfLife();
+        if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
+            if (info != nullptr && infoLength >= sizeof(INTERNET_ASYNC_RESULT)) {
+                const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
+                m_result = result->dwResult;
+                m_error = result->dwError;
+            } else {
+                m_result = 0;
+                m_error = ERROR_INTERNET_INTERNAL_ERROR;
+            }
+            ::SetEvent(m_completed.get());
+            return;
+        }
+        if (status == INTERNET_STATUS_REQUEST_SENT) {
+            m_requestSent.store(true);
+        }
+        CCriticalSectionLock lock(m_lock);
+        if (m_worker != nullptr) {
+            m_worker->OnTransferStatus(handle, status, info, infoLength);
+        }
+    }
+
+private:
+    CCriticalSection m_lock;
+    CTransferWorker* m_worker;
+    CKernelHandle m_completed;
+    std::atomic<DWORD> m_lastSignOfLife{0};
+    std::atomic<bool> m_requestSent{false};
+    DWORD_PTR m_result = 0;
+    DWORD m_error = 0;
+};
+
+CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent,
+                                 DWORD silenceLimitMs)
+    : m_frontEnd(frontEnd), m_texts(texts), m_agent(std::move(agent)), m_silenceLimitMs(silenceLimitMs),
+      m_abortEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
 {
 }
 
@@ -64,6 +172,13 @@ CTransferWorker::~CTransferWorker()
 {
     WaitForEnd();
     CloseHandles();
+}
+
+void CTransferWorker::SetTarget(const std::string& url, const UrlParts& target)
+{
+    m_url = url;
+    m_target = target;
+    m_secureSoFar = target.serviceType == kServiceHttps;
 }
 
 bool CTransferWorker::CreateOutputFile(const std::string& destPath)
@@ -82,6 +197,12 @@ bool CTransferWorker::Start()
     return true;
 }
 
+void CTransferWorker::Abort()
+{
+    m_abort.store(true);
+    ::SetEvent(m_abortEvent.get());
+}
+
 void CTransferWorker::WaitForEnd()
 {
     if (m_thread) {
@@ -95,6 +216,26 @@ void CTransferWorker::CloseHandles()
     CloseInternetHandle(m_request);
     CloseInternetHandle(m_connection);
     CloseInternetHandle(m_session);
+    if (m_callbacks) {
+        m_callbacks->Detach();
+        if (m_callPending) {
+            // The client may still complete the abandoned call, on a thread of its own that
+            // runs the client's code: the target stays, and so does the client, for the
+            // rest of the process. Else a host that unloads this DLL (and with it the
+            // client) would have that thread run code that is gone.
+            m_callbacks.release();
+            HMODULE client = nullptr;
+            ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "wininet.dll", &client);
+        } else {
+            m_callbacks.reset();
+        }
+    }
+}
+
+void CTransferWorker::DiscardOutput()
+{
+    m_file.Close();
+    ::DeleteFileA(m_destPath.c_str());
 }
 
 unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
@@ -106,8 +247,7 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
         // Only a lack of memory gets here. The front end must still get its end report, or
         // it would wait for ever.
         if (!worker->m_reported) {
-            worker->m_file.Close();
-            ::DeleteFileA(worker->m_destPath.c_str());
+            worker->DiscardOutput();
             std::string text;
             try {
                 text = FormatMessageText(worker->LoadText(IDS_DOWNLOAD_ERROR), DecimalText(ERROR_NOT_ENOUGH_MEMORY));
@@ -121,8 +261,27 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
 
 void CTransferWorker::RunTransfer()
 {
-    if (OpenSession() && OpenConnection() && OpenRequest() && SendRequest() && AnswerChallenges()) {
-        CopyBody();
+    if (!OpenSession() || !OpenConnection(true)) {
+        return;
+    }
+    int redirects = 0;
+    for (;;) {
+        DWORD status = 0;
+        if (!OpenRequest() || !SendRequest() || !AnswerChallenges(status)) {
+            return;
+        }
+        if (status == HTTP_STATUS_OK) {
+            break;
+        }
+        // A redirect (anything else has ended the run already).
+        if (!FollowRedirect(redirects)) {
+            return;
+        }
+    }
+    bool sizeKnown = false;
+    std::uint64_t fileSize = 0;
+    if (CheckResponse(sizeKnown, fileSize)) {
+        CopyBody(sizeKnown, fileSize);
     }
 }
 
@@ -144,9 +303,25 @@ bool CTransferWorker::CheckAbort()
     return true;
 }
 
+void CTransferWorker::EndAborted()
+{
+    m_file.Close();
+    ::DeleteFileA(m_destPath.c_str());
+    ReportEnd(false, std::string());
+}
+
 bool CTransferWorker::OpenSession()
 {
-    m_session.reset(::InternetOpenA(m_agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    // Asynchronous: a call that waits for the network is left pending, so that an abort or
+    // the silence limit can end the wait (a synchronous call cannot be interrupted at all).
+    m_session.reset(::InternetOpenA(m_agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
+                                    INTERNET_FLAG_ASYNC));
+    if (m_session) {
+        m_callbacks.reset(new CCallbackTarget(*this));
+        if (!m_callbacks->Valid()) {
+            CloseInternetHandle(m_session);
+        }
+    }
     if (!Continue(m_session.valid(), IDS_DOWNLOAD_ERROR)) {
         return false;
     }
@@ -155,17 +330,19 @@ bool CTransferWorker::OpenSession()
     return Continue(callbackSet, IDS_DOWNLOAD_ERROR);
 }
 
-bool CTransferWorker::OpenConnection()
+bool CTransferWorker::OpenConnection(bool firstConnection)
 {
     // An https URL is HTTP over TLS: the HTTP service, and a secure request.
     const DWORD service = m_target.serviceType == kServiceHttps ? kServiceHttp : m_target.serviceType;
     // The connection never carries credentials; the credentials dialog supplies them.
     m_connection.reset(::InternetConnectA(m_session.get(), m_target.server.c_str(), m_target.port, nullptr, nullptr,
-                                          service, 0, reinterpret_cast<DWORD_PTR>(this)));
+                                          service, 0, reinterpret_cast<DWORD_PTR>(m_callbacks.get())));
     if (!Continue(m_connection.valid(), IDS_CONNECT_ERROR)) {
         return false;
     }
-    m_frontEnd.PlayAnimation();
+    if (firstConnection) {
+        m_frontEnd.PlayAnimation();
+    }
     return true;
 }
 
@@ -175,22 +352,48 @@ bool CTransferWorker::OpenRequest()
     const DWORD flags = m_target.serviceType == kServiceHttps ? kRequestFlags | INTERNET_FLAG_SECURE : kRequestFlags;
     const char* acceptTypes[] = {"*/*", nullptr};
     m_request.reset(::HttpOpenRequestA(m_connection.get(), nullptr, m_target.object.c_str(), nullptr, nullptr,
-                                       acceptTypes, flags, reinterpret_cast<DWORD_PTR>(this)));
+                                       acceptTypes, flags, reinterpret_cast<DWORD_PTR>(m_callbacks.get())));
+    if (m_request) {
+        // The client then ends a silent wait for the response head or the body by itself,
+        // per socket wait, so a slow head that keeps coming is never cut.
+        DWORD timeout = m_silenceLimitMs;
+        ::InternetSetOptionA(m_request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    }
     return Continue(m_request.valid(), IDS_CONNECT_ERROR);
 }
 
 bool CTransferWorker::SendRequest()
 {
-    if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
-        EndWithError(IDS_CONNECT_ERROR, 0);
-        return false;
+    m_callbacks->ExpectCompletion();
+    m_callbacks->NoteSignOfLife();
+    if (::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
+        return true;
     }
-    return true;
+    DWORD error = ::GetLastError();
+    if (error == ERROR_IO_PENDING) {
+        switch (AwaitCompletion(false)) {
+        case WaitEnd::Completed:
+            if (m_callbacks->Succeeded()) {
+                return true;
+            }
+            error = m_callbacks->Error();
+            break;
+        case WaitEnd::Aborted:
+            EndAborted();
+            return false;
+        case WaitEnd::Silent:
+            EndWithError(IDS_TRANSFER_ERROR, ERROR_INTERNET_TIMEOUT);
+            return false;
+        }
+    }
+    const DWORD code = FailureCode(error);
+    EndWithError(code == ERROR_INTERNET_TIMEOUT ? IDS_TRANSFER_ERROR : IDS_CONNECT_ERROR, code);
+    return false;
 }
 
 // Status and authentication: as long as the server or the proxy asks for credentials and
-// the user gives them, the request goes again.
-bool CTransferWorker::AnswerChallenges()
+// the user gives them, the request goes again. Answers with status 200 or a redirect.
+bool CTransferWorker::AnswerChallenges(DWORD& status)
 {
     for (;;) {
         std::uint64_t statusNumber = 0;
@@ -198,8 +401,8 @@ bool CTransferWorker::AnswerChallenges()
             EndWithMessage(IDS_NO_VALID_RESPONSE);
             return false;
         }
-        const DWORD status = static_cast<DWORD>(statusNumber);
-        if (status == HTTP_STATUS_OK) {
+        status = static_cast<DWORD>(statusNumber);
+        if (status == HTTP_STATUS_OK || IsRedirect(status)) {
             return true;
         }
         if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ) {
@@ -207,12 +410,13 @@ bool CTransferWorker::AnswerChallenges()
             return false;
         }
 
-        // The challenge's body is thrown away; a failed read yields 0 and ends this too.
+        // The challenge's body is thrown away; a failed read ends this too.
         char drain[kDrainSize];
         DWORD drained = 0;
         do {
-            drained = 0;
-            ::InternetReadFile(m_request.get(), drain, kDrainSize, &drained);
+            if (!ReadBody(drain, kDrainSize, drained)) {
+                return false;
+            }
         } while (drained != 0);
 
         HWND owner = m_frontEnd.CredentialsOwner();
@@ -221,6 +425,10 @@ bool CTransferWorker::AnswerChallenges()
                 ? ::InternetErrorDlg(owner, m_request.get(), ERROR_INTERNET_INCORRECT_PASSWORD, kCredentialsDialogFlags,
                                      nullptr)
                 : ERROR_CANCELLED;
+        if (m_abort.load()) {
+            EndAborted();
+            return false;
+        }
         if (answer != ERROR_INTERNET_FORCE_RETRY) {
             // Declined, nothing to ask, or nobody to ask: the server refused the file, which
             // is a failure like any other status but 200, not an empty download.
@@ -233,12 +441,91 @@ bool CTransferWorker::AnswerChallenges()
     }
 }
 
-bool CTransferWorker::CopyBody()
+// The redirect in hand leads to the next request: at most kMaxRedirects of them, only to
+// http and https, and never from https back to anything else.
+bool CTransferWorker::FollowRedirect(int& redirects)
+{
+    std::string location;
+    if (!QueryHeaderText(m_request.get(), HTTP_QUERY_LOCATION, location) || location.empty()) {
+        std::uint64_t status = 0;
+        QueryHeaderNumber(m_request.get(), HTTP_QUERY_STATUS_CODE, status);
+        EndWithError(IDS_NO_VALID_HTTP_RESPONSE, static_cast<DWORD>(status));
+        return false;
+    }
+    std::vector<char> combined(m_url.size() + location.size() + 64);
+    DWORD length = static_cast<DWORD>(combined.size());
+    if (!::InternetCombineUrlA(m_url.c_str(), location.c_str(), combined.data(), &length, ICU_BROWSER_MODE)) {
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            EndWithError(IDS_REDIRECT_FAILED, ERROR_HTTP_REDIRECT_FAILED);
+            return false;
+        }
+        combined.resize(length + 1);
+        length = static_cast<DWORD>(combined.size());
+        if (!::InternetCombineUrlA(m_url.c_str(), location.c_str(), combined.data(), &length, ICU_BROWSER_MODE)) {
+            EndWithError(IDS_REDIRECT_FAILED, ERROR_HTTP_REDIRECT_FAILED);
+            return false;
+        }
+    }
+    const std::string next(combined.data(), ::strnlen(combined.data(), combined.size()));
+    ShowStatusMessage(IDS_REDIRECTING_TO, next);
+
+    UrlParts target;
+    if (++redirects > kMaxRedirects || !SplitUrl(next, target) ||
+        (target.serviceType != kServiceHttp && target.serviceType != kServiceHttps)) {
+        EndWithError(IDS_REDIRECT_FAILED, ERROR_HTTP_REDIRECT_FAILED);
+        return false;
+    }
+    // A file asked for over https never comes over anything less.
+    if (m_secureSoFar && target.serviceType != kServiceHttps) {
+        EndWithError(IDS_INSECURE_REDIRECT, ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
+        return false;
+    }
+    m_secureSoFar = m_secureSoFar || target.serviceType == kServiceHttps;
+
+    const bool sameServer = target.server == m_target.server && target.port == m_target.port &&
+                            target.serviceType == m_target.serviceType;
+    CloseInternetHandle(m_request);
+    m_url = next;
+    m_target = target;
+    if (!sameServer) {
+        CloseInternetHandle(m_connection);
+        return OpenConnection(false);
+    }
+    return !CheckAbort();
+}
+
+// Only a real HTTP/1.x response with a length that can be trusted is a download.
+bool CTransferWorker::CheckResponse(bool& sizeKnown, std::uint64_t& fileSize)
+{
+    std::string head;
+    if (!QueryHeaderText(m_request.get(), HTTP_QUERY_RAW_HEADERS_CRLF, head) || !IsHttp1ResponseHead(head)) {
+        DiscardOutput();
+        EndWithMessage(IDS_NO_VALID_RESPONSE);
+        return false;
+    }
+    std::vector<std::string> lengths;
+    DWORD index = 0;
+    std::string value;
+    while (QueryHeaderText(m_request.get(), HTTP_QUERY_CONTENT_LENGTH, value, &index)) {
+        lengths.push_back(value);
+    }
+    std::string coding;
+    const BodyFraming framing =
+        DecideBodyFraming(lengths, QueryHeaderText(m_request.get(), HTTP_QUERY_TRANSFER_ENCODING, coding));
+    if (framing.kind == BodyFraming::Invalid) {
+        DiscardOutput();
+        EndWithMessage(IDS_NO_VALID_RESPONSE);
+        return false;
+    }
+    sizeKnown = framing.kind == BodyFraming::Announced;
+    fileSize = framing.length;
+    return true;
+}
+
+bool CTransferWorker::CopyBody(bool sizeKnown, std::uint64_t fileSize)
 {
     ShowStatusMessage(IDS_GETTING_FILE_INFO);
     // Byte counts are 64-bit, so bodies past 4 GiB are copied and shown whole.
-    std::uint64_t fileSize = 0;
-    const bool sizeKnown = QueryHeaderNumber(m_request.get(), HTTP_QUERY_CONTENT_LENGTH, fileSize);
     if (sizeKnown) {
         m_frontEnd.SetBarRange(fileSize);
     }
@@ -254,54 +541,134 @@ bool CTransferWorker::CopyBody()
     char block[kBlockSize];
     for (;;) {
         DWORD count = 0;
-        if (!::InternetReadFile(m_request.get(), block, kBlockSize, &count)) {
-            EndWithError(IDS_TRANSFER_ERROR, 0);
+        if (!ReadBody(block, kBlockSize, count)) {
             return false;
         }
         if (count == 0) {
             break;
         }
         // A block read after the user asked to stop is never written.
-        if (!m_abort.load()) {
-            try {
-                m_file.Write(block, count);
-            } catch (const CFileException& error) {
-                EndWithError(IDS_TRANSFER_ERROR, static_cast<DWORD>(error.OsError()));
-                return false;
-            }
-            bytesRead += count;
-            UpdateProgressDisplay(m_frontEnd, ticks, startTicks, lastUpdateTicks, bytesRead, lastUpdateBytes,
-                                  lastPercent, sizeKnown, fileSize);
-        }
         if (m_abort.load()) {
             break;
         }
+        try {
+            m_file.Write(block, count);
+        } catch (const CFileException& error) {
+            EndWithError(IDS_TRANSFER_ERROR, static_cast<DWORD>(error.OsError()));
+            return false;
+        }
+        bytesRead += count;
+        UpdateProgressDisplay(m_frontEnd, ticks, startTicks, lastUpdateTicks, bytesRead, lastUpdateBytes,
+                              lastPercent, sizeKnown, fileSize);
     }
 
-    const bool aborted = m_abort.load();
-    if (!aborted && sizeKnown && bytesRead < fileSize) {
+    if (m_abort.load()) {
+        EndAborted();
+        return false;
+    }
+    if (sizeKnown && bytesRead < fileSize) {
         // The connection ended before the announced length: a part of a file is not a
         // download.
         EndWithError(IDS_TRANSFER_ERROR, ERROR_INTERNET_CONNECTION_ABORTED);
         return false;
     }
     m_file.Close();
-    if (aborted) {
-        ::DeleteFileA(m_destPath.c_str());
-    }
     ReportEnd(false, std::string());
     return true;
+}
+
+bool CTransferWorker::ReadBody(char* buffer, DWORD size, DWORD& count)
+{
+    for (;;) {
+        // IRF_NO_WAIT: the call hands over what has arrived, and when nothing has, it leaves a
+        // wait pending that writes nothing of ours; the data comes with the next call. An
+        // abandoned read can then never write into a buffer that is gone.
+        INTERNET_BUFFERSA buffers = {};
+        buffers.dwStructSize = sizeof buffers;
+        buffers.lpvBuffer = buffer;
+        buffers.dwBufferLength = size;
+        // No ExpectCompletion here: a stale completion would only cost one more call, while a
+        // reset for every block would cost a trip to the system for every block.
+        if (::InternetReadFileExA(m_request.get(), &buffers, IRF_NO_WAIT,
+                                  reinterpret_cast<DWORD_PTR>(m_callbacks.get()))) {
+            count = buffers.dwBufferLength;
+            if (count != 0) {
+                m_callbacks->NoteSignOfLife();
+            }
+            return true;
+        }
+        DWORD error = ::GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            switch (AwaitCompletion(false)) {
+            case WaitEnd::Completed:
+                if (m_callbacks->Succeeded()) {
+                    continue;
+                }
+                error = m_callbacks->Error();
+                break;
+            case WaitEnd::Aborted:
+                EndAborted();
+                return false;
+            case WaitEnd::Silent:
+                error = ERROR_INTERNET_TIMEOUT;
+                break;
+            }
+        }
+        EndWithError(IDS_TRANSFER_ERROR, FailureCode(error));
+        return false;
+    }
+}
+
+CTransferWorker::WaitEnd CTransferWorker::AwaitCompletion(bool clientTimesSilence)
+{
+    m_callPending = true;
+    const HANDLE events[] = {m_callbacks->Completed(), m_abortEvent.get()};
+    for (;;) {
+        // While the request is out and its response head awaited, the client's receive
+        // time-out ends a silent wait, and only it can tell a slow head from a dead one.
+        const bool clientTimes = clientTimesSilence || m_callbacks->RequestSent();
+        const DWORD silent = m_callbacks->SilentFor();
+        const DWORD wait = clientTimes ? m_silenceLimitMs : (silent >= m_silenceLimitMs ? 0 : m_silenceLimitMs - silent);
+        const DWORD woken = ::WaitForMultipleObjects(2, events, FALSE, wait);
+        if (woken == WAIT_OBJECT_0) {
+            m_callPending = false;
+            return WaitEnd::Completed;
+        }
+        if (woken == WAIT_OBJECT_0 + 1) {
+            return WaitEnd::Aborted;
+        }
+        if (woken != WAIT_TIMEOUT) {
+            return WaitEnd::Silent; // the wait itself failed: nothing would ever end it
+        }
+        if (!clientTimes && m_callbacks->SilentFor() >= m_silenceLimitMs) {
+            return WaitEnd::Silent;
+        }
+    }
+}
+
+DWORD CTransferWorker::FailureCode(DWORD error) const
+{
+    if (error == kSocketTimedOut || error == ERROR_INTERNET_TIMEOUT) {
+        return ERROR_INTERNET_TIMEOUT;
+    }
+    // The client reports its own receive time-out on a silent head as a broken connection.
+    const DWORD slack = m_silenceLimitMs / 10 < 1000 ? m_silenceLimitMs / 10 : 1000;
+    if ((error == ERROR_INTERNET_CONNECTION_ABORTED || error == ERROR_INTERNET_CONNECTION_RESET) &&
+        m_callbacks->SilentFor() + slack >= m_silenceLimitMs) {
+        return ERROR_INTERNET_TIMEOUT;
+    }
+    return error;
 }
 
 void CALLBACK CTransferWorker::TransferStatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                                       DWORD infoLength)
 {
-    auto* worker = reinterpret_cast<CTransferWorker*>(context);
-    if (worker == nullptr) {
+    auto* target = reinterpret_cast<CCallbackTarget*>(context);
+    if (target == nullptr) {
         return; // the session handle carries no context
     }
     try {
-        worker->OnTransferStatus(handle, status, info, infoLength);
+        target->OnCallback(handle, status, info, infoLength);
     } catch (...) {
         // Nothing may unwind into the internet client; a lost status text does no harm.
     }
@@ -323,14 +690,10 @@ void CTransferWorker::OnTransferStatus(HINTERNET /*handle*/, DWORD status, LPVOI
     case INTERNET_STATUS_CONNECTED_TO_SERVER:
         messageId = IDS_CONNECTED_TO;
         break;
-    case INTERNET_STATUS_REDIRECT:
-        messageId = IDS_REDIRECTING_TO;
-        break;
     default:
         return;
     }
-    // The text comes from the client (a redirection's URL from the server): read no
-    // further than the length it gives.
+    // The text comes from the client: read no further than the length it gives.
     std::string text;
     if (info != nullptr) {
         const char* chars = static_cast<const char*>(info);

@@ -2,10 +2,17 @@
 // reported to a front end (transfer_front_end.h). Every run ends with exactly one
 // TransferFinished, its last call on the front end.
 //
+// Nothing the worker waits for can hold it for ever. The internet client runs
+// asynchronously: each call that has to wait for the network is left pending while the
+// worker waits for its completion, for an abort request, or for the silence limit to pass,
+// whichever comes first; an aborted or silent call is abandoned and its handles closed.
+// Redirects are followed by the worker itself, so that it can count them and refuse one
+// that leaves https.
+//
 // Threads. The owner prepares the worker (target, output file) on its own thread, starts it,
 // may ask it to stop from any thread (Abort), and waits for its end before it closes the
-// internet handles and destroys it. The worker touches nothing of its owner's but the front
-// end.
+// internet handles and destroys it. The client's status callbacks reach the worker only
+// through a small target object that the worker detaches when it closes its handles.
 #ifndef INSTALLHELPER_TRANSFER_WORKER_H
 #define INSTALLHELPER_TRANSFER_WORKER_H
 
@@ -24,51 +31,84 @@
 #include <memory>
 #include <string>
 
+// A connection on which nothing at all happens for this long (no connection made, no byte
+// of the response) has failed. A live server or proxy never pauses a minute; a dead link
+// must not hold an installation for ever. Slow but moving transfers are never cut: this is
+// a limit on silence, not on total time.
+constexpr DWORD kDefaultSilenceLimitMs = 60000;
+
+// Redirects followed for one download; the next one fails.
+constexpr int kMaxRedirects = 10;
+
 class CTransferWorker {
 public:
     // agent: the name the session goes by (the application title); texts: the string table.
-    CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent);
-    // The thread has ended (WaitForEnd) and the handles are closed by now; an output file
-    // that the worker left open is closed here and stays on disk.
+    CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent,
+                    DWORD silenceLimitMs = kDefaultSilenceLimitMs);
+    // Waits for the thread and closes the handles if the owner has not; an output file that
+    // the worker left open is closed here and stays on disk.
     ~CTransferWorker();
 
     CTransferWorker(const CTransferWorker&) = delete;
     CTransferWorker& operator=(const CTransferWorker&) = delete;
 
-    // What to fetch; final before Start.
-    void SetTarget(const UrlParts& target) { m_target = target; }
+    // What to fetch: the URL as split, and its text (for resolving redirects); final before
+    // Start.
+    void SetTarget(const std::string& url, const UrlParts& target);
     // Creates the output file, truncating an existing one; false with the reason in
     // GetLastError.
     bool CreateOutputFile(const std::string& destPath);
 
     // Creates the thread suspended, then lets it run. False when it cannot be created.
     bool Start();
-    // Asks the worker to stop; it notices at its next check point. Any thread, any time.
-    void Abort() { m_abort.store(true); }
+    bool Started() const { return m_thread != nullptr; }
+    // Asks the worker to stop: a pending call is abandoned at once. Any thread, any time.
+    void Abort();
     bool AbortRequested() const { return m_abort.load(); }
     // Waits until the thread has ended (after its end report, that is at once).
     void WaitForEnd();
-    // Closes request, connection and session, in that order; after WaitForEnd only.
+    // Closes request, connection and session, in that order, and detaches the callbacks;
+    // after WaitForEnd only.
     void CloseHandles();
+    // Closes the output file and deletes it, whatever it holds; after WaitForEnd only.
+    void DiscardOutput();
 
 private:
+    class CCallbackTarget;
+    enum class WaitEnd { Completed, Aborted, Silent };
+
     static unsigned __stdcall TransferThreadProc(void* worker);
     void RunTransfer();
 
     // The steps of a run. Each answers false when the run has ended (end report made).
     bool OpenSession();
-    bool OpenConnection();
+    bool OpenConnection(bool firstConnection);
     bool OpenRequest();
     bool SendRequest();
-    bool AnswerChallenges();
-    bool CopyBody();
+    bool AnswerChallenges(DWORD& status);
+    bool FollowRedirect(int& redirects);
+    bool CheckResponse(bool& sizeKnown, std::uint64_t& fileSize);
+    bool CopyBody(bool sizeKnown, std::uint64_t fileSize);
 
     // A step's outcome: a failure ends the run with messageId and the last error, a raised
     // abort ends it quietly. Answers whether the run goes on.
     bool Continue(bool succeeded, UINT messageId);
-    // A raised m_abort ends the run quietly; the output file stays, empty, until the
-    // worker goes.
+    // A raised abort ends the run quietly; the output file stays, empty, until the worker
+    // goes.
     bool CheckAbort();
+    // Ends the run for an abort noticed while a call was under way: the file goes.
+    void EndAborted();
+
+    // Waits for the completion of the call just left pending. While the client times the
+    // silence itself (waiting for a response head, which it times per socket wait), only an
+    // abort ends the wait early.
+    WaitEnd AwaitCompletion(bool clientTimesSilence);
+    // A body read of at most `size` bytes: true with count (0 at the end of the body), or
+    // false with the run ended.
+    bool ReadBody(char* buffer, DWORD size, DWORD& count);
+    // The code a failed call's error is reported with: the client's time-out code when the
+    // connection had been silent for the limit.
+    DWORD FailureCode(DWORD error) const;
 
     static void CALLBACK TransferStatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                                 DWORD infoLength);
@@ -86,13 +126,21 @@ private:
     CTransferFrontEnd& m_frontEnd;
     const CTextSource& m_texts;
     const std::string m_agent;
+    const DWORD m_silenceLimitMs;
+    std::string m_url;
     UrlParts m_target;
+    // Whether the download has gone over https at some point: it may not leave it again.
+    bool m_secureSoFar = false;
     std::string m_destPath;
     CFile m_file;
     CInternetHandle m_session;
     CInternetHandle m_connection;
     CInternetHandle m_request;
+    std::unique_ptr<CCallbackTarget> m_callbacks;
+    // A call was left pending and not completed: the client may still call back.
+    bool m_callPending = false;
     std::atomic<bool> m_abort{false};
+    CKernelHandle m_abortEvent;
     bool m_reported = false;
     std::unique_ptr<CWinThread> m_thread;
 };

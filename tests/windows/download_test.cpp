@@ -437,23 +437,27 @@ TEST_P(StopDuringBody, DeletesThePartialFileQuietly)
     const std::string dest = scratch.Path("file.bin");
 
     CDownloadRun run(server.Url("/file"), dest);
-    // Every whole block of the first part is on disk: the worker now waits inside a read
-    // for bytes that the gate holds back, and cannot see the request to stop before then.
+    // Every whole block of the first part is on disk: the worker now waits for bytes that
+    // the gate holds back, and the stop must end that wait.
     const unsigned long long wholeBlocks = 100000 / 1024 * 1024;
     ASSERT_TRUE(run.WaitUntil([&] { return FileSizeOf(dest) >= wholeBlocks; }, "the first part on disk"));
     ASSERT_TRUE(run.CancelEnabled());
+    const DWORD clicked = ::GetTickCount();
     if (GetParam() == StopBy::CancelButton) {
         run.ClickCancel();
     } else {
         run.ClickCloseBox();
     }
-    ASSERT_TRUE(run.WaitForText(kStatusLine, kAborting));
-    // The dialog stays until the worker has stopped; Cancel cannot be pressed twice.
-    EXPECT_NE(run.Dialog(), nullptr);
-    EXPECT_FALSE(run.CancelEnabled());
+    EXPECT_EQ(run.Result(), 1);
+    EXPECT_LT(::GetTickCount() - clicked, 2000u) << "the dialog stays after the stop";
     gate.Open();
 
-    EXPECT_EQ(run.Result(), 1);
+    // Cancel could not be pressed twice, and the status line said why the dialog waited.
+    EXPECT_TRUE(run.Saw(kStatusLine, kAborting));
+    std::vector<DisplayEvent> events = run.Events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const DisplayEvent& e) {
+        return e.kind == DisplayEvent::CancelEnabled && e.value == 0;
+    }));
     EXPECT_TRUE(run.Boxes().empty());
     EXPECT_FALSE(FileExists(dest));
 }
@@ -463,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, StopDuringBody, ::testing::Values(StopBy::CancelB
                              return param.param == StopBy::CancelButton ? std::string("Cancel") : "CloseBox";
                          });
 
-TEST(DownloadCancel, WhileHeadersAreHeldBackIsSeenAtTheFirstBlock)
+TEST(DownloadCancel, WhileHeadersAreHeldBackEndsAtOnce)
 {
     CGate gate;
     CHttpTestServer server;
@@ -473,16 +477,17 @@ TEST(DownloadCancel, WhileHeadersAreHeldBackIsSeenAtTheFirstBlock)
 
     CDownloadRun run(server.Url("/file"), dest);
     ASSERT_TRUE(run.WaitUntil([&] { return !server.Requests().empty() && run.Dialog() != nullptr; }, "the request"));
+    const DWORD clicked = ::GetTickCount();
     run.ClickCancel();
-    ASSERT_TRUE(run.WaitForText(kStatusLine, kAborting));
+    EXPECT_EQ(run.Result(), 1);
+    EXPECT_LT(::GetTickCount() - clicked, 2000u) << "the dialog waited for the server";
     gate.Open();
 
-    EXPECT_EQ(run.Result(), 1);
+    EXPECT_TRUE(run.Saw(kStatusLine, kAborting));
     EXPECT_TRUE(run.Boxes().empty());
     EXPECT_FALSE(FileExists(dest));
-    // The worker was inside the request: the body phase still begins, but no block is
-    // written.
-    EXPECT_LT(StatusIndex(run, kAborting), StatusIndex(run, kGettingInfo));
+    // The request was abandoned: no body phase began.
+    EXPECT_EQ(StatusIndex(run, kGettingInfo), -1);
     EXPECT_FALSE(HasEvent(run, DisplayEvent::BarPosition));
 }
 
