@@ -2,9 +2,11 @@
 
 #include "file_stream.h"
 #include "member_name_check.h"
+#include "member_name_encoding.h"
 #include "pack_format.h"
 #include "pack_writer.h"
 #include "progress_line.h"
+#include "text_codec.h"
 
 #include <cinttypes>
 #include <filesystem>
@@ -17,29 +19,75 @@ namespace {
 constexpr std::size_t kOutputBufferSize = 64 * 1024;
 
 struct MemberSource {
+    std::string stored; // the name as the pack holds it
     std::string path;
     std::int64_t size = 0;
 };
 
+// DIR and the name joined as text. (On Windows the C++ library's path would give the
+// joined path back in UTF-8, not in the ANSI code page in which it reads a narrow path and
+// fopen opens one: a name beyond ASCII would not be found.) The name is relative: the
+// name check has refused every other.
 std::string SourcePath(const PackCreateRequest& request, const std::string& name)
 {
     if (request.baseDir.empty()) {
         return name;
     }
-    return (fs::path(request.baseDir) / fs::path(name)).string();
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    const char last = request.baseDir.back();
+    // A bare drive ("C:") stands for that drive's current folder, as a path would read it.
+    const bool endsWithSeparator = last == '/' || last == separator || (separator == '\\' && last == ':');
+    return endsWithSeparator ? request.baseDir + name : request.baseDir + separator + name;
+}
+
+// The bytes that the pack stores for `name`: the name itself, or for a name with bytes of
+// 0x80 and above its exact conversion into the code page asked for. False (with a message)
+// when there is none.
+bool StoredName(const PackCreateRequest& request, const std::string& name, std::string& stored, std::FILE* err)
+{
+    stored = name;
+    if (!HasBytesFrom0x80(name)) {
+        return true; // ASCII is the same in every code page a pack may use
+    }
+    if (request.codePage == 0) {
+        std::fprintf(err,
+                     "pack: %s: refused: the name holds bytes of 0x80 and above, which the installer reads in "
+                     "its machine's ANSI code page; say which with --code-page N\n",
+                     name.c_str());
+        return false;
+    }
+    switch (ConvertNameToCodePage(name, request.codePage, stored)) {
+    case NameConversionProblem::None:
+        return true;
+    case NameConversionProblem::NotFileNameText:
+        std::fprintf(err, "pack: %s: refused: the name is not valid %s, so it cannot be converted to code page %u\n",
+                     name.c_str(), FileNameEncodingName(), request.codePage);
+        return false;
+    case NameConversionProblem::NotInCodePage:
+        break;
+    }
+    std::fprintf(err, "pack: %s: refused: code page %u cannot hold the name exactly\n", name.c_str(),
+                 request.codePage);
+    return false;
 }
 
 // Checks one member before anything is written; false (with a message) when it is refused.
 bool CheckMember(const PackCreateRequest& request, const std::string& name, MemberSource& source, std::FILE* err)
 {
     // The name first: a name that could not be read back or extracted is refused whatever
-    // the file system holds.
-    const PackEntryProblem formatProblem = CheckPackEntry(name, 0);
+    // the file system holds. The checks see the bytes that the pack stores, which are what
+    // the DLL reads and checks (in a code page of two-byte characters a second byte may
+    // be "\\" or "|").
+    if (!StoredName(request, name, source.stored, err)) {
+        return false;
+    }
+    const std::string& stored = source.stored;
+    const PackEntryProblem formatProblem = CheckPackEntry(stored, 0);
     if (formatProblem != PackEntryProblem::None) {
         std::fprintf(err, "pack: %s: refused: %s\n", name.c_str(), DescribePackEntryProblem(formatProblem));
         return false;
     }
-    const MemberNameProblem nameProblem = CheckMemberName(name);
+    const MemberNameProblem nameProblem = CheckMemberName(stored);
     if (nameProblem != MemberNameProblem::None) {
         std::fprintf(err, "pack: %s: refused, extraction would not write it: %s\n", name.c_str(),
                      DescribeMemberNameProblem(nameProblem));
@@ -68,7 +116,7 @@ bool CheckMember(const PackCreateRequest& request, const std::string& name, Memb
         return false;
     }
     source.size = size > static_cast<std::uintmax_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(size);
-    const PackEntryProblem sizeProblem = CheckPackEntry(name, source.size);
+    const PackEntryProblem sizeProblem = CheckPackEntry(stored, source.size);
     if (sizeProblem != PackEntryProblem::None) {
         std::fprintf(err, "pack: %s: refused: %s\n", source.path.c_str(), DescribePackEntryProblem(sizeProblem));
         return false;
@@ -134,7 +182,7 @@ int CreatePack(const PackCreateRequest& request, std::FILE* err)
     for (const std::string& name : request.names) {
         MemberSource source;
         if (CheckMember(request, name, source, err)) {
-            entries.push_back({name, source.size});
+            entries.push_back({source.stored, source.size});
             sources.push_back(source);
         } else {
             refused = true;

@@ -10,6 +10,8 @@ struct PackCreateRequest {
     std::string outputPath;
     std::string baseDir;             // -C DIR: member files are read from here; empty for none
     std::vector<std::string> names;  // member names as given, stored as they are
+    unsigned codePage = 0;           // --code-page N: stores names with bytes of 0x80 and above
+                                     // in this Windows code page; 0 refuses such names
     bool showProgress = false;       // a progress line on `err` while member data is copied
 };
 

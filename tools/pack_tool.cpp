@@ -1,8 +1,10 @@
 #include "pack_tool.h"
 
+#include "member_name_encoding.h"
 #include "pack_create.h"
 #include "pack_inspect.h"
 #include "stdio_unpack_files.h"
+#include "text_codec.h"
 #include "unpack_core.h"
 
 #include <cinttypes>
@@ -14,8 +16,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pack create OUT.pak [-C DIR] FILE...\n"
-    "       pack list PAK\n"
+    "usage: pack create OUT.pak [-C DIR] [--code-page N] FILE...\n"
+    "       pack list [--code-page N] PAK\n"
     "       pack extract PAK DESTPREFIX\n"
     "       pack --help | --version\n";
 
@@ -29,14 +31,25 @@ constexpr char kHelp[] =
     "         absolute or drive paths, ':', control characters, < > \" | ? *, Windows device\n"
     "         names such as CON or NUL.txt); files of 2 GiB or more; packs past 2 GiB.\n"
     "         Shows a progress line on standard error when that is a terminal.\n"
+    "         Names with bytes of 0x80 and above (letters beyond ASCII) are refused unless\n"
+    "         --code-page N says in which Windows code page to store them: the ANSI code\n"
+    "         page of the machines that run the installer, one of 874, 932, 936, 949, 950\n"
+    "         and 1250 to 1258. Each name is then converted into it from the file names'\n"
+    "         encoding (UTF-8 on Linux, the ANSI code page on Windows); a name that it\n"
+    "         cannot hold exactly is refused.\n"
     "list     Prints the member count and, per member, index, offset, size and name. Says on\n"
-    "         standard error how the file is not well-formed, if it is not.\n"
+    "         standard error how the file is not well-formed, if it is not. Control bytes\n"
+    "         and bytes of 0x80 and above are shown as \\xNN; with --code-page N the names\n"
+    "         are read in that code page and shown in the terminal's encoding, a character\n"
+    "         the terminal cannot show as \\uNNNN.\n"
     "extract  Extracts every member to DESTPREFIX + name, exactly as the installer's Unpack\n"
     "         does, with the same lines. DESTPREFIX is used verbatim: end a directory with a\n"
     "         separator. Directories are not created: subdirectories must exist.\n"
     "\n"
     "Exit codes: 0 success; 1 a member refused or not written, a pack that cannot be opened\n"
-    "or is not well-formed, or a failed read or write; 2 a wrong command line.\n";
+    "or is not well-formed, a failed read or write, a code page that the system cannot\n"
+    "convert, or (on Windows) a command line with a character that the ANSI code page\n"
+    "cannot hold; 2 a wrong command line.\n";
 
 int Usage(std::FILE* err, const char* problem)
 {
@@ -47,8 +60,8 @@ int Usage(std::FILE* err, const char* problem)
 // Prints the listing of `pack list`.
 class CListingPrinter : public CPackInspectionSink {
 public:
-    CListingPrinter(const std::string& packPath, std::FILE* out, std::FILE* err)
-        : m_packPath(packPath), m_out(out), m_err(err)
+    CListingPrinter(const std::string& packPath, unsigned codePage, std::FILE* out, std::FILE* err)
+        : m_packPath(packPath), m_codePage(codePage), m_out(out), m_err(err)
     {
     }
 
@@ -61,7 +74,7 @@ public:
     void OnMember(const PackMemberInfo& member) override
     {
         std::fprintf(m_out, "%6d %12" PRId64 " %12d  %s\n", static_cast<int>(member.index), member.offset,
-                     static_cast<int>(member.size), Printable(member.name).c_str());
+                     static_cast<int>(member.size), NameForTerminal(member.name, m_codePage).c_str());
     }
 
     void OnProblem(const std::string& text) override
@@ -73,24 +86,8 @@ public:
     int problems = 0;
 
 private:
-    // Names are outside input: control bytes are shown escaped, never sent to a terminal.
-    static std::string Printable(const std::string& name)
-    {
-        std::string text;
-        for (const char c : name) {
-            const unsigned char byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-                text += escaped;
-            } else {
-                text += c;
-            }
-        }
-        return text;
-    }
-
     const std::string& m_packPath;
+    unsigned m_codePage;
     std::FILE* m_out;
     std::FILE* m_err;
 };
@@ -109,9 +106,9 @@ public:
     int failures = 0;
 };
 
-int List(const std::string& packPath, std::FILE* out, std::FILE* err)
+int List(const std::string& packPath, unsigned codePage, std::FILE* out, std::FILE* err)
 {
-    CListingPrinter printer(packPath, out, err);
+    CListingPrinter printer(packPath, codePage, out, err);
     if (!InspectPack(packPath.c_str(), printer)) {
         std::fprintf(err, "pack: %s: cannot open\n", packPath.c_str());
         return kPackToolFailed;
@@ -150,6 +147,33 @@ int Extract(const std::string& packPath, const std::string& prefix, std::FILE* o
     return kPackToolOk;
 }
 
+// "--code-page N" at args[next]: N is one of the ANSI code pages of Windows, which the
+// system can convert. Moves `next` past it; answers the exit code of a refusal, or
+// kPackToolOk with `codePage` set.
+int TakeCodePage(const std::vector<std::string>& args, std::size_t& next, unsigned& codePage, std::FILE* err)
+{
+    if (next + 1 >= args.size()) {
+        return Usage(err, "--code-page needs a code page number");
+    }
+    const std::string& text = args[next + 1];
+    next += 2;
+    unsigned value = 0;
+    bool isNumber = !text.empty() && text.size() <= 5;
+    for (const char c : text) {
+        isNumber = isNumber && c >= '0' && c <= '9';
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!isNumber || !IsAnsiCodePage(value)) {
+        return Usage(err, "--code-page takes an ANSI code page of Windows: 874, 932, 936, 949, 950 or 1250 to 1258");
+    }
+    if (!CodePageIsAvailable(value)) {
+        std::fprintf(err, "pack: code page %u: this system has no conversion for it\n", value);
+        return kPackToolFailed;
+    }
+    codePage = value;
+    return kPackToolOk;
+}
+
 int Create(const std::vector<std::string>& args, std::FILE* err, bool errIsTerminal)
 {
     PackCreateRequest request;
@@ -159,15 +183,41 @@ int Create(const std::vector<std::string>& args, std::FILE* err, bool errIsTermi
         return Usage(err, "create needs an output file");
     }
     request.outputPath = args[next++];
-    if (next < args.size() && args[next] == "-C") {
-        if (next + 1 >= args.size()) {
-            return Usage(err, "-C needs a directory");
+    // The options, in any order, up to the first FILE.
+    while (next < args.size()) {
+        if (args[next] == "-C") {
+            if (next + 1 >= args.size()) {
+                return Usage(err, "-C needs a directory");
+            }
+            request.baseDir = args[next + 1];
+            next += 2;
+        } else if (args[next] == "--code-page") {
+            const int refused = TakeCodePage(args, next, request.codePage, err);
+            if (refused != kPackToolOk) {
+                return refused;
+            }
+        } else {
+            break;
         }
-        request.baseDir = args[next + 1];
-        next += 2;
     }
     request.names.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
     return CreatePack(request, err);
+}
+
+int ListCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+{
+    unsigned codePage = 0;
+    std::size_t next = 1;
+    if (next < args.size() && args[next] == "--code-page") {
+        const int refused = TakeCodePage(args, next, codePage, err);
+        if (refused != kPackToolOk) {
+            return refused;
+        }
+    }
+    if (args.size() != next + 1) {
+        return Usage(err, "list takes one pack file");
+    }
+    return List(args[next], codePage, out, err);
 }
 
 } // namespace
@@ -190,10 +240,7 @@ int RunPackTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
         return Create(args, err, errIsTerminal);
     }
     if (command == "list") {
-        if (args.size() != 2) {
-            return Usage(err, "list takes one pack file");
-        }
-        return List(args[1], out, err);
+        return ListCommand(args, out, err);
     }
     if (command == "extract") {
         if (args.size() != 3) {

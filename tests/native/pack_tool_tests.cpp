@@ -325,6 +325,146 @@ TEST_F(PackToolFixture, ExtractFailsForAPackItCannotOpen)
     EXPECT_NE(run.err.find("cannot open"), std::string::npos);
 }
 
+// Names beyond ASCII: the file system spells them in UTF-8, the pack holds them in the
+// Windows code page that --code-page names, since the DLL reads them in its machine's ANSI
+// code page.
+struct CodePageCase {
+    const char* label;
+    const char* codePage;
+    std::string name;   // as the file system spells it, UTF-8
+    std::string stored; // the bytes of the pack's name field
+};
+
+std::string Repeated(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+void PrintTo(const CodePageCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class PackCodePageTest : public PackToolFixture, public testing::WithParamInterface<CodePageCase> {};
+
+TEST_P(PackCodePageTest, StoresTheNameInTheCodePageAndListsItBack)
+{
+    const CodePageCase& c = GetParam();
+    WriteSources({{c.name, "data"}, {"plain.txt", "ascii"}});
+    std::vector<std::string> args = {"create", m_packPath, "-C", Src().string(), "--code-page", c.codePage,
+                                     c.name, "plain.txt"};
+    const ToolRun create = RunTool(args);
+    ASSERT_EQ(create.exitCode, 0) << create.err;
+    EXPECT_EQ(ReadFile(m_packPath), BuildPack({{c.stored, "data"}, {"plain.txt", "ascii"}}));
+
+    // This test program keeps the C library's plain C locale: a UTF-8 terminal.
+    const ToolRun list = RunTool({"list", "--code-page", c.codePage, m_packPath});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.out.find("  " + c.name + "\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("  plain.txt\n"), std::string::npos) << list.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PackCodePageTest,
+    testing::Values(
+        CodePageCase{"CentralEuropean", "1250", "łódź.txt", "\xB3\xF3" "d\x9F.txt"},
+        CodePageCase{"CzechIn1250", "1250", "Příliš.txt", "P\xF8\xEDli\x9A.txt"},
+        CodePageCase{"Western", "1252", "café€.txt", "caf\xE9\x80.txt"},
+        CodePageCase{"WesternSubdirectory", "1252", "Straße/Ärger.txt", "Stra\xDF" "e/\xC4rger.txt"},
+        CodePageCase{"SimplifiedChinese", "936", "中文.txt", "\xD6\xD0\xCE\xC4.txt"},
+        // The 99-byte limit counts the stored bytes: 120 bytes of UTF-8, 80 in the pack.
+        CodePageCase{"LongerInUtf8ThanStored", "936", Repeated("中", 40), Repeated("\xD6\xD0", 40)}),
+    CaseLabel());
+
+// Names that create refuses for their code page, naming the file, and no pack written.
+struct CodePageRefusalCase {
+    const char* label;
+    const char* codePage; // nullptr: no --code-page
+    std::string name;
+    std::string reason;
+};
+
+void PrintTo(const CodePageRefusalCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class PackCodePageRefusalTest : public PackToolFixture, public testing::WithParamInterface<CodePageRefusalCase> {};
+
+TEST_P(PackCodePageRefusalTest, WritesNoPackAndNamesTheFile)
+{
+    const CodePageRefusalCase& c = GetParam();
+    WriteSources({{"good.txt", "good"}});
+    WriteFile(Src() / c.name, "x");
+    std::vector<std::string> args = {"create", m_packPath, "-C", Src().string()};
+    if (c.codePage != nullptr) {
+        args.insert(args.end(), {"--code-page", c.codePage});
+    }
+    args.insert(args.end(), {"good.txt", c.name});
+
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("pack: " + c.name + ": refused"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not written"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(m_packPath));
+    EXPECT_FALSE(fs::exists(m_packPath + ".part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PackCodePageRefusalTest,
+    testing::Values(
+        CodePageRefusalCase{"WithoutCodePage", nullptr, "café.txt", "say which with --code-page N"},
+        CodePageRefusalCase{"NotInWestern", "1252", "łódź.txt", "code page 1252 cannot hold the name exactly"},
+        // Windows' best fit would store "O".
+        CodePageRefusalCase{"OmegaHasOnlyALookAlikeInWestern", "1252", "Ω.txt",
+                            "code page 1252 cannot hold the name exactly"},
+        CodePageRefusalCase{"ChineseInCentralEuropean", "1250", "中文.txt",
+                            "code page 1250 cannot hold the name exactly"},
+        CodePageRefusalCase{"NotUtf8", "1252", "caf\xE9.txt", "is not valid UTF-8"},
+        // In code page 936 the second byte of a character may be one that the DLL's name
+        // check reads on its own: "亅" is 0x81 0x7C ("|"), "乗" is 0x81 0x5C ("\").
+        CodePageRefusalCase{"SecondByteIsABar", "936", "亅.txt", "extraction would not write it"},
+        CodePageRefusalCase{"SecondByteEndsTheNameInABackslash", "936", "乗", "extraction would not write it"}),
+    CaseLabel());
+
+TEST_F(PackToolFixture, ListShowsNamesInTheTerminalsEncodingOnlyWithACodePage)
+{
+    const struct {
+        const char* codePage; // nullptr: no --code-page
+        std::string stored;
+        std::string shown;
+    } cases[] = {
+        {"1250", "\xB3\xF3" "d\x9F.txt", "łódź.txt"},
+        {"1252", "\xB3\xF3" "d\x9F.txt", "³ódŸ.txt"},
+        {nullptr, "\xB3\xF3" "d\x9F.txt", "\\xB3\\xF3d\\x9F.txt"},
+        {"936", "\xD6\xD0\xCE\xC4.txt", "中文.txt"},
+        {nullptr, "\xD6\xD0\xCE\xC4.txt", "\\xD6\\xD0\\xCE\\xC4.txt"},
+        // Not text of the code page: shown as bytes.
+        {"936", "\xD6.txt", "\\xD6.txt"},
+        {"1252", "a\x81.txt", "a\\x81.txt"},
+        // Names are outside input: nothing that a terminal would take as a control reaches it,
+        // be it a C1 control written in UTF-8 or DEL.
+        {nullptr, "a\xC2\x9B" "2J.txt", "a\\xC2\\x9B2J.txt"},
+        {"1252", "a\x7F.txt", "a\\x7F.txt"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(m_packPath, BuildPack({{c.stored, "x"}}));
+        std::vector<std::string> args = {"list"};
+        if (c.codePage != nullptr) {
+            args.insert(args.end(), {"--code-page", c.codePage});
+        }
+        args.push_back(m_packPath);
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 0) << c.shown << ": " << run.err;
+        EXPECT_NE(run.out.find("  " + c.shown + "\n"), std::string::npos) << c.shown << ":\n" << run.out;
+    }
+}
+
 TEST(PackTool, AnswersHelpVersionAndWrongCommandLines)
 {
     struct Case {
@@ -342,12 +482,34 @@ TEST(PackTool, AnswersHelpVersionAndWrongCommandLines)
         {{"extract", "a.pak"}, 2, "", "usage:"},
         {{"create"}, 2, "", "needs an output file"},
         {{"create", "a.pak", "-C"}, 2, "", "-C needs a directory"},
+        {{"create", "a.pak", "--code-page"}, 2, "", "--code-page needs a code page number"},
+        {{"list", "--code-page"}, 2, "", "--code-page needs a code page number"},
+        {{"list", "--code-page", "1252"}, 2, "", "list takes one pack file"},
+        {{"list", "--code-page", "1252", "a.pak", "b.pak"}, 2, "", "list takes one pack file"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << testing::PrintToString(c.args);
         EXPECT_NE(run.out.find(c.outPart), std::string::npos) << run.out;
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+    }
+}
+
+TEST(PackTool, CodePageIsOneOfTheAnsiCodePagesOfWindows)
+{
+    // The code pages that Windows has as its ANSI code page, each keeping ASCII as it is.
+    for (const char* accepted : {"874", "932", "936", "949", "950", "1250", "1251", "1252", "1253", "1254", "1255",
+                                 "1256", "1257", "1258", "01252"}) {
+        const ToolRun run = RunTool({"list", "--code-page", accepted, "missing.pak"});
+        EXPECT_EQ(run.exitCode, 1) << accepted << ": " << run.err; // the pack, not the code page
+        EXPECT_NE(run.err.find("cannot open"), std::string::npos) << accepted << ": " << run.err;
+    }
+    // OEM and Unicode code pages, EBCDIC, UTF-8, and what is no number.
+    for (const char* refused : {"437", "850", "1200", "37", "65001", "1249", "1259", "0", "", "abc", "-1252",
+                                "+1252", "1252x", "012520", "4294968548"}) {
+        const ToolRun run = RunTool({"create", "a.pak", "--code-page", refused, "x"});
+        EXPECT_EQ(run.exitCode, 2) << '"' << refused << '"';
+        EXPECT_NE(run.err.find("--code-page takes an ANSI code page of Windows"), std::string::npos) << run.err;
     }
 }
 

@@ -2,22 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 namespace {
-
-// The run whose host thread this is: the hook procedure has no parameter of its own.
-thread_local CDownloadRun* t_hostedRun = nullptr;
-
-// The download dialog is the one with the progress bar.
-bool IsDownloadDialog(HWND window)
-{
-    return window != nullptr && WindowClassName(window) == "#32770" && ::GetDlgItem(window, kProgressBar) != nullptr;
-}
 
 // Wine's credentials dialog: user name and password edits 1027 and 1028.
 const int kUserNameEdit = 1027;
@@ -26,7 +15,7 @@ const int kPasswordEdit = 1028;
 } // namespace
 
 CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy)
-    : m_spy(std::move(spy))
+    : m_recorder(std::move(spy))
 {
     if (!m_dll.Loaded()) {
         ADD_FAILURE() << "installhelper.dll cannot be loaded: error " << ::GetLastError();
@@ -45,11 +34,8 @@ CDownloadRun::~CDownloadRun()
 
 void CDownloadRun::RunHostThread(const std::string& url, const std::string& destPath)
 {
-    t_hostedRun = this;
-    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, RecordMessage, nullptr, ::GetCurrentThreadId());
-    int result = m_dll.GetFileFromURL()(url.c_str(), destPath.c_str());
-    ::UnhookWindowsHookEx(hook);
-    t_hostedRun = nullptr;
+    int result = -1;
+    m_recorder.RecordDuring([&] { result = m_dll.GetFileFromURL()(url.c_str(), destPath.c_str()); });
     std::lock_guard<std::mutex> lock(m_mutex);
     m_result = result;
     m_finished = true;
@@ -68,59 +54,6 @@ bool CDownloadRun::Finished() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_finished;
-}
-
-LRESULT CALLBACK CDownloadRun::RecordMessage(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HC_ACTION && t_hostedRun != nullptr) {
-        t_hostedRun->Record(*reinterpret_cast<const CWPSTRUCT*>(lParam));
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-void CDownloadRun::Record(const CWPSTRUCT& message)
-{
-    HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
-    if (!IsDownloadDialog(root)) {
-        return;
-    }
-    if (m_spy) {
-        m_spy(message.hwnd, message.message, message.wParam);
-    }
-    int control = message.hwnd == root ? kDialogCaption : ::GetDlgCtrlID(message.hwnd);
-    std::string className = WindowClassName(message.hwnd);
-    DisplayEvent event{DisplayEvent::Text, control, std::string(), 0};
-    if (message.message == WM_SETTEXT) {
-        event.text = message.lParam != 0 ? reinterpret_cast<const char*>(message.lParam) : "";
-    } else if (className == PROGRESS_CLASSA && message.message == PBM_SETRANGE) {
-        event.kind = DisplayEvent::BarRange;
-        event.value = HIWORD(message.lParam);
-    } else if (className == PROGRESS_CLASSA && message.message == PBM_SETPOS) {
-        event.kind = DisplayEvent::BarPosition;
-        event.value = static_cast<long>(message.wParam);
-    } else if (className == ANIMATE_CLASSA && message.message == ACM_OPENA) {
-        event.kind = DisplayEvent::ClipOpen;
-        event.value = static_cast<long>(message.lParam);
-    } else if (className == ANIMATE_CLASSA && message.message == ACM_PLAY) {
-        event.kind = DisplayEvent::ClipPlay;
-    } else if (className == ANIMATE_CLASSA && message.message == ACM_STOP) {
-        event.kind = DisplayEvent::ClipStop;
-    } else if (control == kDialogCaption && message.message == WM_SHOWWINDOW && message.wParam != 0) {
-        event.kind = DisplayEvent::Shown;
-    } else if (control == IDCANCEL && message.message == WM_ENABLE) {
-        event.kind = DisplayEvent::CancelEnabled;
-        event.value = message.wParam != 0 ? 1 : 0;
-    } else {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(event);
-}
-
-std::vector<DisplayEvent> CDownloadRun::Events() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_events;
 }
 
 std::vector<std::string> CDownloadRun::TextsOf(int control) const

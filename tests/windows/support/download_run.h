@@ -1,11 +1,12 @@
 // One call of GetFileFromURL on a host thread of the test process, and what a person at
 // the screen would see and do meanwhile: the download dialog's controls, its message
 // boxes (recorded and answered OK), the Cancel button, the close box and the credentials
-// dialog. Every change that reaches the dialog's controls is recorded in order, through a
-// hook on the host thread that sees each message before the control does.
+// dialog. Every change that reaches the dialog's controls is recorded in order, by the
+// dialog recorder on the host thread.
 #ifndef INSTALLHELPER_TESTS_DOWNLOAD_RUN_H
 #define INSTALLHELPER_TESTS_DOWNLOAD_RUN_H
 
+#include "dialog_recorder.h"
 #include "loaded_dll.h"
 #include "window_watch.h"
 
@@ -16,27 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-struct DisplayEvent {
-    enum Kind { Text, BarRange, BarPosition, ClipOpen, ClipPlay, ClipStop, Shown, CancelEnabled };
-    Kind kind;
-    int control;      // the control's id; 0 for the dialog window itself
-    std::string text; // Text: the new text
-    long value;       // BarRange: the top; BarPosition: the position; CancelEnabled: 0 or 1
-};
-
-// The dialog's controls, by id.
-const int kDialogCaption = 0;
-const int kAnimation = 1000;
-const int kStatusLine = 1001;
-const int kSourceLine = 1002;
-const int kProgressBar = 1003;
-const int kTimeLeft = 1004;
-const int kRate = 1005;
-
-// Sees every message that the download dialog or one of its controls is sent on the host
-// thread, before the window itself does.
-using DialogMessageSpy = std::function<void(HWND window, UINT message, WPARAM wParam)>;
 
 class CDownloadRun {
 public:
@@ -50,7 +30,7 @@ public:
     int Result();
     bool Finished() const;
 
-    std::vector<DisplayEvent> Events() const;
+    std::vector<DisplayEvent> Events() const { return m_recorder.Events(); }
     // The texts put into one control (or the caption), in order.
     std::vector<std::string> TextsOf(int control) const;
     bool Saw(int control, const std::string& text) const;
@@ -76,16 +56,13 @@ public:
     bool DeclineCredentials();
 
 private:
-    static LRESULT CALLBACK RecordMessage(int code, WPARAM wParam, LPARAM lParam);
-    void Record(const CWPSTRUCT& message);
     void RunHostThread(const std::string& url, const std::string& destPath);
     HWND CredentialsDialog() const;
 
     CLoadedDll m_dll;
-    DialogMessageSpy m_spy;
     CMessageBoxWatcher m_boxes;
+    CDialogRecorder m_recorder;
     mutable std::mutex m_mutex;
-    std::vector<DisplayEvent> m_events;
     bool m_finished = false;
     int m_result = -1;
     std::thread m_host;

@@ -1,21 +1,34 @@
 // dialog_probe: prints what the "File Download" dialog of installhelper.dll shows right now,
 // for scripts/screenshot, which runs it beside a host that is downloading. It finds the
-// dialog by its progress bar (control 1003), in any process, on the given desktop (a Wine
+// dialog by its progress bar (IDC_PROGRESS), in any process, on the given desktop (a Wine
 // virtual desktop, for instance) or else on its own.
 //
 //   dialog_probe [DESKTOP]
 //                     prints, one per line:
 //                       rect LEFT TOP RIGHT BOTTOM   the dialog's frame, desktop pixels
 //                       caption TEXT
-//                       ID TEXT                      for the controls 1001 to 1005
+//                       NAME TEXT                    for each label, by the names below
 //                     exit code 0; 1 when no such dialog is shown.
+#include "resource_ids.h"
+
 #include <windows.h>
 
 #include <cstdio>
 
 namespace {
 
-const int kProgressBar = 1003;
+// The controls whose texts are printed, under the names scripts/screenshot reads.
+struct NamedControl {
+    int id;
+    const char* name;
+};
+const NamedControl kControls[] = {
+    {IDC_STATUS, "status"},
+    {IDC_BANNER, "source"},
+    {IDC_PROGRESS, "progress"},
+    {IDC_TIME_LEFT, "time_left"},
+    {IDC_RATE, "rate"},
+};
 
 BOOL CALLBACK FindDownloadDialog(HWND window, LPARAM found)
 {
@@ -24,7 +37,7 @@ BOOL CALLBACK FindDownloadDialog(HWND window, LPARAM found)
     // IsWindowVisible answers false for every window of another desktop: read the bit.
     const bool shown = (::GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
     if (shown && lstrcmpA(className, "#32770") == 0 &&
-        ::GetDlgItem(window, kProgressBar) != nullptr) {
+        ::GetDlgItem(window, IDC_PROGRESS) != nullptr) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
@@ -55,10 +68,10 @@ int main(int argc, char** argv)
     char text[1024] = {};
     ::GetWindowTextA(dialog, text, sizeof text);
     std::printf("caption %s\n", text);
-    for (int id = 1001; id <= 1005; ++id) {
+    for (const NamedControl& control : kControls) {
         text[0] = '\0';
-        ::GetDlgItemTextA(dialog, id, text, sizeof text);
-        std::printf("%d %s\n", id, text);
+        ::GetDlgItemTextA(dialog, control.id, text, sizeof text);
+        std::printf("%s %s\n", control.name, text);
     }
     return 0;
 }

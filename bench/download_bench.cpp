@@ -7,35 +7,52 @@
 //
 // The rounds alternate which contender goes first; the medians and their ratio close the
 // report. The DLL is loaded by name from the program's folder, as a host loads it. The
-// dialog's changes are seen by a hook on the calling thread, which gets every message sent
-// to the dialog's windows before they do. A message box (a failed download) is printed and
-// answered with OK, so that a run never waits for a person. Exit code 0 when every download
+// dialog's changes are those the tests see, from their dialog recorder (a hook on the
+// calling thread that gets every message sent to the dialog's windows before they do). A
+// message box (a failed download) is printed and answered with OK by the tests' window
+// watcher, so that a run never waits for a person. Exit code 0 when every download
 // succeeded, 1 when one failed, 2 for a wrong command line.
-#include "unique_handle.h"
+#include "dialog_recorder.h"
+#include "scratch_folder.h"
 #include "window_watch.h"
 
 #include <windows.h>
-#include <commctrl.h>
 #include <wininet.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-// The download dialog's controls, by id.
-const int kAnimation = 1000;
-const int kStatusLine = 1001;
-const int kProgressBar = 1003;
-const int kTimeLeft = 1004;
-const int kRate = 1005;
-
 const DWORD kBlockSize = 1024;
 // As the DLL asks: fetched from the server, kept out of the cache, kept-alive connection.
 const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
+
+// The few handles of this program, each closed by its own kind of call. A file that cannot
+// be created is held as null, so that null means "none" for all three.
+struct InternetHandleCloser {
+    void operator()(HINTERNET handle) const { ::InternetCloseHandle(handle); }
+};
+struct FileHandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+struct ModuleCloser {
+    void operator()(HMODULE module) const { ::FreeLibrary(module); }
+};
+using CInternetHandle = std::unique_ptr<void, InternetHandleCloser>;
+using CFileHandle = std::unique_ptr<void, FileHandleCloser>;
+using CModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
+
+CFileHandle CreateOutputFile(const std::string& path)
+{
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CFileHandle(file != INVALID_HANDLE_VALUE ? file : nullptr);
+}
 
 double NowMs()
 {
@@ -49,93 +66,24 @@ double NowMs()
     return static_cast<double>(now.QuadPart) / ticksPerMs;
 }
 
-struct DialogChange {
-    // ClipStop: the animation stopped, which the dialog does on the worker's end report.
-    enum Kind { Caption, Status, TimeLeft, Rate, BarRange, BarPosition, ClipStop, Destroyed };
-    Kind kind;
-    double atMs;
-    std::string text;
-    long value;
-};
-
-// The recording of the call under way on this thread; the hook procedure has no parameter
-// of its own. Only the calling thread touches it.
-std::vector<DialogChange>* g_changes = nullptr;
-
-void RecordChange(const CWPSTRUCT& message)
-{
-    HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
-    HWND bar = root != nullptr ? ::GetDlgItem(root, kProgressBar) : nullptr;
-    if (bar == nullptr || WindowClassName(root) != "#32770") {
-        return; // not the download dialog
-    }
-    DialogChange change{DialogChange::Caption, NowMs(), std::string(), 0};
-    if (message.message == WM_SETTEXT) {
-        if (message.hwnd != root) {
-            switch (::GetDlgCtrlID(message.hwnd)) {
-            case kStatusLine: change.kind = DialogChange::Status; break;
-            case kTimeLeft: change.kind = DialogChange::TimeLeft; break;
-            case kRate: change.kind = DialogChange::Rate; break;
-            default: return;
-            }
-        }
-        change.text = message.lParam != 0 ? reinterpret_cast<const char*>(message.lParam) : "";
-    } else if (message.hwnd == bar && message.message == PBM_SETRANGE) {
-        change.kind = DialogChange::BarRange;
-        change.value = HIWORD(message.lParam);
-    } else if (message.hwnd == bar && message.message == PBM_SETRANGE32) {
-        change.kind = DialogChange::BarRange;
-        change.value = static_cast<long>(message.lParam);
-    } else if (message.hwnd == bar && message.message == PBM_SETPOS) {
-        change.kind = DialogChange::BarPosition;
-        change.value = static_cast<long>(message.wParam);
-    } else if (message.message == ACM_STOP && ::GetDlgCtrlID(message.hwnd) == kAnimation) {
-        change.kind = DialogChange::ClipStop;
-    } else if (message.message == WM_DESTROY && message.hwnd == root) {
-        change.kind = DialogChange::Destroyed;
-    } else {
-        return;
-    }
-    g_changes->push_back(change);
-}
-
-LRESULT CALLBACK RecordDialogChange(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HC_ACTION && g_changes != nullptr) {
-        const CWPSTRUCT& message = *reinterpret_cast<const CWPSTRUCT*>(lParam);
-        // Everything else the thread's windows are sent passes with one comparison.
-        if (message.message == WM_SETTEXT || message.message == PBM_SETRANGE || message.message == PBM_SETRANGE32 ||
-            message.message == PBM_SETPOS || message.message == ACM_STOP || message.message == WM_DESTROY) {
-            RecordChange(message);
-        }
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 using TwoStringExport = int(__cdecl*)(const char*, const char*);
 
 struct DllRound {
     int result = -1;
     double ms = 0;
-    std::vector<DialogChange> changes;
+    std::vector<DisplayEvent> events; // milliseconds since the call began
+    double destroyedMs = -1;
 };
 
 DllRound DownloadThroughDll(TwoStringExport getFileFromUrl, const std::string& url, const std::string& dest)
 {
     DllRound round;
-    round.changes.reserve(4096);
-    g_changes = &round.changes;
-    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, RecordDialogChange, nullptr, ::GetCurrentThreadId());
+    CDialogRecorder recorder;
     const double start = NowMs();
-    round.result = getFileFromUrl(url.c_str(), dest.c_str());
+    recorder.RecordDuring([&] { round.result = getFileFromUrl(url.c_str(), dest.c_str()); });
     round.ms = NowMs() - start;
-    if (hook != nullptr) {
-        ::UnhookWindowsHookEx(hook);
-    }
-    g_changes = nullptr;
-    for (DialogChange& change : round.changes) {
-        change.atMs -= start;
-    }
+    round.events = recorder.Events();
+    round.destroyedMs = recorder.DestroyedAtMs();
     return round;
 }
 
@@ -195,8 +143,7 @@ bool CopyUrlToFile(const std::string& url, const std::string& dest, unsigned lon
         std::fprintf(stderr, "download_bench: loop: status %lu\n", static_cast<unsigned long>(status));
         return false;
     }
-    CFileHandle file(::CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr));
+    CFileHandle file = CreateOutputFile(dest);
     if (!file) {
         return Fail("CreateFileA");
     }
@@ -245,50 +192,50 @@ struct DisplaySummary {
     std::string firstCaption, lastCaption, lastRate, lastTimeLeft, lastStatus;
 };
 
-DisplaySummary Summarize(const std::vector<DialogChange>& changes)
+DisplaySummary Summarize(const DllRound& round)
 {
     DisplaySummary summary;
-    for (const DialogChange& change : changes) {
-        switch (change.kind) {
-        case DialogChange::Caption:
-            ++summary.captions;
-            if (summary.firstCaption.empty()) {
-                summary.firstCaption = change.text;
+    summary.destroyedMs = round.destroyedMs;
+    for (const DisplayEvent& event : round.events) {
+        switch (event.kind) {
+        case DisplayEvent::Text:
+            if (event.control == kDialogCaption) {
+                ++summary.captions;
+                if (summary.firstCaption.empty()) {
+                    summary.firstCaption = event.text;
+                }
+                summary.lastCaption = event.text;
+                summary.lastBlockMs = event.atMs;
+            } else if (event.control == kStatusLine) {
+                if (summary.statusTexts++ == 0) {
+                    summary.firstStatusMs = event.atMs;
+                }
+                if (summary.captions == 0) {
+                    summary.bodyStartMs = event.atMs;
+                }
+                summary.lastStatus = event.text;
+            } else if (event.control == kRate) {
+                ++summary.rates;
+                summary.rateTimes.push_back(event.atMs);
+                summary.lastRate = event.text;
+            } else if (event.control == kTimeLeft) {
+                ++summary.timesLeft;
+                summary.lastTimeLeft = event.text;
             }
-            summary.lastCaption = change.text;
-            summary.lastBlockMs = change.atMs;
             break;
-        case DialogChange::Status:
-            if (summary.statusTexts++ == 0) {
-                summary.firstStatusMs = change.atMs;
-            }
-            if (summary.captions == 0) {
-                summary.bodyStartMs = change.atMs;
-            }
-            summary.lastStatus = change.text;
+        case DisplayEvent::BarRange:
+            summary.barTop = event.value;
             break;
-        case DialogChange::Rate:
-            ++summary.rates;
-            summary.rateTimes.push_back(change.atMs);
-            summary.lastRate = change.text;
-            break;
-        case DialogChange::TimeLeft:
-            ++summary.timesLeft;
-            summary.lastTimeLeft = change.text;
-            break;
-        case DialogChange::BarRange:
-            summary.barTop = change.value;
-            break;
-        case DialogChange::BarPosition:
+        case DisplayEvent::BarPosition:
             ++summary.barPositions;
-            summary.lastBarPosition = change.value;
-            summary.lastBlockMs = change.atMs;
+            summary.lastBarPosition = event.value;
+            summary.lastBlockMs = event.atMs;
             break;
-        case DialogChange::ClipStop:
-            summary.finishedMs = change.atMs;
+        case DisplayEvent::ClipStop:
+            // The dialog stops the clip when the worker's end report arrives.
+            summary.finishedMs = event.atMs;
             break;
-        case DialogChange::Destroyed:
-            summary.destroyedMs = change.atMs;
+        default:
             break;
         }
     }
@@ -304,15 +251,6 @@ double Median(std::vector<double> values)
 double MiBPerSecond(unsigned long long bytes, double ms)
 {
     return ms > 0 ? static_cast<double>(bytes) / 1048576.0 / (ms / 1000.0) : 0;
-}
-
-unsigned long long FileSizeOf(const std::string& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-        return 0;
-    }
-    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 void PrintDisplay(const DisplaySummary& s, double callMs)
@@ -407,7 +345,7 @@ int main(int argc, char** argv)
                     MiBPerSecond(dllBytes, dllRound.ms), dllRound.result, dllBytes);
         std::printf("    plain WinINet:    %8.0f ms, %6.1f MiB/s, %s, %llu bytes written\n", loopRound.ms,
                     MiBPerSecond(loopRound.bytes, loopRound.ms), loopRound.ok ? "ok" : "FAILED", loopRound.bytes);
-        PrintDisplay(Summarize(dllRound.changes), dllRound.ms);
+        PrintDisplay(Summarize(dllRound), dllRound.ms);
     }
 
     const double dllMedian = Median(dllTimes);

@@ -1,0 +1,147 @@
+// The URL split the download dialog starts with: which URLs are refused, and the service,
+// server, object and port that the connection and the request get from the others. It
+// runs on the system's own URL canonicaliser and cracker, so it runs under Wine.
+#include "url_split.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SplitCase {
+    const char* url;
+    bool split;
+    DWORD service; // kServiceUnknown for a refused URL: it was not cracked, or named no host
+    const char* server;
+    const char* object;
+    INTERNET_PORT port;
+};
+
+std::string Describe(const UrlParts& parts)
+{
+    return "service " + std::to_string(parts.serviceType) + ", server \"" + parts.server + "\", object \"" +
+           parts.object + "\", port " + std::to_string(parts.port);
+}
+
+void ExpectEach(const std::vector<SplitCase>& cases)
+{
+    for (const SplitCase& c : cases) {
+        UrlParts parts;
+        const bool split = SplitUrl(c.url, parts);
+        EXPECT_EQ(split, c.split) << c.url << ": " << Describe(parts);
+        EXPECT_EQ(parts.serviceType, c.service) << c.url;
+        if (c.split && split) {
+            EXPECT_EQ(parts.server, c.server) << c.url;
+            EXPECT_EQ(parts.object, c.object) << c.url;
+            EXPECT_EQ(parts.port, c.port) << c.url;
+        }
+    }
+}
+
+TEST(UrlSplit, PortIsANumberFrom1To65535)
+{
+    ExpectEach({
+        {"http://example.test/file", true, kServiceHttp, "example.test", "/file", 80},
+        {"http://example.test:0/file", false, kServiceUnknown, "", "", 0},
+        {"http://example.test:1/file", true, kServiceHttp, "example.test", "/file", 1},
+        {"http://example.test:8080/file", true, kServiceHttp, "example.test", "/file", 8080},
+        {"http://example.test:65535/file", true, kServiceHttp, "example.test", "/file", 65535},
+        // The cracker alone would wrap these into ports 0 and 34463.
+        {"http://example.test:65536/file", false, kServiceUnknown, "", "", 0},
+        {"http://example.test:99999/file", false, kServiceUnknown, "", "", 0},
+        {"http://example.test:4294967377/file", false, kServiceUnknown, "", "", 0},
+        {"http://example.test:00080/file", true, kServiceHttp, "example.test", "/file", 80},
+        {"http://example.test:000000000000000000080/file", true, kServiceHttp, "example.test", "/file", 80},
+        {"http://example.test:80x/file", false, kServiceUnknown, "", "", 0},
+        {"http://example.test:-1/file", false, kServiceUnknown, "", "", 0},
+        {"http://example.test:+80/file", false, kServiceUnknown, "", "", 0},
+        {"http://example.test:80.0/file", false, kServiceUnknown, "", "", 0},
+        {"https://example.test:0/file", false, kServiceUnknown, "", "", 0},
+        {"http://user:secret@example.test:99999/file", false, kServiceUnknown, "", "", 0},
+        // The port may end the URL or come before a query or a fragment. Without a path
+        // the object is empty or only the query: HttpOpenRequest puts the "/" in front.
+        {"http://example.test:8080", true, kServiceHttp, "example.test", "/", 8080},
+        {"http://example.test:8080?q=1", true, kServiceHttp, "example.test", "?q=1", 8080},
+        {"http://example.test:8080#part", true, kServiceHttp, "example.test", "", 8080},
+    });
+}
+
+TEST(UrlSplit, NoPortGivesTheSchemesPort)
+{
+    ExpectEach({
+        {"http://example.test/file", true, kServiceHttp, "example.test", "/file", 80},
+        {"https://example.test/file", true, kServiceHttps, "example.test", "/file", 443},
+        {"ftp://example.test/file", true, kServiceFtp, "example.test", "/file", 21},
+        // An empty port text is no port: 0, which asks InternetConnect for the default.
+        {"http://example.test:/file", true, kServiceHttp, "example.test", "/file", 0},
+    });
+}
+
+TEST(UrlSplit, QueryIsKeptAndFragmentLeftOut)
+{
+    ExpectEach({
+        {"http://example.test/a?b=c&d=e", true, kServiceHttp, "example.test", "/a?b=c&d=e", 80},
+        {"http://example.test/a?", true, kServiceHttp, "example.test", "/a?", 80},
+        {"http://example.test/a#part", true, kServiceHttp, "example.test", "/a", 80},
+        {"http://example.test/a?b=c#part", true, kServiceHttp, "example.test", "/a?b=c", 80},
+        {"http://example.test/a#part?b=c", true, kServiceHttp, "example.test", "/a", 80},
+        {"http://example.test/a#b#c", true, kServiceHttp, "example.test", "/a", 80},
+        {"http://example.test/?a#b?c", true, kServiceHttp, "example.test", "/?a", 80},
+        {"http://example.test/a?b#", true, kServiceHttp, "example.test", "/a?b", 80},
+        {"http://example.test/#", true, kServiceHttp, "example.test", "/", 80},
+        // Only the canonicaliser adds the "/" of a bare host; before a fragment it does not.
+        {"http://example.test", true, kServiceHttp, "example.test", "/", 80},
+        {"http://example.test#part", true, kServiceHttp, "example.test", "", 80},
+        // An escaped "#" is part of the path, not a fragment.
+        {"http://example.test/a%23b", true, kServiceHttp, "example.test", "/a%23b", 80},
+        // Canonical form: a blank escaped, a backslash a separator.
+        {"http://example.test/a b#c d", true, kServiceHttp, "example.test", "/a%20b", 80},
+        {"http://example.test\\dir\\file", true, kServiceHttp, "example.test", "/dir/file", 80},
+    });
+}
+
+TEST(UrlSplit, SchemeGivesTheServiceCode)
+{
+    ExpectEach({
+        {"http://example.test/", true, kServiceHttp, "example.test", "/", 80},
+        {"HTTP://example.test/", true, kServiceHttp, "example.test", "/", 80},
+        {"https://example.test/", true, kServiceHttps, "example.test", "/", 443},
+        {"ftp://example.test/", true, kServiceFtp, "example.test", "/", 21},
+        {"HTTPS://EXAMPLE.TEST/", true, kServiceHttps, "EXAMPLE.TEST", "/", 443},
+        // Wine's cracker knows no default port for these two.
+        {"gopher://example.test/", true, kServiceGopher, "example.test", "/", 0},
+        {"news://example.test/group", true, kServiceNews, "example.test", "/group", 0},
+        {"ftp://user@example.test:2121/dir/f;type=i", true, kServiceFtp, "example.test", "/dir/f;type=i", 2121},
+        {"unknown://example.test/", true, kServiceUnknown, "example.test", "/", 0},
+    });
+}
+
+TEST(UrlSplit, UrlWithoutHostIsRefused)
+{
+    ExpectEach({
+        {"http://", false, kServiceUnknown, "", "", 0},
+        {"http:///file", false, kServiceUnknown, "", "", 0},
+        {"http://:8080/file", false, kServiceUnknown, "", "", 0},
+        {"file:///c:/file", false, kServiceUnknown, "", "", 0},
+        {"mailto:someone@example.test", false, kServiceUnknown, "", "", 0},
+        {"http:example.test/file", false, kServiceUnknown, "", "", 0},
+        {"http:/example.test/file", false, kServiceUnknown, "", "", 0},
+        {"//example.test/file", false, kServiceUnknown, "", "", 0},
+        {"", false, kServiceUnknown, "", "", 0},
+        // No scheme: refused here, and the dialog tries it again with "http://" in front.
+        {"example.test/file", false, kServiceUnknown, "", "", 0},
+        {"localhost:8080/file", false, kServiceUnknown, "", "", 0},
+    });
+}
+
+TEST(UrlSplit, UserNameAndPasswordAreNotPartOfTheServer)
+{
+    ExpectEach({
+        {"http://user:secret@example.test/file", true, kServiceHttp, "example.test", "/file", 80},
+        {"http://user@example.test:8080/file", true, kServiceHttp, "example.test", "/file", 8080},
+    });
+}
+
+} // namespace
