@@ -96,7 +96,7 @@ int Extract(const char* packPath, const char* prefix, std::size_t packBuffer, st
     settings.otherPrefix = prefix;
     settings.streams = {packBuffer, memberBuffer};
     CStdioUnpackFiles files;
-    const int result = RunUnpack(packPath, settings, files, stdout);
+    const int result = RunUnpack(packPath, settings, files, stdout).opened ? 1 : 0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr, "maxrss_kib=%ld\n", usage.ru_maxrss);

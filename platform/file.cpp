@@ -1,9 +1,9 @@
 #include "file.h"
 
-bool CFile::OpenForWriting(const std::string& path)
+bool CFile::OpenForWriting(const std::wstring& path)
 {
     Close();
-    m_handle.reset(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    m_handle.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     return m_handle.valid();
 }

@@ -21,7 +21,7 @@ class CFile {
 public:
     // Creates the file, truncating an existing one, for writing only; others may read it
     // meanwhile but not write it. Answers false on failure, with the reason in GetLastError.
-    bool OpenForWriting(const std::string& path);
+    bool OpenForWriting(const std::wstring& path);
 
     // Writes all of the bytes or throws CFileException.
     void Write(const void* data, DWORD length);

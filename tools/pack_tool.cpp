@@ -131,7 +131,7 @@ int Extract(const std::string& packPath, const std::string& prefix, std::FILE* o
     settings.blankBeforeOutcome = true;
     settings.notifier = &failures;
     CStdioUnpackFiles files;
-    if (RunUnpack(packPath.c_str(), settings, files, out) != 1) {
+    if (!RunUnpack(packPath.c_str(), settings, files, out).opened) {
         std::fprintf(err, "pack: %s: cannot open for reading and writing\n", packPath.c_str());
         return kPackToolFailed;
     }

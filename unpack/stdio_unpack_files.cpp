@@ -35,3 +35,17 @@ CFileStream CStdioUnpackFiles::CreateMember(const char* path)
 {
     return CFileStream::Open(path, "wb");
 }
+
+bool CStdioUnpackFiles::CreateFolders(const std::string& prefix, const std::string& name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '/' || name[i] == '\\') {
+            std::error_code error;
+            std::filesystem::create_directory(prefix + name.substr(0, i), error);
+            if (error) {
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -12,6 +12,7 @@ public:
     CFileStream OpenPack(const char* path) override;
     bool IsThePack(const char* path) override;
     CFileStream CreateMember(const char* path) override;
+    bool CreateFolders(const std::string& prefix, const std::string& name) override;
 
 private:
     std::string m_packPath;

@@ -24,6 +24,9 @@
 //   100 bytes, a size in its 20), so a malformed slot never reads into the next one.
 // - No byte at or past offset 2,147,483,647 is read, as no pack is longer.
 // - A null pack path or prefix is treated like a pack that cannot be opened.
+// - Names are in the pack's own 8-bit text; the file operations say how they and the
+//   prefixes become paths, and how paths are shown in the lines, so that one pack gives the
+//   same names however the caller spells its paths.
 #include "unpack_core.h"
 
 #include "file_stream.h"
@@ -54,7 +57,7 @@ std::string BuildCannotWriteText(const std::string& outputPath)
 }
 
 // Whether a member must not get a file whatever the file system would allow.
-bool IsRefusedMember(const PackSlot& slot, const std::string& outputPath)
+bool IsRefusedMember(const PackSlot& slot, const std::string& shownPath)
 {
     // An empty name would leave the prefix alone as the path; a name that runs out of its
     // field has no known end.
@@ -65,15 +68,16 @@ bool IsRefusedMember(const PackSlot& slot, const std::string& outputPath)
     if (CheckMemberName(slot.name.name) != MemberNameProblem::None) {
         return true;
     }
-    return outputPath.size() > pack_format::kMaxOutputPathLength;
+    return shownPath.size() > pack_format::kMaxOutputPathLength;
 }
 
 class CUnpackRun {
 public:
     CUnpackRun(const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines, CPackReader& reader,
-               std::int32_t count)
+               std::int32_t count, UnpackReport& report)
         : m_settings(settings), m_files(files), m_lines(lines), m_reader(reader), m_count(count),
-          m_dataArea(pack_format::DataAreaOffset(count)), m_memberBuffer(settings.streams.memberBuffer)
+          m_dataArea(pack_format::DataAreaOffset(count)), m_memberBuffer(settings.streams.memberBuffer),
+          m_report(report)
     {
     }
 
@@ -85,34 +89,50 @@ public:
                 std::fprintf(m_lines, "Pack file ends after %d of %d files\n",
                              static_cast<int>(index), static_cast<int>(m_count));
                 std::fflush(m_lines);
+                m_report.failedMembers += m_count - index;
                 return;
             }
-            const char* prefix = index == 0 ? m_settings.firstPrefix : m_settings.otherPrefix;
-            const std::string outputPath = prefix + slot.name.name;
+            const std::string prefix = index == 0 ? m_settings.firstPrefix : m_settings.otherPrefix;
+            const std::string outputPath = prefix + m_files.NameAsPathText(slot.name.name);
+            const std::string shownPath = m_files.PathAsLineText(outputPath);
             if (slot.size.status != NumberScanStatus::Ok || slot.size.value < 0) {
                 std::fprintf(m_lines, "Pack file has a bad size for %s; unpacking stops after %d of %d files\n",
-                             outputPath.c_str(), static_cast<int>(index), static_cast<int>(m_count));
+                             shownPath.c_str(), static_cast<int>(index), static_cast<int>(m_count));
                 std::fflush(m_lines);
+                NoteFailure(outputPath);
+                m_report.failedMembers += m_count - index - 1;
                 return;
             }
-            UnpackMember(slot, outputPath);
+            if (!UnpackMember(slot, prefix, outputPath, shownPath)) {
+                NoteFailure(outputPath);
+            }
             m_cursor += slot.size.value;
         }
     }
 
 private:
-    void UnpackMember(const PackSlot& slot, const std::string& outputPath)
+    void NoteFailure(const std::string& outputPath)
+    {
+        if (m_report.failedMembers++ == 0) {
+            m_report.firstFailed = outputPath;
+        }
+    }
+
+    // Answers whether the member was written whole.
+    bool UnpackMember(const PackSlot& slot, const std::string& prefix, const std::string& outputPath,
+                      const std::string& shownPath)
     {
         std::fprintf(m_lines, m_settings.blankBeforeOutcome ? "Unpacking %s (%d bytes) " : "Unpacking %s (%d bytes)",
-                     outputPath.c_str(), static_cast<int>(slot.size.value));
+                     shownPath.c_str(), static_cast<int>(slot.size.value));
 
         CFileStream member;
-        if (!IsRefusedMember(slot, outputPath) && !m_files.IsThePack(outputPath.c_str())) {
+        if (!IsRefusedMember(slot, shownPath) && !m_files.IsThePack(outputPath.c_str()) &&
+            (!m_settings.createFolders || m_files.CreateFolders(prefix, m_files.NameAsPathText(slot.name.name)))) {
             member = m_files.CreateMember(outputPath.c_str());
         }
         if (!member) {
-            ReportCannotWrite("Cannot open", outputPath);
-            return;
+            ReportCannotWrite("Cannot open", outputPath, shownPath);
+            return false;
         }
         std::setvbuf(member.get(), m_memberBuffer.data(), _IOFBF, m_memberBuffer.size());
 
@@ -126,11 +146,12 @@ private:
             writeFailed = true;
         }
         if (writeFailed) {
-            ReportCannotWrite("Cannot write", outputPath);
-            return;
+            ReportCannotWrite("Cannot write", outputPath, shownPath);
+            return false;
         }
         std::fprintf(m_lines, "OK, written=%d bytes\n", static_cast<int>(copied));
         std::fflush(m_lines);
+        return copied == static_cast<std::uint32_t>(slot.size.value);
     }
 
     // Copies up to `size` bytes from the member's recorded position; fewer when the pack
@@ -158,14 +179,15 @@ private:
         return copied;
     }
 
-    // Ends the member's line with "<outcome> <path>" and then tells the notifier.
-    void ReportCannotWrite(const char* outcome, const std::string& outputPath)
+    // Ends the member's line with "<outcome> <path>" and then tells the notifier, whose text
+    // names the path as the file operations spell it.
+    void ReportCannotWrite(const char* outcome, const std::string& outputPath, const std::string& shownPath)
     {
         std::string boxText;
         if (m_settings.notifier != nullptr) {
             boxText = BuildCannotWriteText(outputPath);
         }
-        std::fprintf(m_lines, "%s %s\n", outcome, outputPath.c_str());
+        std::fprintf(m_lines, "%s %s\n", outcome, shownPath.c_str());
         std::fflush(m_lines);
         if (m_settings.notifier != nullptr) {
             m_settings.notifier->NotifyCannotWrite(boxText);
@@ -185,21 +207,24 @@ private:
     // choose its own, often far smaller, size). Each member's stream is closed before the
     // next one is opened.
     std::vector<char> m_memberBuffer;
+    UnpackReport& m_report;
 };
 
 } // namespace
 
-int RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines)
+UnpackReport RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines)
 {
+    UnpackReport report;
     if (packPath == nullptr || settings.firstPrefix == nullptr || settings.otherPrefix == nullptr) {
-        return 0;
+        return report;
     }
     // Declared before the stream, so that it outlives it.
     std::vector<char> packBuffer(settings.streams.packBuffer);
     CFileStream pack = files.OpenPack(packPath);
     if (!pack) {
-        return 0;
+        return report;
     }
+    report.opened = true;
     std::setvbuf(pack.get(), packBuffer.data(), _IOFBF, packBuffer.size());
     CPackReader reader(pack.get());
 
@@ -211,7 +236,8 @@ int RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles
     }
     std::fflush(lines);
 
-    CUnpackRun run(settings, files, lines, reader, memberCount);
+    CUnpackRun run(settings, files, lines, reader, memberCount, report);
     run.VisitSlots();
-    return 1;
+    report.complete = count.status == NumberScanStatus::Ok && report.failedMembers == 0;
+    return report;
 }

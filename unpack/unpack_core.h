@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 struct UnpackStreamSizes {
     std::size_t packBuffer;    // buffer of the pack stream
@@ -27,13 +28,25 @@ struct UnpackSettings {
     // Unpack prints "Unpacking %s (%d bytes) " with a blank before the outcome text;
     // UnpackMultipaths prints it without.
     bool blankBeforeOutcome = true;
+    // Whether the folders that a member's name needs below its prefix are created first
+    // (only for names that pass the member-name check; never above the prefix).
+    bool createFolders = false;
     // Told about each member that cannot be written; null when nobody is to be told.
     CCannotWriteNotifier* notifier = nullptr;
     UnpackStreamSizes streams = kDefaultUnpackStreamSizes;
 };
 
+// What became of one unpack.
+struct UnpackReport {
+    bool opened = false;      // the pack was opened (the operations' result 1)
+    bool complete = false;    // opened, readable to its end, and every member written whole
+    int failedMembers = 0;    // members not written whole, those never reached included
+    std::string firstFailed;  // path of the first member not written whole; empty when the
+                              // first failure is a damaged table rather than a member
+};
+
 // Opens the pack through `files`, creates every member's file through it, and writes the
-// lines to `lines`. Answers 1 when the pack was opened, 0 when it cannot be.
-int RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines);
+// lines to `lines`.
+UnpackReport RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines);
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "file_stream.h"
 
+#include <string>
+
 class CUnpackFiles {
 public:
     virtual ~CUnpackFiles() = default;
@@ -24,6 +26,16 @@ public:
     // A member's file, created or emptied, for writing in binary ("wb"). Empty when it
     // cannot be created.
     virtual CFileStream CreateMember(const char* path) = 0;
+
+    // Creates the folders that `name` (a checked member name, in path text) needs below
+    // `prefix`, the missing ones only; false when one cannot be created.
+    virtual bool CreateFolders(const std::string& prefix, const std::string& name) = 0;
+
+    // Paths are text in the file operations' own encoding. A member name is 8-bit text of
+    // the pack (the ANSI code page); this is it as path text. The same text by default.
+    virtual std::string NameAsPathText(const std::string& name) const { return name; }
+    // A path as the output lines show it (the ANSI code page). The same text by default.
+    virtual std::string PathAsLineText(const std::string& path) const { return path; }
 };
 
 #endif

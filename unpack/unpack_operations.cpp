@@ -8,7 +8,7 @@ int UnpackToPrefix(const char* packPath, const char* destPrefix, CUnpackFiles& f
     settings.firstPrefix = destPrefix;
     settings.otherPrefix = destPrefix;
     settings.blankBeforeOutcome = true;
-    return RunUnpack(packPath, settings, files, lines);
+    return RunUnpack(packPath, settings, files, lines).opened ? 1 : 0;
 }
 
 int UnpackToTwoPrefixes(const char* packPath, const char* firstPrefix, const char* otherPrefix,
@@ -19,5 +19,5 @@ int UnpackToTwoPrefixes(const char* packPath, const char* firstPrefix, const cha
     settings.otherPrefix = otherPrefix;
     settings.blankBeforeOutcome = false;
     settings.notifier = &notifier;
-    return RunUnpack(packPath, settings, files, lines);
+    return RunUnpack(packPath, settings, files, lines).opened ? 1 : 0;
 }

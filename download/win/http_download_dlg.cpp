@@ -30,11 +30,13 @@ std::string DecimalText(DWORD code)
 
 } // namespace
 
-CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app)
+CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, DWORD silenceLimitMs)
     : CDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
       m_texts(app.ResourceInstance()),
-      m_worker(*this, m_texts, app.Title())
+      m_worker(*this, m_texts, app.Title(), silenceLimitMs)
 {
+    // Until the end says otherwise: a run that never reaches one was stopped.
+    m_outcomeText = m_texts.LoadText(IDS_CANCELLED);
 }
 
 // The worker has ended and closed its handles already (OnDialogDestroy); an output file
@@ -76,14 +78,10 @@ BOOL CHttpDownloadDlg::OnDialogStart()
     // Shows the clip's first frame; it plays once the worker has connected.
     m_animateCtrl.Open(IDR_DOWNLOAD_CLIP);
 
+    // A URL without a scheme is taken as an http one.
     UrlParts parts;
-    bool split = SplitUrl(m_url, parts);
-    if (!split) {
-        // A URL without a scheme is taken as an http one.
-        m_url = "http://" + m_url;
-        split = SplitUrl(m_url, parts);
-    }
-    if (!split) {
+    if (!SplitDownloadUrl(m_url, parts)) {
+        m_outcomeText = m_texts.LoadText(IDS_BAD_URL);
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -91,7 +89,8 @@ BOOL CHttpDownloadDlg::OnDialogStart()
 
     if (!m_worker.CreateOutputFile(m_destPath)) {
         std::string error = DecimalText(::GetLastError());
-        App().ShowMessageBox(FormatMessageText(m_texts.LoadText(IDS_FILE_OPEN_ERROR), error), MB_OK, Window());
+        m_outcomeText = FormatMessageText(m_texts.LoadText(IDS_FILE_OPEN_ERROR), error);
+        App().ShowMessageBox(m_outcomeText, MB_OK, Window());
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -100,6 +99,7 @@ BOOL CHttpDownloadDlg::OnDialogStart()
 
     if (!m_worker.Start()) {
         // The empty output file stays; the worker closes it when the dialog object goes.
+        m_outcomeText = FormatMessageText(m_texts.LoadText(IDS_DOWNLOAD_ERROR), DecimalText(::GetLastError()));
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -158,8 +158,11 @@ LRESULT CHttpDownloadDlg::OnTransferFinished(WPARAM wParam, LPARAM /*lParam*/)
         // The user asked to stop: whatever the worker met afterwards is not shown.
         endCode = IDCANCEL;
     } else if (wParam != 0) {
+        m_outcomeText = m_errorText;
         App().ShowMessageBox(m_errorText, MB_OK, Window());
         endCode = IDCANCEL;
+    } else {
+        m_outcomeText.clear();
     }
     EndDialog(endCode);
     return 0;

@@ -34,12 +34,16 @@ const UINT WM_DISPLAY_UPDATE = WM_APP + 2;
 
 class CHttpDownloadDlg : public CDialog, private CTransferFrontEnd {
 public:
-    explicit CHttpDownloadDlg(const CWinApp& app);
+    explicit CHttpDownloadDlg(const CWinApp& app, DWORD silenceLimitMs = kDefaultSilenceLimitMs);
     ~CHttpDownloadDlg() override;
 
     // Set by the caller before the modal run.
     std::string m_url;
-    std::string m_destPath;
+    std::wstring m_destPath;
+
+    // After the modal run: why the download did not end in a complete file, as the dialog's
+    // box said it or would have; empty after a complete download.
+    const std::string& OutcomeText() const { return m_outcomeText; }
 
 private:
     // The message map.
@@ -87,6 +91,7 @@ private:
     CStatic m_bannerLabel;
     CAnimateCtrl m_animateCtrl;
     std::string m_errorText;
+    std::string m_outcomeText;
     bool m_closeAllowed = false;
     CCriticalSection m_updatesLock;
     std::vector<DisplayUpdate> m_updates;

@@ -181,7 +181,7 @@ void CTransferWorker::SetTarget(const std::string& url, const UrlParts& target)
     m_secureSoFar = target.serviceType == kServiceHttps;
 }
 
-bool CTransferWorker::CreateOutputFile(const std::string& destPath)
+bool CTransferWorker::CreateOutputFile(const std::wstring& destPath)
 {
     m_destPath = destPath;
     return m_file.OpenForWriting(destPath);
@@ -235,7 +235,7 @@ void CTransferWorker::CloseHandles()
 void CTransferWorker::DiscardOutput()
 {
     m_file.Close();
-    ::DeleteFileA(m_destPath.c_str());
+    ::DeleteFileW(m_destPath.c_str());
 }
 
 unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
@@ -305,8 +305,7 @@ bool CTransferWorker::CheckAbort()
 
 void CTransferWorker::EndAborted()
 {
-    m_file.Close();
-    ::DeleteFileA(m_destPath.c_str());
+    DiscardOutput();
     ReportEnd(false, std::string());
 }
 
@@ -708,8 +707,7 @@ void CTransferWorker::EndWithError(UINT messageId, DWORD errorCode)
         errorCode = ::GetLastError();
     }
     std::string text = FormatMessageText(LoadText(messageId), DecimalText(errorCode));
-    m_file.Close();
-    ::DeleteFileA(m_destPath.c_str());
+    DiscardOutput();
     ReportEnd(true, text);
 }
 

@@ -57,7 +57,7 @@ public:
     void SetTarget(const std::string& url, const UrlParts& target);
     // Creates the output file, truncating an existing one; false with the reason in
     // GetLastError.
-    bool CreateOutputFile(const std::string& destPath);
+    bool CreateOutputFile(const std::wstring& destPath);
 
     // Creates the thread suspended, then lets it run. False when it cannot be created.
     bool Start();
@@ -131,7 +131,7 @@ private:
     UrlParts m_target;
     // Whether the download has gone over https at some point: it may not leave it again.
     bool m_secureSoFar = false;
-    std::string m_destPath;
+    std::wstring m_destPath;
     CFile m_file;
     CInternetHandle m_session;
     CInternetHandle m_connection;

@@ -64,6 +64,15 @@ bool PortTextIsValid(const char* afterHost)
 
 } // namespace
 
+bool SplitDownloadUrl(std::string& url, UrlParts& parts)
+{
+    if (SplitUrl(url, parts)) {
+        return true;
+    }
+    url = "http://" + url;
+    return SplitUrl(url, parts);
+}
+
 bool SplitUrl(const std::string& url, UrlParts& parts)
 {
     parts.serviceType = kServiceUnknown;

@@ -30,4 +30,8 @@ struct UrlParts {
 // ("#...") is left out of the object: it is never sent to a server.
 bool SplitUrl(const std::string& url, UrlParts& parts);
 
+// The download's own split: the URL as given, or else, for a text without a scheme, with
+// "http://" in front, which then replaces `url`. False when neither splits.
+bool SplitDownloadUrl(std::string& url, UrlParts& parts);
+
 #endif

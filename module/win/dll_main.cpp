@@ -11,8 +11,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
     case DLL_PROCESS_DETACH:
         TheInstallHelperApp().DetachProcess();
         return TRUE;
+    case DLL_THREAD_DETACH:
+        // The thread's error text of the extended calls goes with it.
+        TheInstallHelperApp().DetachThread();
+        return TRUE;
     default:
-        // Threads that start or end need nothing of the DLL's own.
+        // Threads that start need nothing of the DLL's own.
         return TRUE;
     }
 }

@@ -1,28 +1,11 @@
 // The three functions the installer engine calls, by plain name and with the cdecl
-// convention (module/installhelper.def). Nothing is thrown past this file.
-#include "http_download_dlg.h"
-#include "install_helper_app.h"
-#include "unpack_operations.h"
-#include "win_unpack_files.h"
+// convention (module/installhelper.def), 8-bit strings in the ANSI code page. Nothing is
+// thrown past this file.
+#include "download_call.h"
+#include "text_encoding.h"
+#include "unpack_call.h"
 
 #include <windows.h>
-
-#include <cstdio>
-#include <exception>
-
-namespace {
-
-// The box of UnpackMultipaths: caption "Setup", one OK button, no icon, no owner. The
-// answer does not matter; the call goes on with the next member once it is closed.
-class CSetupBoxNotifier : public CCannotWriteNotifier {
-public:
-    void NotifyCannotWrite(const std::string& text) override
-    {
-        ::MessageBoxA(nullptr, text.c_str(), "Setup", MB_OK);
-    }
-};
-
-} // namespace
 
 extern "C" {
 
@@ -33,11 +16,12 @@ int __cdecl GetFileFromURL(const char* url, const char* destPath)
         return 1;
     }
     try {
-        CHttpDownloadDlg dialog(TheInstallHelperApp());
-        dialog.m_url = url;
-        dialog.m_destPath = destPath;
-        // -1 (no dialog) and IDCANCEL alike give 1.
-        return dialog.DoModal() == IDOK ? 0 : 1;
+        DownloadCall call;
+        call.url = url;
+        // The path means what it would mean to CreateFileA.
+        call.destPath = WideFromText(destPath, FileApiCodePage());
+        std::string outcome;
+        return RunDownloadCall(call, outcome);
     } catch (...) {
         return 1;
     }
@@ -51,23 +35,30 @@ int __cdecl Unpack(const char* packPath, const char* destPrefix)
         return 0;
     }
     try {
-        CWinUnpackFiles files;
-        return UnpackToPrefix(packPath, destPrefix, files, stdout) != 0 ? 1 : 0;
+        UnpackCall call;
+        call.packPath = packPath;
+        call.firstPrefix = destPrefix;
+        call.otherPrefix = destPrefix;
+        call.pathCodePage = FileApiCodePage();
+        return RunUnpackCall(call).opened ? 1 : 0;
     } catch (...) {
         return 0;
     }
 }
 
-int __cdecl UnpackMultipaths(const char* packPath, const char* firstPrefix,
-                           const char* otherPrefix)
+int __cdecl UnpackMultipaths(const char* packPath, const char* firstPrefix, const char* otherPrefix)
 {
     if (packPath == nullptr || firstPrefix == nullptr || otherPrefix == nullptr) {
         return 0;
     }
     try {
-        CWinUnpackFiles files;
-        CSetupBoxNotifier notifier;
-        return UnpackToTwoPrefixes(packPath, firstPrefix, otherPrefix, files, stdout, notifier) != 0 ? 1 : 0;
+        UnpackCall call;
+        call.packPath = packPath;
+        call.firstPrefix = firstPrefix;
+        call.otherPrefix = otherPrefix;
+        call.pathCodePage = FileApiCodePage();
+        call.multipaths = true;
+        return RunUnpackCall(call).opened ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -33,3 +33,42 @@ bool CInstallHelperApp::InitInstance()
     ShowMessageBox(LoadResourceString(ResourceInstance(), IDS_SOCKETS_INIT_FAILED));
     return false;
 }
+
+void CInstallHelperApp::SetLastErrorText(const std::wstring& text)
+{
+    const DWORD thread = ::GetCurrentThreadId();
+    CCriticalSectionLock lock(m_errorTextsLock);
+    for (auto& entry : m_errorTexts) {
+        if (entry.first == thread) {
+            entry.second = text;
+            return;
+        }
+    }
+    if (!text.empty()) {
+        m_errorTexts.emplace_back(thread, text);
+    }
+}
+
+std::wstring CInstallHelperApp::LastErrorText()
+{
+    const DWORD thread = ::GetCurrentThreadId();
+    CCriticalSectionLock lock(m_errorTextsLock);
+    for (const auto& entry : m_errorTexts) {
+        if (entry.first == thread) {
+            return entry.second;
+        }
+    }
+    return std::wstring();
+}
+
+void CInstallHelperApp::DetachThread()
+{
+    const DWORD thread = ::GetCurrentThreadId();
+    CCriticalSectionLock lock(m_errorTextsLock);
+    for (std::size_t i = 0; i < m_errorTexts.size(); ++i) {
+        if (m_errorTexts[i].first == thread) {
+            m_errorTexts.erase(m_errorTexts.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}

@@ -2,8 +2,15 @@
 #ifndef INSTALLHELPER_INSTALL_HELPER_APP_H
 #define INSTALLHELPER_INSTALL_HELPER_APP_H
 
+#include "critical_section.h"
 #include "string_ids.h"
 #include "win_app.h"
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 class CInstallHelperApp : public CWinApp {
 public:
@@ -11,9 +18,19 @@ public:
     CInstallHelperApp() : CWinApp(IDS_APP_TITLE) {}
     ~CInstallHelperApp() override = default;
 
+    // The error text of the calling thread's last extended call: replaced by each of them,
+    // empty after a success. Kept per thread, and dropped when the thread ends.
+    void SetLastErrorText(const std::wstring& text);
+    std::wstring LastErrorText();
+    void DetachThread();
+
 protected:
     // Starts Windows Sockets 1.1; tells the user and refuses the load when it cannot.
     bool InitInstance() override;
+
+private:
+    CCriticalSection m_errorTextsLock;
+    std::vector<std::pair<DWORD, std::wstring>> m_errorTexts;
 };
 
 // The application object, constructed by the run-time start-up before DllMain runs.

@@ -98,7 +98,7 @@ public:
         settings.blankBeforeOutcome = (size & 1) != 0;
         settings.notifier = &notifier;
         CStdioUnpackFiles files;
-        if (RunUnpack(m_pack.c_str(), settings, files, m_lines) != 1) {
+        if (!RunUnpack(m_pack.c_str(), settings, files, m_lines).opened) {
             Fail("a writable pack file was not opened");
         }
         CQuietSink sink;

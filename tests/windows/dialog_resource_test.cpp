@@ -72,7 +72,9 @@ public:
     {
         WORD first = Word();
         if (first == 0xFFFF) {
-            return "#" + std::to_string(Word());
+            std::string ordinal = "#";
+            ordinal += std::to_string(Word());
+            return ordinal;
         }
         std::string text;
         for (WORD c = first; m_ok && c != 0; c = Word()) {

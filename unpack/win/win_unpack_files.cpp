@@ -1,8 +1,10 @@
 #include "win_unpack_files.h"
 
+#include "text_encoding.h"
 #include "unique_handle.h"
 
 #include <io.h>
+#include <stdio.h>
 
 namespace {
 
@@ -20,12 +22,22 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 
 } // namespace
 
+CWinUnpackFiles::CWinUnpackFiles(UINT pathCodePage) : m_pathCodePage(pathCodePage)
+{
+}
+
+std::wstring CWinUnpackFiles::Wide(const std::string& path) const
+{
+    return WideFromText(path, m_pathCodePage);
+}
+
 CFileStream CWinUnpackFiles::OpenPack(const char* path)
 {
     m_packKnown = false;
-    CFileStream pack = CFileStream::Open(path, "r+b");
+    const std::wstring widePath = Wide(path);
+    CFileStream pack(::_wfopen(widePath.c_str(), L"r+b"));
     // Wine as root opens a read-only file for writing without complaint; Windows refuses.
-    const DWORD attributes = ::GetFileAttributesA(path);
+    const DWORD attributes = ::GetFileAttributesW(widePath.c_str());
     if (pack && (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0)) {
         pack.reset();
     }
@@ -42,13 +54,46 @@ bool CWinUnpackFiles::IsThePack(const char* path)
     }
     // Opened for no access at all: enough to ask for its identity, and it neither changes
     // the file nor conflicts with the pack's own open.
-    CFileHandle file(::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    CFileHandle file(::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION identity = {};
     return IdentityOf(file.get(), identity) && SameFile(identity, m_pack);
 }
 
 CFileStream CWinUnpackFiles::CreateMember(const char* path)
 {
-    return CFileStream::Open(path, "wb");
+    return CFileStream(::_wfopen(Wide(path).c_str(), L"wb"));
+}
+
+bool CWinUnpackFiles::CreateFolders(const std::string& prefix, const std::string& name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '/' && name[i] != '\\') {
+            continue;
+        }
+        const std::wstring folder = Wide(prefix + name.substr(0, i));
+        if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+            const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string CWinUnpackFiles::NameAsPathText(const std::string& name) const
+{
+    if (m_pathCodePage == CP_UTF8) {
+        return TextFromWide(WideFromText(name, FileApiCodePage()), CP_UTF8);
+    }
+    return name;
+}
+
+std::string CWinUnpackFiles::PathAsLineText(const std::string& path) const
+{
+    if (m_pathCodePage == CP_UTF8) {
+        return TextFromWide(WideFromText(path, CP_UTF8), CP_ACP);
+    }
+    return path;
 }

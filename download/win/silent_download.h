@@ -1,0 +1,43 @@
+// A download with no window at all, for unattended installs: the same transfer as the
+// "File Download" dialog runs, with the same file rules, but nothing is shown and nobody is
+// asked, so a server's or a proxy's request for credentials is a failure. The calling
+// thread waits for the transfer's end.
+#ifndef INSTALLHELPER_SILENT_DOWNLOAD_H
+#define INSTALLHELPER_SILENT_DOWNLOAD_H
+
+#include "resource_text_source.h"
+#include "transfer_front_end.h"
+#include "transfer_worker.h"
+#include "win_app.h"
+
+#include <cstdint>
+#include <string>
+
+class CSilentDownload : private CTransferFrontEnd {
+public:
+    explicit CSilentDownload(const CWinApp& app, DWORD silenceLimitMs = kDefaultSilenceLimitMs);
+
+    // 0 when the file was downloaded completely, 1 for every other end; the outcome text
+    // then says why, as the dialog's box would have.
+    int Run(std::string url, const std::wstring& destPath);
+    const std::string& OutcomeText() const { return m_outcomeText; }
+
+private:
+    // The front end: nothing to show, nobody to ask; only the end report counts.
+    void ShowStatusText(const std::string&) override {}
+    void SetBarRange(std::uint64_t) override {}
+    void PlayAnimation() override {}
+    HWND CredentialsOwner() override { return nullptr; }
+    void TransferFinished(bool failed, const std::string& errorText) override;
+    void SetBarPosition(std::uint16_t) override {}
+    void ShowPercentCaption(int) override {}
+    void ShowTransferRate(double) override {}
+    void ShowTimeLeft(std::uint32_t, std::uint64_t, std::uint64_t) override {}
+
+    CResourceTextSource m_texts;
+    bool m_failed = true;
+    std::string m_outcomeText;
+    CTransferWorker m_worker;
+};
+
+#endif

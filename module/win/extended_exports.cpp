@@ -1,0 +1,233 @@
+// The extended calls, for unattended installs and for scripts that log what went wrong:
+// the download and the unpack with options, and the error text of the calling thread's
+// last extended call. Wide ones for Unicode hosts, 8-bit twins for hosts that pass 8-bit
+// strings only; cdecl like the rest. A failure is never a crash or an exception across
+// the boundary: it is the failure result and an error text.
+#include "call_options.h"
+#include "download_call.h"
+#include "install_helper_app.h"
+#include "message_format.h"
+#include "string_ids.h"
+#include "text_encoding.h"
+#include "unpack_call.h"
+#include "wide_url.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The extended download's options.
+const OptionSpec kDownloadOptions[] = {
+    {"silent", OptionSpec::Flag, 0, 0},
+};
+enum DownloadOption { kDownloadSilent };
+
+// The extended unpack's options.
+const OptionSpec kUnpackOptions[] = {
+    {"silent", OptionSpec::Flag, 0, 0},
+    {"folders", OptionSpec::Flag, 0, 0},
+};
+enum UnpackOption { kUnpackSilent, kUnpackFolders };
+
+// A string-table text with its placeholders filled, as UTF-16.
+std::wstring MessageText(UINT id, const std::wstring& first, const std::wstring& second = std::wstring())
+{
+    const std::string pattern = LoadResourceString(TheInstallHelperApp().ResourceInstance(), id);
+    return WideFromText(
+        FormatMessageText(pattern, TextFromWide(first, CP_UTF8), TextFromWide(second, CP_UTF8)), CP_UTF8);
+}
+
+// The options of one call: false, with the error text set, when they stop it.
+bool ReadOptions(const std::wstring& text, const OptionSpec* specs, std::size_t count, std::vector<OptionValue>& values)
+{
+    bool lossy = false;
+    const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
+    const OptionProblem problem = ParseCallOptions(ascii.c_str(), specs, count, values);
+    if (problem.kind == OptionProblem::None && !lossy) {
+        return true;
+    }
+    // A word with characters beyond the ANSI code page is no option of any call.
+    UINT id = IDS_OPTION_UNKNOWN;
+    if (problem.kind == OptionProblem::Twice) {
+        id = IDS_OPTION_TWICE;
+    } else if (problem.kind == OptionProblem::BadValue) {
+        id = IDS_OPTION_BAD_VALUE;
+    }
+    TheInstallHelperApp().SetLastErrorText(MessageText(id, lossy ? text : WideFromText(problem.word, CP_ACP)));
+    return false;
+}
+
+bool ArgumentsPresent(std::initializer_list<std::pair<const void*, const wchar_t*>> arguments)
+{
+    for (const auto& argument : arguments) {
+        if (argument.first == nullptr) {
+            TheInstallHelperApp().SetLastErrorText(MessageText(IDS_ARGUMENT_MISSING, argument.second));
+            return false;
+        }
+    }
+    return true;
+}
+
+// url: already in the 8-bit form the request carries; nullptr when it has none.
+int DownloadEx(const std::string* url, const std::wstring& destPath, const std::wstring& options)
+{
+    std::vector<OptionValue> values;
+    if (!ReadOptions(options, kDownloadOptions, sizeof kDownloadOptions / sizeof kDownloadOptions[0], values)) {
+        return 1;
+    }
+    if (url == nullptr) {
+        TheInstallHelperApp().SetLastErrorText(MessageText(IDS_BAD_URL, std::wstring()));
+        return 1;
+    }
+    DownloadCall call;
+    call.url = *url;
+    call.destPath = destPath;
+    call.silent = values[kDownloadSilent].given;
+    std::string outcome;
+    const int result = RunDownloadCall(call, outcome);
+    TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));
+    return result;
+}
+
+// Paths in pathCodePage; otherPrefix null: Unpack's lines, one prefix.
+int UnpackEx(const std::string& packPath, const std::string& firstPrefix, const std::string* otherPrefix,
+             UINT pathCodePage, const std::wstring& options)
+{
+    std::vector<OptionValue> values;
+    if (!ReadOptions(options, kUnpackOptions, sizeof kUnpackOptions / sizeof kUnpackOptions[0], values)) {
+        return 0;
+    }
+    UnpackCall call;
+    call.packPath = packPath;
+    call.firstPrefix = firstPrefix;
+    call.otherPrefix = otherPrefix != nullptr ? *otherPrefix : firstPrefix;
+    call.pathCodePage = pathCodePage;
+    call.multipaths = otherPrefix != nullptr;
+    call.silent = values[kUnpackSilent].given;
+    call.createFolders = values[kUnpackFolders].given;
+    const UnpackReport report = RunUnpackCall(call);
+
+    std::wstring text;
+    if (!report.opened) {
+        text = MessageText(IDS_PACK_NOT_OPENED, WideFromText(packPath, pathCodePage));
+    } else if (!report.complete) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%d", report.failedMembers);
+        const std::wstring count = WideFromText(digits, CP_ACP);
+        text = report.firstFailed.empty()
+                   ? MessageText(IDS_PACK_DAMAGED, WideFromText(packPath, pathCodePage), count)
+                   : MessageText(IDS_MEMBERS_NOT_WRITTEN, WideFromText(report.firstFailed, pathCodePage), count);
+    }
+    TheInstallHelperApp().SetLastErrorText(text);
+    return report.complete ? 1 : 0;
+}
+
+std::wstring WideOrEmpty(const wchar_t* text)
+{
+    return text != nullptr ? std::wstring(text) : std::wstring();
+}
+
+std::wstring AnsiOrEmpty(const char* text)
+{
+    return text != nullptr ? WideFromText(text, CP_ACP) : std::wstring();
+}
+
+// Copies `text` NUL-terminated into buffer, cut to fit size; answers its full length.
+template <typename Char>
+int CopyText(const std::basic_string<Char>& text, Char* buffer, int size)
+{
+    if (buffer != nullptr && size > 0) {
+        const std::size_t room = static_cast<std::size_t>(size) - 1;
+        const std::size_t length = text.size() < room ? text.size() : room;
+        text.copy(buffer, length);
+        buffer[length] = Char();
+    }
+    return static_cast<int>(text.size());
+}
+
+} // namespace
+
+extern "C" {
+
+// 0 when the file was downloaded completely, 1 for every other end.
+int __cdecl GetFileFromURLExW(const wchar_t* url, const wchar_t* destPath, const wchar_t* options)
+{
+    try {
+        if (!ArgumentsPresent({{url, L"url"}, {destPath, L"destPath"}})) {
+            return 1;
+        }
+        std::string ascii;
+        const bool converted = WideUrlToAscii(url, ascii);
+        return DownloadEx(converted ? &ascii : nullptr, destPath, WideOrEmpty(options));
+    } catch (...) {
+        return 1;
+    }
+}
+
+int __cdecl GetFileFromURLExA(const char* url, const char* destPath, const char* options)
+{
+    try {
+        if (!ArgumentsPresent({{url, L"url"}, {destPath, L"destPath"}})) {
+            return 1;
+        }
+        const std::string text(url);
+        return DownloadEx(&text, WideFromText(destPath, FileApiCodePage()), AnsiOrEmpty(options));
+    } catch (...) {
+        return 1;
+    }
+}
+
+// Strict: 1 only when the pack was opened and every member was written whole.
+int __cdecl UnpackExW(const wchar_t* packPath, const wchar_t* firstPrefix, const wchar_t* otherPrefix,
+                      const wchar_t* options)
+{
+    try {
+        if (!ArgumentsPresent({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}})) {
+            return 0;
+        }
+        const std::string other = otherPrefix != nullptr ? TextFromWide(otherPrefix, CP_UTF8) : std::string();
+        return UnpackEx(TextFromWide(packPath, CP_UTF8), TextFromWide(firstPrefix, CP_UTF8),
+                        otherPrefix != nullptr ? &other : nullptr, CP_UTF8, WideOrEmpty(options));
+    } catch (...) {
+        return 0;
+    }
+}
+
+int __cdecl UnpackExA(const char* packPath, const char* firstPrefix, const char* otherPrefix, const char* options)
+{
+    try {
+        if (!ArgumentsPresent({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}})) {
+            return 0;
+        }
+        const std::string other = otherPrefix != nullptr ? otherPrefix : "";
+        return UnpackEx(packPath, firstPrefix, otherPrefix != nullptr ? &other : nullptr, FileApiCodePage(),
+                        AnsiOrEmpty(options));
+    } catch (...) {
+        return 0;
+    }
+}
+
+// The calling thread's error text, NUL-terminated and cut to fit size; answers its full
+// length in characters, so a null buffer and size 0 ask for the size.
+int __cdecl GetLastErrorTextW(wchar_t* buffer, int size)
+{
+    try {
+        return CopyText(TheInstallHelperApp().LastErrorText(), buffer, size);
+    } catch (...) {
+        return CopyText(std::wstring(), buffer, size);
+    }
+}
+
+int __cdecl GetLastErrorTextA(char* buffer, int size)
+{
+    try {
+        return CopyText(TextFromWide(TheInstallHelperApp().LastErrorText(), CP_ACP), buffer, size);
+    } catch (...) {
+        return CopyText(std::string(), buffer, size);
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,68 @@
+// The wide twins of the three exports, for Unicode hosts: the same arguments as UTF-16
+// strings, cdecl, the same results, lines, dialog, boxes and refusals. Paths go to the
+// system's wide calls, so any path Windows allows works; a URL goes out in the ASCII form
+// servers expect (international host names converted, the rest percent-encoded as UTF-8).
+#include "download_call.h"
+#include "text_encoding.h"
+#include "unpack_call.h"
+#include "wide_url.h"
+
+#include <windows.h>
+
+extern "C" {
+
+int __cdecl GetFileFromURLW(const wchar_t* url, const wchar_t* destPath)
+{
+    if (url == nullptr || destPath == nullptr) {
+        return 1;
+    }
+    try {
+        DownloadCall call;
+        // A URL that has no ASCII form is a URL that cannot be split: result 1, no dialog.
+        if (!WideUrlToAscii(url, call.url)) {
+            return 1;
+        }
+        call.destPath = destPath;
+        std::string outcome;
+        return RunDownloadCall(call, outcome);
+    } catch (...) {
+        return 1;
+    }
+}
+
+int __cdecl UnpackW(const wchar_t* packPath, const wchar_t* destPrefix)
+{
+    if (packPath == nullptr || destPrefix == nullptr) {
+        return 0;
+    }
+    try {
+        UnpackCall call;
+        call.packPath = TextFromWide(packPath, CP_UTF8);
+        call.firstPrefix = TextFromWide(destPrefix, CP_UTF8);
+        call.otherPrefix = call.firstPrefix;
+        call.pathCodePage = CP_UTF8;
+        return RunUnpackCall(call).opened ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int __cdecl UnpackMultipathsW(const wchar_t* packPath, const wchar_t* firstPrefix, const wchar_t* otherPrefix)
+{
+    if (packPath == nullptr || firstPrefix == nullptr || otherPrefix == nullptr) {
+        return 0;
+    }
+    try {
+        UnpackCall call;
+        call.packPath = TextFromWide(packPath, CP_UTF8);
+        call.firstPrefix = TextFromWide(firstPrefix, CP_UTF8);
+        call.otherPrefix = TextFromWide(otherPrefix, CP_UTF8);
+        call.pathCodePage = CP_UTF8;
+        call.multipaths = true;
+        return RunUnpackCall(call).opened ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // extern "C"
