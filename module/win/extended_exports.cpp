@@ -22,8 +22,9 @@ namespace {
 // The extended download's options.
 const OptionSpec kDownloadOptions[] = {
     {"silent", OptionSpec::Flag, 0, 0},
+    {"timeout", OptionSpec::Number, 1, 3600},
 };
-enum DownloadOption { kDownloadSilent };
+enum DownloadOption { kDownloadSilent, kDownloadTimeout };
 
 // The extended unpack's options.
 const OptionSpec kUnpackOptions[] = {
@@ -86,6 +87,9 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     call.url = *url;
     call.destPath = destPath;
     call.silent = values[kDownloadSilent].given;
+    if (values[kDownloadTimeout].given) {
+        call.silenceLimitMs = static_cast<DWORD>(values[kDownloadTimeout].number) * 1000;
+    }
     std::string outcome;
     const int result = RunDownloadCall(call, outcome);
     TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));
