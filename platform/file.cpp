@@ -18,3 +18,9 @@ void CFile::Write(const void* data, DWORD length)
         throw CFileException(-1);
     }
 }
+
+bool CFile::Restart()
+{
+    LARGE_INTEGER start = {};
+    return ::SetFilePointerEx(m_handle.get(), start, nullptr, FILE_BEGIN) && ::SetEndOfFile(m_handle.get());
+}

@@ -23,6 +23,10 @@ public:
     // meanwhile but not write it. Answers false on failure, with the reason in GetLastError.
     bool OpenForWriting(const std::wstring& path);
 
+    // Empties the file and writes from its start again; false on failure, with the reason in
+    // GetLastError.
+    bool Restart();
+
     // Writes all of the bytes or throws CFileException.
     void Write(const void* data, DWORD length);
 

@@ -30,10 +30,10 @@ std::string DecimalText(DWORD code)
 
 } // namespace
 
-CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, DWORD silenceLimitMs)
+CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options)
     : CDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
       m_texts(app.ResourceInstance()),
-      m_worker(*this, m_texts, app.Title(), silenceLimitMs)
+      m_worker(*this, m_texts, app.Title(), options)
 {
     // Until the end says otherwise: a run that never reaches one was stopped.
     m_outcomeText = m_texts.LoadText(IDS_CANCELLED);

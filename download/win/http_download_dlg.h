@@ -34,7 +34,7 @@ const UINT WM_DISPLAY_UPDATE = WM_APP + 2;
 
 class CHttpDownloadDlg : public CDialog, private CTransferFrontEnd {
 public:
-    explicit CHttpDownloadDlg(const CWinApp& app, DWORD silenceLimitMs = kDefaultSilenceLimitMs);
+    explicit CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options = TransferOptions());
     ~CHttpDownloadDlg() override;
 
     // Set by the caller before the modal run.

@@ -17,8 +17,8 @@ std::string DecimalText(DWORD code)
 
 } // namespace
 
-CSilentDownload::CSilentDownload(const CWinApp& app, DWORD silenceLimitMs)
-    : m_texts(app.ResourceInstance()), m_worker(*this, m_texts, app.Title(), silenceLimitMs)
+CSilentDownload::CSilentDownload(const CWinApp& app, const TransferOptions& options)
+    : m_texts(app.ResourceInstance()), m_worker(*this, m_texts, app.Title(), options)
 {
 }
 

@@ -15,7 +15,7 @@
 
 class CSilentDownload : private CTransferFrontEnd {
 public:
-    explicit CSilentDownload(const CWinApp& app, DWORD silenceLimitMs = kDefaultSilenceLimitMs);
+    explicit CSilentDownload(const CWinApp& app, const TransferOptions& options = TransferOptions());
 
     // 0 when the file was downloaded completely, 1 for every other end; the outcome text
     // then says why, as the dialog's box would have.

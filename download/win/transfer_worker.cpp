@@ -5,6 +5,7 @@
 #include "message_format.h"
 #include "progress_refresh.h"
 #include "response_framing.h"
+#include "resume_request.h"
 #include "string_ids.h"
 #include "system_tick_source.h"
 
@@ -162,8 +163,9 @@ private:
 };
 
 CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent,
-                                 DWORD silenceLimitMs)
-    : m_frontEnd(frontEnd), m_texts(texts), m_agent(std::move(agent)), m_silenceLimitMs(silenceLimitMs),
+                                 TransferOptions options)
+    : m_frontEnd(frontEnd), m_texts(texts), m_agent(std::move(agent)), m_options(std::move(options)),
+      m_silenceLimitMs(m_options.silenceLimitMs), m_retriesLeft(m_options.retries),
       m_abortEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
 {
 }
@@ -261,16 +263,27 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
 
 void CTransferWorker::RunTransfer()
 {
-    if (!OpenSession() || !OpenConnection(true)) {
+    if (!OpenSession() || !OpenConnection(true) || !StartHash()) {
         return;
     }
+    for (int retry = 1;; ++retry) {
+        m_retryWanted = false;
+        RunTry();
+        if (!m_retryWanted || !WaitBeforeRetry(retry)) {
+            return;
+        }
+    }
+}
+
+void CTransferWorker::RunTry()
+{
     int redirects = 0;
+    DWORD status = 0;
     for (;;) {
-        DWORD status = 0;
         if (!OpenRequest() || !SendRequest() || !AnswerChallenges(status)) {
             return;
         }
-        if (status == HTTP_STATUS_OK) {
+        if (status == HTTP_STATUS_OK || status == HTTP_STATUS_PARTIAL_CONTENT) {
             break;
         }
         // A redirect (anything else has ended the run already).
@@ -279,9 +292,9 @@ void CTransferWorker::RunTransfer()
         }
     }
     bool sizeKnown = false;
-    std::uint64_t fileSize = 0;
-    if (CheckResponse(sizeKnown, fileSize)) {
-        CopyBody(sizeKnown, fileSize);
+    std::uint64_t length = 0;
+    if (CheckResponse(sizeKnown, length) && BeginBody(status, sizeKnown, length)) {
+        CopyBody();
     }
 }
 
@@ -345,6 +358,15 @@ bool CTransferWorker::OpenConnection(bool firstConnection)
     return true;
 }
 
+bool CTransferWorker::StartHash()
+{
+    if (m_options.sha256.empty() || m_hash.Restart()) {
+        return true;
+    }
+    EndWithError(IDS_DOWNLOAD_ERROR, ERROR_NOT_SUPPORTED);
+    return false;
+}
+
 bool CTransferWorker::OpenRequest()
 {
     // The client's certificate checks stay on: no flag here ever ignores a certificate error.
@@ -357,6 +379,13 @@ bool CTransferWorker::OpenRequest()
         // per socket wait, so a slow head that keeps coming is never cut.
         DWORD timeout = m_silenceLimitMs;
         ::InternetSetOptionA(m_request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    }
+    if (m_request && m_resumeFrom != 0) {
+        const std::string fields = RangeRequestFields(m_resumeFrom, m_validator);
+        if (!::HttpAddRequestHeadersA(m_request.get(), fields.c_str(), static_cast<DWORD>(fields.size()),
+                                      HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
+            CloseInternetHandle(m_request);
+        }
     }
     return Continue(m_request.valid(), IDS_CONNECT_ERROR);
 }
@@ -381,12 +410,12 @@ bool CTransferWorker::SendRequest()
             EndAborted();
             return false;
         case WaitEnd::Silent:
-            EndWithError(IDS_TRANSFER_ERROR, ERROR_INTERNET_TIMEOUT);
+            EndOrRetry(IDS_TRANSFER_ERROR, ERROR_INTERNET_TIMEOUT);
             return false;
         }
     }
     const DWORD code = FailureCode(error);
-    EndWithError(code == ERROR_INTERNET_TIMEOUT ? IDS_TRANSFER_ERROR : IDS_CONNECT_ERROR, code);
+    EndOrRetry(code == ERROR_INTERNET_TIMEOUT ? IDS_TRANSFER_ERROR : IDS_CONNECT_ERROR, code);
     return false;
 }
 
@@ -401,7 +430,9 @@ bool CTransferWorker::AnswerChallenges(DWORD& status)
             return false;
         }
         status = static_cast<DWORD>(statusNumber);
-        if (status == HTTP_STATUS_OK || IsRedirect(status)) {
+        // A part of the file only when a part was asked for.
+        if (status == HTTP_STATUS_OK || IsRedirect(status) ||
+            (status == HTTP_STATUS_PARTIAL_CONTENT && m_resumeFrom != 0)) {
             return true;
         }
         if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ) {
@@ -494,7 +525,7 @@ bool CTransferWorker::FollowRedirect(int& redirects)
 }
 
 // Only a real HTTP/1.x response with a length that can be trusted is a download.
-bool CTransferWorker::CheckResponse(bool& sizeKnown, std::uint64_t& fileSize)
+bool CTransferWorker::CheckResponse(bool& sizeKnown, std::uint64_t& length)
 {
     std::string head;
     if (!QueryHeaderText(m_request.get(), HTTP_QUERY_RAW_HEADERS_CRLF, head) || !IsHttp1ResponseHead(head)) {
@@ -517,25 +548,64 @@ bool CTransferWorker::CheckResponse(bool& sizeKnown, std::uint64_t& fileSize)
         return false;
     }
     sizeKnown = framing.kind == BodyFraming::Announced;
-    fileSize = framing.length;
+    length = framing.length;
     return true;
 }
 
-bool CTransferWorker::CopyBody(bool sizeKnown, std::uint64_t fileSize)
+// Where the body goes: after the bytes on disk for a 206 that is their rest, from the start
+// of the file for a 200 (the first one, or one that sends the whole file again).
+bool CTransferWorker::BeginBody(DWORD status, bool sizeKnown, std::uint64_t length)
+{
+    if (status == HTTP_STATUS_PARTIAL_CONTENT) {
+        std::string range;
+        QueryHeaderText(m_request.get(), HTTP_QUERY_CONTENT_RANGE, range);
+        if (!IsRestOfFile(range, m_resumeFrom, m_fullSize) || (sizeKnown && length != m_fullSize - m_resumeFrom)) {
+            DiscardOutput();
+            EndWithMessage(IDS_NO_VALID_RESPONSE);
+            return false;
+        }
+        return true;
+    }
+    if (m_bytesWritten != 0) {
+        if (!m_file.Restart()) {
+            EndWithError(IDS_TRANSFER_ERROR, 0);
+            return false;
+        }
+        m_bytesWritten = 0;
+        if (!StartHash()) {
+            return false;
+        }
+    }
+    m_fullSizeKnown = sizeKnown;
+    m_fullSize = length;
+    std::string entityTag;
+    std::string lastModified;
+    std::string acceptRanges;
+    QueryHeaderText(m_request.get(), HTTP_QUERY_ETAG, entityTag);
+    QueryHeaderText(m_request.get(), HTTP_QUERY_LAST_MODIFIED, lastModified);
+    QueryHeaderText(m_request.get(), HTTP_QUERY_ACCEPT_RANGES, acceptRanges);
+    m_validator = ResumeValidator(entityTag, lastModified);
+    m_rangesRefused = RangesRefused(acceptRanges);
+    m_bodyBegun = true;
+    return true;
+}
+
+bool CTransferWorker::CopyBody()
 {
     ShowStatusMessage(IDS_GETTING_FILE_INFO);
-    // Byte counts are 64-bit, so bodies past 4 GiB are copied and shown whole.
-    if (sizeKnown) {
-        m_frontEnd.SetBarRange(fileSize);
+    // Byte counts are 64-bit, so bodies past 4 GiB are copied and shown whole. A resumed
+    // try shows the whole file, continuing from the bytes already there.
+    if (m_fullSizeKnown) {
+        m_frontEnd.SetBarRange(m_fullSize);
     }
     ShowStatusMessage(IDS_RETRIEVING_FILE);
 
     CSystemTickSource ticks;
     const std::uint32_t startTicks = ticks.ReadTickCount();
     std::uint32_t lastUpdateTicks = startTicks;
-    std::uint64_t bytesRead = 0;
-    std::uint64_t lastUpdateBytes = 0;
+    std::uint64_t lastUpdateBytes = m_bytesWritten;
     int lastPercent = 0;
+    const bool hashing = !m_options.sha256.empty();
 
     char block[kBlockSize];
     for (;;) {
@@ -556,23 +626,62 @@ bool CTransferWorker::CopyBody(bool sizeKnown, std::uint64_t fileSize)
             EndWithError(IDS_TRANSFER_ERROR, static_cast<DWORD>(error.OsError()));
             return false;
         }
-        bytesRead += count;
-        UpdateProgressDisplay(m_frontEnd, ticks, startTicks, lastUpdateTicks, bytesRead, lastUpdateBytes,
-                              lastPercent, sizeKnown, fileSize);
+        // Hashed as written: the digest covers exactly the bytes on disk, over every try.
+        if (hashing && !m_hash.Add(block, count)) {
+            EndWithError(IDS_TRANSFER_ERROR, ERROR_NOT_SUPPORTED);
+            return false;
+        }
+        m_bytesWritten += count;
+        UpdateProgressDisplay(m_frontEnd, ticks, startTicks, lastUpdateTicks, m_bytesWritten, lastUpdateBytes,
+                              lastPercent, m_fullSizeKnown, m_fullSize);
     }
 
     if (m_abort.load()) {
         EndAborted();
         return false;
     }
-    if (sizeKnown && bytesRead < fileSize) {
+    if (m_fullSizeKnown && m_bytesWritten < m_fullSize) {
         // The connection ended before the announced length: a part of a file is not a
         // download.
-        EndWithError(IDS_TRANSFER_ERROR, ERROR_INTERNET_CONNECTION_ABORTED);
+        EndOrRetry(IDS_TRANSFER_ERROR, ERROR_INTERNET_CONNECTION_ABORTED);
+        return false;
+    }
+    if (!CheckHash()) {
         return false;
     }
     m_file.Close();
     ReportEnd(false, std::string());
+    return true;
+}
+
+bool CTransferWorker::CheckHash()
+{
+    if (m_options.sha256.empty()) {
+        return true;
+    }
+    const std::string actual = m_hash.FinishHex();
+    if (actual == m_options.sha256) {
+        return true;
+    }
+    const std::string text = FormatMessageText(LoadText(IDS_HASH_MISMATCH), m_options.sha256, actual);
+    DiscardOutput();
+    ReportEnd(true, text);
+    return false;
+}
+
+bool CTransferWorker::WaitBeforeRetry(int retry)
+{
+    CloseInternetHandle(m_request);
+    const unsigned seconds = RetryDelaySeconds(retry);
+    ShowStatusMessage(IDS_RETRYING, std::to_string(seconds));
+    if (::WaitForSingleObject(m_abortEvent.get(), seconds * 1000) != WAIT_TIMEOUT) {
+        EndAborted();
+        return false;
+    }
+    // The rest of the file when the server can send it for the same version; else all of it.
+    const bool resumable = m_bytesWritten != 0 && m_fullSizeKnown && m_bytesWritten < m_fullSize &&
+                           !m_validator.empty() && !m_rangesRefused;
+    m_resumeFrom = resumable ? m_bytesWritten : 0;
     return true;
 }
 
@@ -613,7 +722,7 @@ bool CTransferWorker::ReadBody(char* buffer, DWORD size, DWORD& count)
                 break;
             }
         }
-        EndWithError(IDS_TRANSFER_ERROR, FailureCode(error));
+        EndOrRetry(IDS_TRANSFER_ERROR, FailureCode(error));
         return false;
     }
 }
@@ -709,6 +818,16 @@ void CTransferWorker::EndWithError(UINT messageId, DWORD errorCode)
     std::string text = FormatMessageText(LoadText(messageId), DecimalText(errorCode));
     DiscardOutput();
     ReportEnd(true, text);
+}
+
+void CTransferWorker::EndOrRetry(UINT messageId, DWORD errorCode)
+{
+    if (m_bodyBegun && m_retriesLeft > 0) {
+        --m_retriesLeft;
+        m_retryWanted = true;
+        return;
+    }
+    EndWithError(messageId, errorCode);
 }
 
 // The output file stays open, and on disk, until the worker goes.

@@ -17,6 +17,7 @@
 #define INSTALLHELPER_TRANSFER_WORKER_H
 
 #include "file.h"
+#include "sha256.h"
 #include "text_source.h"
 #include "transfer_front_end.h"
 #include "unique_handle.h"
@@ -40,11 +41,23 @@ constexpr DWORD kDefaultSilenceLimitMs = 60000;
 // Redirects followed for one download; the next one fails.
 constexpr int kMaxRedirects = 10;
 
+// What a download asks for beyond fetching the file.
+struct TransferOptions {
+    DWORD silenceLimitMs = kDefaultSilenceLimitMs;
+    // Tries after the first when the connection breaks once the server has answered with
+    // the file: a cut, a body short of its length, silence. Each continues the part on disk
+    // when the server can send the rest of the same version of the file.
+    int retries = 0;
+    // The SHA-256 the file must have, as 64 lower-case hexadecimal digits; empty for none.
+    // A file with another one is deleted.
+    std::string sha256;
+};
+
 class CTransferWorker {
 public:
     // agent: the name the session goes by (the application title); texts: the string table.
     CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent,
-                    DWORD silenceLimitMs = kDefaultSilenceLimitMs);
+                    TransferOptions options = TransferOptions());
     // Waits for the thread and closes the handles if the owner has not; an output file that
     // the worker left open is closed here and stays on disk.
     ~CTransferWorker();
@@ -79,16 +92,24 @@ private:
 
     static unsigned __stdcall TransferThreadProc(void* worker);
     void RunTransfer();
+    // One try: the request (with its challenges and redirects) and the body.
+    void RunTry();
 
-    // The steps of a run. Each answers false when the run has ended (end report made).
+    // The steps of a run. Each answers false when the run has ended (end report made) or
+    // the try has failed in a way that a retry may mend (m_retryWanted).
     bool OpenSession();
     bool OpenConnection(bool firstConnection);
+    bool StartHash();
     bool OpenRequest();
     bool SendRequest();
     bool AnswerChallenges(DWORD& status);
     bool FollowRedirect(int& redirects);
-    bool CheckResponse(bool& sizeKnown, std::uint64_t& fileSize);
-    bool CopyBody(bool sizeKnown, std::uint64_t fileSize);
+    bool CheckResponse(bool& sizeKnown, std::uint64_t& length);
+    bool BeginBody(DWORD status, bool sizeKnown, std::uint64_t length);
+    bool CopyBody();
+    bool CheckHash();
+    // The wait before retry number `retry`, and what the next try asks for.
+    bool WaitBeforeRetry(int retry);
 
     // A step's outcome: a failure ends the run with messageId and the last error, a raised
     // abort ends it quietly. Answers whether the run goes on.
@@ -116,6 +137,9 @@ private:
 
     // The end reports.
     void EndWithError(UINT messageId, DWORD errorCode);
+    // A broken connection: another try when one is left and the file had begun, else the
+    // end with that error.
+    void EndOrRetry(UINT messageId, DWORD errorCode);
     void EndWithMessage(UINT messageId);
     void ReportEnd(bool failed, const std::string& errorText);
 
@@ -126,6 +150,7 @@ private:
     CTransferFrontEnd& m_frontEnd;
     const CTextSource& m_texts;
     const std::string m_agent;
+    const TransferOptions m_options;
     const DWORD m_silenceLimitMs;
     std::string m_url;
     UrlParts m_target;
@@ -133,6 +158,18 @@ private:
     bool m_secureSoFar = false;
     std::wstring m_destPath;
     CFile m_file;
+    CSha256 m_hash;
+
+    // What the download has of the file, over all of its tries.
+    std::uint64_t m_bytesWritten = 0;
+    bool m_bodyBegun = false;   // the server answered with the file: a broken try may be retried
+    bool m_fullSizeKnown = false;
+    std::uint64_t m_fullSize = 0;
+    std::string m_validator;    // what a range request depends on; empty: none can be made
+    bool m_rangesRefused = false;
+    std::uint64_t m_resumeFrom = 0; // the first byte this try asks for; 0: the whole file
+    int m_retriesLeft = 0;
+    bool m_retryWanted = false;
     CInternetHandle m_session;
     CInternetHandle m_connection;
     CInternetHandle m_request;

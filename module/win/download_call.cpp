@@ -8,12 +8,12 @@ int RunDownloadCall(const DownloadCall& call, std::string& outcomeText)
 {
     try {
         if (call.silent) {
-            CSilentDownload download(TheInstallHelperApp(), call.silenceLimitMs);
+            CSilentDownload download(TheInstallHelperApp(), call.transfer);
             const int result = download.Run(call.url, call.destPath);
             outcomeText = download.OutcomeText();
             return result;
         }
-        CHttpDownloadDlg dialog(TheInstallHelperApp(), call.silenceLimitMs);
+        CHttpDownloadDlg dialog(TheInstallHelperApp(), call.transfer);
         dialog.m_url = call.url;
         dialog.m_destPath = call.destPath;
         // -1 (no dialog) and IDCANCEL alike give 1.

@@ -13,7 +13,7 @@ struct DownloadCall {
     std::string url;        // as the request spells it (8-bit; ASCII for the wide calls)
     std::wstring destPath;  // the local file
     bool silent = false;    // no window, no box, no prompt
-    DWORD silenceLimitMs = kDefaultSilenceLimitMs;
+    TransferOptions transfer; // silence limit, retries, the SHA-256 to check
 };
 
 // 0 when the file was downloaded completely, 1 for every other end; outcomeText then says

@@ -23,8 +23,10 @@ namespace {
 const OptionSpec kDownloadOptions[] = {
     {"silent", OptionSpec::Flag, 0, 0},
     {"timeout", OptionSpec::Number, 1, 3600},
+    {"retries", OptionSpec::Number, 0, 10},
+    {"sha256", OptionSpec::Sha256, 0, 0},
 };
-enum DownloadOption { kDownloadSilent, kDownloadTimeout };
+enum DownloadOption { kDownloadSilent, kDownloadTimeout, kDownloadRetries, kDownloadSha256 };
 
 // The extended unpack's options.
 const OptionSpec kUnpackOptions[] = {
@@ -88,8 +90,10 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     call.destPath = destPath;
     call.silent = values[kDownloadSilent].given;
     if (values[kDownloadTimeout].given) {
-        call.silenceLimitMs = static_cast<DWORD>(values[kDownloadTimeout].number) * 1000;
+        call.transfer.silenceLimitMs = static_cast<DWORD>(values[kDownloadTimeout].number) * 1000;
     }
+    call.transfer.retries = static_cast<int>(values[kDownloadRetries].number);
+    call.transfer.sha256 = values[kDownloadSha256].text;
     std::string outcome;
     const int result = RunDownloadCall(call, outcome);
     TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));

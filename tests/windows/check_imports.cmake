@@ -1,7 +1,7 @@
 # Fails unless every DLL that the given DLL imports is one that Windows itself provides.
 # Usage: cmake -DOBJDUMP=... -DDLL=... -P check_imports.cmake
 cmake_policy(SET CMP0057 NEW)
-set(allowed kernel32.dll user32.dll gdi32.dll comctl32.dll wininet.dll ws2_32.dll msvcrt.dll
+set(allowed kernel32.dll user32.dll gdi32.dll comctl32.dll wininet.dll ws2_32.dll msvcrt.dll bcrypt.dll
             advapi32.dll shell32.dll ole32.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
