@@ -17,12 +17,23 @@ const int kPasswordEdit = 1028;
 CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy)
     : m_recorder(std::move(spy))
 {
+    Begin(url, destPath, nullptr);
+}
+
+CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, const std::string& exOptions)
+    : m_recorder(nullptr), m_exOptions(exOptions)
+{
+    Begin(url, destPath, &m_exOptions);
+}
+
+void CDownloadRun::Begin(const std::string& url, const std::string& destPath, const std::string* exOptions)
+{
     if (!m_dll.Loaded()) {
         ADD_FAILURE() << "installhelper.dll cannot be loaded: error " << ::GetLastError();
         m_finished = true;
         return;
     }
-    m_host = std::thread([this, url, destPath] { RunHostThread(url, destPath); });
+    m_host = std::thread([this, url, destPath, exOptions] { RunHostThread(url, destPath, exOptions); });
 }
 
 CDownloadRun::~CDownloadRun()
@@ -32,10 +43,14 @@ CDownloadRun::~CDownloadRun()
     }
 }
 
-void CDownloadRun::RunHostThread(const std::string& url, const std::string& destPath)
+void CDownloadRun::RunHostThread(const std::string& url, const std::string& destPath, const std::string* exOptions)
 {
     int result = -1;
-    m_recorder.RecordDuring([&] { result = m_dll.GetFileFromURL()(url.c_str(), destPath.c_str()); });
+    m_recorder.RecordDuring([&] {
+        result = exOptions != nullptr
+                     ? m_dll.GetFileFromURLExA()(url.c_str(), destPath.c_str(), exOptions->c_str())
+                     : m_dll.GetFileFromURL()(url.c_str(), destPath.c_str());
+    });
     std::lock_guard<std::mutex> lock(m_mutex);
     m_result = result;
     m_finished = true;

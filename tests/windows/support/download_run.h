@@ -21,6 +21,8 @@
 class CDownloadRun {
 public:
     CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy = nullptr);
+    // GetFileFromURLExA with these options instead.
+    CDownloadRun(const std::string& url, const std::string& destPath, const std::string& exOptions);
     // Waits for the call to return.
     ~CDownloadRun();
     CDownloadRun(const CDownloadRun&) = delete;
@@ -56,7 +58,8 @@ public:
     bool DeclineCredentials();
 
 private:
-    void RunHostThread(const std::string& url, const std::string& destPath);
+    void Begin(const std::string& url, const std::string& destPath, const std::string* exOptions);
+    void RunHostThread(const std::string& url, const std::string& destPath, const std::string* exOptions);
     HWND CredentialsDialog() const;
 
     CLoadedDll m_dll;
@@ -65,6 +68,7 @@ private:
     mutable std::mutex m_mutex;
     bool m_finished = false;
     int m_result = -1;
+    std::string m_exOptions;
     std::thread m_host;
 };
 

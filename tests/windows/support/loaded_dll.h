@@ -24,6 +24,7 @@ public:
     TwoStringExport GetFileFromURL() const { return As<TwoStringExport>("GetFileFromURL"); }
     TwoStringExport Unpack() const { return As<TwoStringExport>("Unpack"); }
     ThreeStringExport UnpackMultipaths() const { return As<ThreeStringExport>("UnpackMultipaths"); }
+    ThreeStringExport GetFileFromURLExA() const { return As<ThreeStringExport>("GetFileFromURLExA"); }
 
 private:
     template <typename Function>
