@@ -16,6 +16,8 @@
 #include "scratch_folder.h"
 #include "window_watch.h"
 
+#include "bench_clock.h"
+
 #include <windows.h>
 #include <wininet.h>
 
@@ -52,18 +54,6 @@ CFileHandle CreateOutputFile(const std::string& path)
 {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return CFileHandle(file != INVALID_HANDLE_VALUE ? file : nullptr);
-}
-
-double NowMs()
-{
-    static const double ticksPerMs = [] {
-        LARGE_INTEGER frequency;
-        ::QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / ticksPerMs;
 }
 
 using TwoStringExport = int(__cdecl*)(const char*, const char*);
@@ -240,12 +230,6 @@ DisplaySummary Summarize(const DllRound& round)
         }
     }
     return summary;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[(values.size() - 1) / 2];
 }
 
 double MiBPerSecond(unsigned long long bytes, double ms)

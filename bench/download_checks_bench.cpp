@@ -9,6 +9,8 @@
 // BASE_URL + "/whole" is the file served whole, BASE_URL + "/flaky" the one that breaks off
 // once. Exit code 0 when every download succeeded, 1 when one failed, 2 for a wrong command
 // line.
+#include "bench_clock.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -21,24 +23,6 @@ namespace {
 
 using DownloadExport = int(__cdecl*)(const char*, const char*, const char*);
 using ErrorTextExport = int(__cdecl*)(char*, int);
-
-double NowMs()
-{
-    static const double ticksPerMs = [] {
-        LARGE_INTEGER frequency;
-        ::QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / ticksPerMs;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[(values.size() - 1) / 2];
-}
 
 template <typename Function>
 Function ExportOf(HMODULE dll, const char* name)
