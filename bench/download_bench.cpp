@@ -12,11 +12,10 @@
 // message box (a failed download) is printed and answered with OK by the tests' window
 // watcher, so that a run never waits for a person. Exit code 0 when every download
 // succeeded, 1 when one failed, 2 for a wrong command line.
+#include "bench_clock.h"
 #include "dialog_recorder.h"
 #include "scratch_folder.h"
 #include "window_watch.h"
-
-#include "bench_clock.h"
 
 #include <windows.h>
 #include <wininet.h>
