@@ -220,7 +220,7 @@ void CTransferWorker::CloseHandles()
     CloseInternetHandle(m_session);
     if (m_callbacks) {
         m_callbacks->Detach();
-        if (m_callPending) {
+        if (m_callPending || m_callAbandoned) {
             // The client may still complete the abandoned call, on a thread of its own that
             // runs the client's code: the target stays, and so does the client, for the
             // rest of the process. Else a host that unloads this DLL (and with it the
@@ -671,6 +671,8 @@ bool CTransferWorker::CheckHash()
 
 bool CTransferWorker::WaitBeforeRetry(int retry)
 {
+    // A read abandoned on the request that goes now may still be completed by the client.
+    m_callAbandoned = m_callAbandoned || m_callPending;
     CloseInternetHandle(m_request);
     const unsigned seconds = RetryDelaySeconds(retry);
     ShowStatusMessage(IDS_RETRYING, std::to_string(seconds));

@@ -176,6 +176,8 @@ private:
     std::unique_ptr<CCallbackTarget> m_callbacks;
     // A call was left pending and not completed: the client may still call back.
     bool m_callPending = false;
+    // A call was abandoned on a request closed for a retry.
+    bool m_callAbandoned = false;
     std::atomic<bool> m_abort{false};
     CKernelHandle m_abortEvent;
     bool m_reported = false;
