@@ -310,3 +310,121 @@ std::string PatternBody(std::size_t size)
     }
     return body;
 }
+
+// ---- Hostile peers --------------------------------------------------------------------
+
+HttpHandler ServeRaw(const std::string& bytes)
+{
+    return [bytes](CHttpExchange& exchange) {
+        exchange.Send(bytes);
+        exchange.CloseAfter();
+    };
+}
+
+HttpHandler ServeStalledBody(std::size_t announced, std::size_t sent, const CGate& release)
+{
+    return [&release, announced, sent](CHttpExchange& exchange) {
+        exchange.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) + "\r\n\r\n" +
+                      PatternBody(sent));
+        exchange.Wait(release);
+        exchange.CloseAfter();
+    };
+}
+
+HttpHandler ServeNothing(const CGate& release)
+{
+    return [&release](CHttpExchange& exchange) {
+        exchange.Wait(release);
+        exchange.CloseAfter();
+    };
+}
+
+HttpHandler ServeTrickled(const std::string& response, std::size_t atOnce, DWORD intervalMs)
+{
+    return [response, atOnce, intervalMs](CHttpExchange& exchange) {
+        // A failed send means the client or the server's shutdown closed the socket.
+        if (!exchange.Send(response.substr(0, atOnce))) {
+            return;
+        }
+        for (std::size_t at = atOnce; at < response.size(); ++at) {
+            ::Sleep(intervalMs);
+            if (!exchange.Send(response.substr(at, 1))) {
+                return;
+            }
+        }
+    };
+}
+
+void ServeRedirectChain(CHttpTestServer& server, const std::string& prefix, int hops, HttpHandler last)
+{
+    for (int hop = 0; hop < hops; ++hop) {
+        server.On(prefix + std::to_string(hop), ServeRedirect(prefix + std::to_string(hop + 1)));
+    }
+    server.On(prefix + std::to_string(hops), std::move(last));
+}
+
+std::string ResponseWithLength(const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+CUnansweredPort::CUnansweredPort()
+{
+    WSADATA data = {};
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_listener == INVALID_SOCKET || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 0) != 0) {
+        throw std::runtime_error("the unanswered port cannot listen on 127.0.0.1");
+    }
+    int length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    // The queue of a listener with backlog 0 holds one connection; two more attempts keep
+    // it full while they wait. None is ever accepted.
+    for (int i = 0; i < 3; ++i) {
+        SOCKET filler = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        u_long nonBlocking = 1;
+        ::ioctlsocket(filler, FIONBIO, &nonBlocking);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        m_fillers.push_back(filler);
+    }
+    ::Sleep(200);
+}
+
+CUnansweredPort::~CUnansweredPort()
+{
+    for (SOCKET filler : m_fillers) {
+        ::closesocket(filler);
+    }
+    ::closesocket(m_listener);
+    ::WSACleanup();
+}
+
+std::string CUnansweredPort::Url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+bool CUnansweredPort::ConnectHangs(DWORD waitMs) const
+{
+    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    u_long nonBlocking = 1;
+    ::ioctlsocket(probe, FIONBIO, &nonBlocking);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_port);
+    ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(probe, &writable);
+    fd_set failed = writable;
+    timeval wait = {static_cast<long>(waitMs / 1000), static_cast<long>(waitMs % 1000) * 1000};
+    const bool pending = ::select(0, nullptr, &writable, &failed, &wait) == 0;
+    ::closesocket(probe);
+    return pending;
+}

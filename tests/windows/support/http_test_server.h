@@ -122,4 +122,45 @@ std::string Base64(const std::string& bytes);
 // block shows.
 std::string PatternBody(std::size_t size);
 
+// ---- Hostile peers: servers that stall, trickle, lie about lengths or never answer ----
+
+// Sends `bytes` exactly as given, then closes the connection: responses that break the
+// rules (no status line, another protocol's banner, contradicting lengths).
+HttpHandler ServeRaw(const std::string& bytes);
+// 200 announcing `announced` bytes; sends the first `sent` of them, then nothing until the
+// gate opens or the server stops, with the connection left open.
+HttpHandler ServeStalledBody(std::size_t announced, std::size_t sent, const CGate& release);
+// Reads the request and sends nothing until the gate opens or the server stops.
+HttpHandler ServeNothing(const CGate& release);
+// Sends `response` with its first `atOnce` bytes at once and then one byte every
+// `intervalMs`, until it is all sent or the client (or the server) has gone.
+HttpHandler ServeTrickled(const std::string& response, std::size_t atOnce, DWORD intervalMs);
+// Registers `prefix` + "0" ... `prefix` + (hops - 1), each a 302 to the next number, and
+// `prefix` + hops answered by `last`: a chain of `hops` redirects.
+void ServeRedirectChain(CHttpTestServer& server, const std::string& prefix, int hops, HttpHandler last);
+// A whole 200 response as bytes: its head, with the body's Content-Length, and the body.
+std::string ResponseWithLength(const std::string& body);
+
+// A port on 127.0.0.1 where a TCP connect never completes: the listener's accept queue
+// (backlog 0) is filled at start and never served, so the system drops every further
+// connection request, as a host that does not answer would.
+class CUnansweredPort {
+public:
+    CUnansweredPort();
+    ~CUnansweredPort();
+    CUnansweredPort(const CUnansweredPort&) = delete;
+    CUnansweredPort& operator=(const CUnansweredPort&) = delete;
+
+    unsigned short Port() const { return m_port; }
+    std::string Url(const std::string& path) const;
+    // Whether a connect from this process to the port is still pending after `waitMs`
+    // (the set-up check: false means the system accepted it after all).
+    bool ConnectHangs(DWORD waitMs) const;
+
+private:
+    SOCKET m_listener = INVALID_SOCKET;
+    std::vector<SOCKET> m_fillers;
+    unsigned short m_port = 0;
+};
+
 #endif
