@@ -11,6 +11,8 @@
 // again: no other download test may run in the same prefix meanwhile. Each case needs a
 // process of its own (the script runs them so), because Wine reads the trusted roots
 // once per process.
+// winsock2.h (through the server) must come before windows.h.
+#include "http_test_server.h"
 #include "download_run.h"
 #include "scratch_folder.h"
 #include "unique_handle.h"
@@ -20,7 +22,9 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -192,6 +196,45 @@ TEST_F(HttpsDownload, TrustedCertificateGivesTheWholeFile)
     const std::string received = ReadWholeFile(dest);
     EXPECT_EQ(received.size(), m_expected.size());
     EXPECT_TRUE(received == m_expected) << "the file differs from the one served";
+}
+
+// A redirect that leaves https is refused: the file is never fetched over plain http,
+// whatever the client would do on its own (Wine follows it silently). The code is
+// ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, the client's name for exactly this redirect.
+TEST_F(HttpsDownload, RedirectToPlainHttpIsRefusedBeforeAnyPlainRequest)
+{
+    if (!ReadSetup("LOOPBACK")) {
+        GTEST_SKIP() << kNeedsServer;
+    }
+    ASSERT_FALSE(HasFailure());
+    CTrustedRoot trusted(m_listener.cert);
+    ASSERT_TRUE(trusted.Added()) << "error " << trusted.Error();
+    CHttpTestServer plain;
+    plain.On("/components.bin", ServeBody(m_expected));
+    // The listener's own origin, asked to redirect to the plain server.
+    const std::string origin = m_listener.url.substr(0, m_listener.url.find('/', std::string("https://").size()));
+    const std::string url = origin + "/redirect?to=" + plain.Url("/components.bin");
+
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("components.bin");
+    const auto started = std::chrono::steady_clock::now();
+    CDownloadRun run(url, dest);
+    const int result = run.Result();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::cout << "[ FIGURES  ] https to http: returned after " << elapsed.count() << " ms, result " << result << ", "
+              << (FileExists(dest) ? std::to_string(FileSizeOf(dest)) + " bytes on disk" : "no file") << ", "
+              << plain.Requests().size() << " plain requests, " << run.Boxes().size() << " boxes" << std::endl;
+
+    EXPECT_EQ(result, 1);
+    std::vector<CapturedMessageBox> boxes = run.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "An error occurred connecting to the server, Error:12040");
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_TRUE(boxes[0].hasIcon);
+    EXPECT_FALSE(FileExists(dest));
+    EXPECT_TRUE(plain.Requests().empty()) << "the file was asked for over plain http";
+    EXPECT_LE(elapsed, std::chrono::milliseconds(30000));
 }
 
 // Certificates the client refuses. It drops the connection before the request is sent,
