@@ -1,34 +1,32 @@
-// GetFileFromURL against peers that stall, trickle, loop, lie about lengths or never
-// answer, and a host thread that gets WM_QUIT during the call: the DLL loaded by name,
-// the scripted server on 127.0.0.1. Every row asserts the result, the boxes, what is left
-// on disk and a time bound, and prints its figures ("[ FIGURES  ]" lines).
+// The download exports against peers that stall, trickle, loop, lie about lengths or never
+// answer, and a host thread that gets WM_QUIT during the call: the DLL loaded by name, the
+// scripted server on 127.0.0.1. Every row asserts the result, the boxes, what is left on
+// disk and a time bound, and prints its figures.
 //
-// A call that does not return cannot be abandoned inside this process: a row whose call
-// is still running after the hang cap (20 s; IH_TEST_HANG_CAP_SECONDS sets another) fails
-// and ends the whole test process. ctest runs each row in a process of its own, with a
-// time-out as a backstop.
+// The silence rows lower the limit through GetFileFromURLExA's /timeout option, so that
+// each takes seconds; the shipped limit of a minute is the worker's one named constant.
+//
+// A row whose call is still running after the hang cap fails and ends its test process
+// (stuck_call.h). ctest runs each row in a process of its own, with a time-out as a
+// backstop.
 //
 // winsock2.h (through the server) must come before windows.h.
 #include "http_test_server.h"
 #include "download_run.h"
-#include "looping_host_download.h"
 #include "scratch_folder.h"
+#include "stuck_call.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 const char kTitle[] = "Dunmeric ";
@@ -37,9 +35,9 @@ const char kNoValidResponse[] = "Failed to receive a valid response from the ser
 // Silence: the transfer message with ERROR_INTERNET_TIMEOUT, whatever the client itself
 // reports for it (under Wine a silent body read ends with 10060, a silent head with 12030).
 const char kSilenceFailure[] = "An error occurred while downloading the file, Error:12002";
-// The eleventh redirect: ERROR_HTTP_REDIRECT_FAILED, the client's code for a redirect it
-// will not follow.
-const char kRedirectLimitFailure[] = "An error occurred connecting to the server, Error:12156";
+// The eleventh redirect: ERROR_HTTP_REDIRECT_FAILED.
+const char kRedirectLimitFailure[] =
+    "The server redirected the download too often, or to an address that cannot be downloaded, Error:12156";
 
 // Cancel and the close box end the dialog within this time of the click.
 const milliseconds kCancelBound{2000};
@@ -47,40 +45,13 @@ const milliseconds kCancelBound{2000};
 // leaves room for a cold start of the prefix, which has been seen to take 10 s.
 const milliseconds kPromptBound{30000};
 
-// The DLL's silence limit as shipped. The rows of SilenceEndsTheTransfer are written
-// against this value; they are DISABLED_ because each would take a minute or more. Once
-// the DLL offers the test a lower limit (the lead wires it), StartWithSilenceLimit and this
-// constant are the only things to change.
-const milliseconds kSilenceLimit{60000};
-// The failure may come this much after the limit (a check once a second, and slack),
-// never before it (less the polling of the test).
-const milliseconds kSilenceSlack{5000};
+// The silence limit the rows ask for (/timeout=2).
+const milliseconds kSilenceLimit{2000};
+const char kSilenceOption[] = "/timeout=2";
+// The failure comes after the limit (less the polling of the test), never before, and
+// within this much after it.
 const milliseconds kPollGranularity{100};
-
-milliseconds HangCap()
-{
-    const char* text = std::getenv("IH_TEST_HANG_CAP_SECONDS");
-    const long seconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-    return milliseconds(seconds > 0 ? seconds * 1000 : 20000);
-}
-
-long long MsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-}
-
-// Polls until the condition holds; false when `cap` passes first.
-bool WaitFor(const std::function<bool()>& condition, milliseconds cap)
-{
-    const Clock::time_point deadline = Clock::now() + cap;
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        ::Sleep(5);
-    }
-    return true;
-}
+const milliseconds kSilenceSlack{2000};
 
 std::string FileState(const std::string& path)
 {
@@ -96,26 +67,18 @@ std::string BoxTexts(const std::vector<CapturedMessageBox>& boxes)
     return texts.empty() ? "no box" : texts;
 }
 
-// One line of figures for the row: the before/after table is built from these.
-void PrintFigures(const std::string& figures)
+std::wstring Wide(const std::string& ascii)
 {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::cout << "[ FIGURES  ] " << test->test_suite_name() << "." << test->name() << ": " << figures << std::endl;
+    return std::wstring(ascii.begin(), ascii.end());
 }
 
-// The call is stuck inside the DLL and cannot be taken back; nothing after this point
-// could join its thread, so the process ends here, failed.
-[[noreturn]] void EndStuckProcess(const std::string& what)
+std::string Narrow(const std::wstring& text)
 {
-    PrintFigures(what);
-    ADD_FAILURE() << what << "; ending the test process, since the call cannot be abandoned";
-    std::cout.flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::TerminateProcess(::GetCurrentProcess(), 1);
-    for (;;) {
-        ::Sleep(1000);
+    std::string ascii;
+    for (wchar_t c : text) {
+        ascii += c < 0x80 ? static_cast<char>(c) : '?';
     }
+    return ascii;
 }
 
 bool Recorded(const CDownloadRun& run, DisplayEvent::Kind kind, long value)
@@ -131,6 +94,15 @@ void ExpectOneBox(const std::vector<CapturedMessageBox>& boxes, const std::strin
     EXPECT_EQ(boxes[0].text, text);
     EXPECT_EQ(boxes[0].caption, kTitle);
     EXPECT_TRUE(boxes[0].hasIcon);
+}
+
+// Waits for the call to return, or ends the process when it does not within `cap`.
+void AwaitReturn(CDownloadRun& run, Clock::time_point since, milliseconds cap, const std::string& seen)
+{
+    if (!WaitFor([&] { return run.Finished(); }, cap)) {
+        EndStuckProcess("no return within " + std::to_string(MsSince(since) / 1000) + " s; " + seen + "; " +
+                        BoxTexts(run.Boxes()));
+    }
 }
 
 // ---- The peers ------------------------------------------------------------------------
@@ -157,10 +129,10 @@ public:
     {
         switch (peer) {
         case Peer::StalledBody:
-            m_server.On("/file", ServeStalledBody(kAnnounced, kSentBeforeStall, m_gate));
+            m_server.On("/file", ServeInTwoParts(PatternBody(kAnnounced), kSentBeforeStall, m_gate));
             break;
         case Peer::SilentAfterAccept:
-            m_server.On("/file", ServeNothing(m_gate));
+            m_server.On("/file", ServeWhenOpen(PatternBody(100), m_gate));
             break;
         case Peer::HeadHalfSent:
             m_server.On("/file", [this](CHttpExchange& exchange) {
@@ -184,18 +156,18 @@ public:
     }
 
     std::string Url() const { return m_unanswered ? m_unanswered->Url("/file") : m_server.Url("/file"); }
-    bool ConnectHangs() const { return !m_unanswered || m_unanswered->ConnectHangs(1500); }
+    bool ConnectHangs() const { return !m_unanswered || m_unanswered->ConnectHangs(500); }
 
     // The moment the peer falls silent (or starts its trickle), as the test can see it:
-    // the request has arrived, the bytes before a stall are on disk, or the DLL shows that
-    // it is connecting.
-    bool SilenceBegun(const CDownloadRun& run, const std::string& dest) const
+    // the request has arrived, the bytes before a stall are on disk, or the DLL is
+    // connecting (it says so in the dialog; without one, the call has started).
+    bool SilenceBegun(const CDownloadRun& run, const std::string& dest, bool dialog) const
     {
         switch (m_peer) {
         case Peer::StalledBody:
             return FileSizeOf(dest) >= kWholeBlocksBeforeStall;
         case Peer::ConnectNeverCompletes:
-            return run.Saw(kStatusLine, "Connecting to 127.0.0.1");
+            return !dialog || run.Saw(kStatusLine, "Connecting to 127.0.0.1");
         default:
             return !m_server.Requests().empty();
         }
@@ -236,7 +208,7 @@ TEST_P(CancelEndsTheDialog, WithinTwoSecondsAndDeletesTheFile)
 
     const Clock::time_point started = Clock::now();
     CDownloadRun run(peer.Url(), dest);
-    ASSERT_TRUE(WaitFor([&] { return peer.SilenceBegun(run, dest) && run.Dialog() != nullptr; }, HangCap()))
+    ASSERT_TRUE(WaitFor([&] { return peer.SilenceBegun(run, dest, true) && run.Dialog() != nullptr; }, HangCap()))
         << "the stall never began";
     ::Sleep(static_cast<DWORD>(c.clickAfterMs));
     ASSERT_NE(run.Dialog(), nullptr) << "the dialog ended before the click";
@@ -251,13 +223,10 @@ TEST_P(CancelEndsTheDialog, WithinTwoSecondsAndDeletesTheFile)
 
     const bool gone = WaitFor([&] { return run.Dialog() == nullptr; }, HangCap());
     const long long goneAfter = MsSince(clicked);
-    const bool returned = gone && WaitFor([&] { return run.Finished(); }, HangCap());
-    if (!returned) {
-        EndStuckProcess("clicked " + std::to_string(clickedAt) + " ms after the start (" +
-                        sizeAtClick + "); " + (gone ? "dialog gone after " + std::to_string(goneAfter) + " ms, " : "") +
-                        "no return within " + std::to_string(MsSince(clicked) / 1000) + " s of the click; " +
-                        FileState(dest) + "; " + BoxTexts(run.Boxes()));
-    }
+    AwaitReturn(run, clicked, gone ? HangCap() : milliseconds(0),
+                "clicked " + std::to_string(clickedAt) + " ms after the start (" + sizeAtClick + "); " +
+                    (gone ? "dialog gone after " + std::to_string(goneAfter) + " ms" : "dialog still shown") + "; " +
+                    FileState(dest));
     const long long returnedAfter = MsSince(clicked);
     PrintFigures("dialog gone " + std::to_string(goneAfter) + " ms and returned " + std::to_string(returnedAfter) +
                  " ms after the click, result " + std::to_string(run.Result()) + ", " + FileState(dest) + ", " +
@@ -284,97 +253,100 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- No endless wait without Cancel either --------------------------------------------
 
-// The one place that starts a download with the silence limit under test.
-std::unique_ptr<CDownloadRun> StartWithSilenceLimit(const std::string& url, const std::string& dest)
+struct SilenceCase {
+    const char* name;
+    Peer peer;
+    bool silent; // /silent: no dialog, no box; the error text alone tells
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* out)
 {
-    return std::make_unique<CDownloadRun>(url, dest);
+    *out << c.name;
 }
 
-class SilenceEndsTheTransfer : public ::testing::TestWithParam<Peer> {};
-
-std::string PeerName(Peer peer)
+HostCall WithSilenceLimit(bool silent)
 {
-    switch (peer) {
-    case Peer::StalledBody:
-        return "StalledBody";
-    case Peer::SilentAfterAccept:
-        return "SilentAfterAccept";
-    case Peer::HeadHalfSent:
-        return "HeadHalfSent";
-    case Peer::HeadTrickle:
-        return "HeadTrickle";
-    case Peer::BodyTrickle:
-        return "BodyTrickle";
-    case Peer::ConnectNeverCompletes:
-        return "ConnectNeverCompletes";
-    }
-    return "Unknown";
+    HostCall call;
+    call.extended = true;
+    call.options = std::string(kSilenceOption) + (silent ? " /silent" : "");
+    return call;
 }
 
-void PrintTo(Peer peer, std::ostream* out)
-{
-    *out << PeerName(peer);
-}
+class SilenceEndsTheTransfer : public ::testing::TestWithParam<SilenceCase> {};
 
 // Nothing arrives: the transfer fails after the limit, not before, with the time-out code;
 // the file is deleted.
-TEST_P(SilenceEndsTheTransfer, DISABLED_AfterTheLimitWithTheTimeoutCode)
+TEST_P(SilenceEndsTheTransfer, AfterTheLimitWithTheTimeoutCode)
 {
-    CPeer peer(GetParam());
+    const SilenceCase& c = GetParam();
+    CPeer peer(c.peer);
     ASSERT_TRUE(peer.ConnectHangs()) << "this system answered the connect: the row cannot be set up";
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
 
-    std::unique_ptr<CDownloadRun> run = StartWithSilenceLimit(peer.Url(), dest);
-    ASSERT_TRUE(WaitFor([&] { return peer.SilenceBegun(*run, dest); }, HangCap())) << "the silence never began";
+    const Clock::time_point started = Clock::now();
+    CDownloadRun run(peer.Url(), dest, WithSilenceLimit(c.silent));
+    ASSERT_TRUE(WaitFor([&] { return peer.SilenceBegun(run, dest, !c.silent); }, HangCap()))
+        << "the silence never began";
     const Clock::time_point silent = Clock::now();
-    const milliseconds cap = kSilenceLimit + kSilenceSlack + HangCap();
-    const bool boxShown = WaitFor([&] { return !run->Boxes().empty() || run->Finished(); }, cap);
+    // The failure shows as the box, or without a dialog as the return.
+    const bool failed =
+        WaitFor([&] { return !run.Boxes().empty() || run.Finished(); }, kSilenceLimit + kSilenceSlack + HangCap());
     const long long failedAfter = MsSince(silent);
-    if (!boxShown || !WaitFor([&] { return run->Finished(); }, HangCap())) {
-        EndStuckProcess("no return within " + std::to_string(MsSince(silent) / 1000) + " s of silence; " +
-                        FileState(dest) + "; " + BoxTexts(run->Boxes()));
-    }
-    PrintFigures("failed " + std::to_string(failedAfter) + " ms into the silence, result " +
-                 std::to_string(run->Result()) + ", " + FileState(dest) + ", " + BoxTexts(run->Boxes()));
+    AwaitReturn(run, silent, failed ? HangCap() : milliseconds(0), FileState(dest));
+    PrintFigures("failed " + std::to_string(failedAfter) + " ms into the silence and returned " +
+                 std::to_string(MsSince(started)) + " ms after the call, result " + std::to_string(run.Result()) +
+                 ", " + FileState(dest) + ", " + BoxTexts(run.Boxes()) + ", error text \"" + Narrow(run.ErrorText()) +
+                 "\"");
 
     EXPECT_GE(milliseconds(failedAfter), kSilenceLimit - kPollGranularity);
     EXPECT_LE(milliseconds(failedAfter), kSilenceLimit + kSilenceSlack);
-    EXPECT_EQ(run->Result(), 1);
-    ExpectOneBox(run->Boxes(), kSilenceFailure);
+    EXPECT_EQ(run.Result(), 1);
+    EXPECT_EQ(run.ErrorText(), Wide(kSilenceFailure));
+    if (c.silent) {
+        EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
+        EXPECT_FALSE(run.DialogShown());
+    } else {
+        ExpectOneBox(run.Boxes(), kSilenceFailure);
+    }
     EXPECT_FALSE(FileExists(dest)) << FileState(dest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, SilenceEndsTheTransfer,
-                         ::testing::Values(Peer::StalledBody, Peer::SilentAfterAccept, Peer::HeadHalfSent,
-                                           Peer::ConnectNeverCompletes),
-                         [](const ::testing::TestParamInfo<Peer>& param) { return PeerName(param.param); });
+                         ::testing::Values(SilenceCase{"StalledBody", Peer::StalledBody, false},
+                                           SilenceCase{"StalledBodySilent", Peer::StalledBody, true},
+                                           SilenceCase{"SilentAfterAccept", Peer::SilentAfterAccept, false},
+                                           SilenceCase{"SilentAfterAcceptSilent", Peer::SilentAfterAccept, true},
+                                           SilenceCase{"HeadHalfSent", Peer::HeadHalfSent, false},
+                                           SilenceCase{"ConnectNeverCompletesSilent", Peer::ConnectNeverCompletes,
+                                                       true}),
+                         [](const ::testing::TestParamInfo<SilenceCase>& param) { return param.param.name; });
 
 // A slow transfer that keeps moving is never cut: the limit is on silence, not on the
-// total time. Eight bytes, each after two fifths of the limit.
-TEST(SlowTransfer, DISABLED_OutlastsTheSilenceLimitWhileBytesKeepComing)
+// total time. Five body bytes, each half the limit after the one before.
+TEST(SlowTransfer, OutlastsTheSilenceLimitWhileBytesKeepComing)
 {
-    const std::string body = PatternBody(8);
+    const std::string body = PatternBody(5);
     const std::string response = ResponseWithLength(body);
-    const DWORD interval = static_cast<DWORD>(kSilenceLimit.count() * 2 / 5);
+    const DWORD interval = static_cast<DWORD>(kSilenceLimit.count() / 2);
     CHttpTestServer server;
     server.On("/file", ServeTrickled(response, response.size() - body.size(), interval));
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
 
     const Clock::time_point started = Clock::now();
-    std::unique_ptr<CDownloadRun> run = StartWithSilenceLimit(server.Url("/file"), dest);
-    const milliseconds cap = milliseconds(interval * (body.size() + 1)) + HangCap();
-    if (!WaitFor([&] { return run->Finished(); }, cap)) {
-        EndStuckProcess("no return within " + std::to_string(MsSince(started) / 1000) + " s; " + FileState(dest));
-    }
-    PrintFigures("returned after " + std::to_string(MsSince(started)) + " ms, result " +
-                 std::to_string(run->Result()) + ", " + FileState(dest) + ", " + BoxTexts(run->Boxes()));
+    CDownloadRun run(server.Url("/file"), dest, WithSilenceLimit(false));
+    AwaitReturn(run, started, milliseconds(interval * body.size()) + HangCap(), FileState(dest));
+    const long long returnedAfter = MsSince(started);
+    PrintFigures("returned after " + std::to_string(returnedAfter) + " ms, result " + std::to_string(run.Result()) +
+                 ", " + FileState(dest) + ", " + BoxTexts(run.Boxes()));
 
-    EXPECT_EQ(run->Result(), 0);
-    EXPECT_TRUE(run->Boxes().empty()) << BoxTexts(run->Boxes());
+    EXPECT_EQ(run.Result(), 0);
+    EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
+    EXPECT_EQ(run.ErrorText(), L"");
     EXPECT_EQ(ReadWholeFile(dest), body);
-    EXPECT_GT(milliseconds(MsSince(started)), kSilenceLimit * 2);
+    // The row proves something only if the transfer lasted well past the limit.
+    EXPECT_GT(milliseconds(returnedAfter), kSilenceLimit * 2);
 }
 
 // ---- Redirects ------------------------------------------------------------------------
@@ -408,11 +380,8 @@ TEST_P(RedirectChain, IsFollowedForTenHopsAtMost)
 
     const Clock::time_point started = Clock::now();
     CDownloadRun run(server.Url(c.hops == 0 ? "/loop/0" : "/hop/0"), dest);
-    if (!WaitFor([&] { return run.Finished(); }, HangCap())) {
-        EndStuckProcess("no return within " + std::to_string(MsSince(started) / 1000) + " s; " +
-                        std::to_string(server.Requests().size()) + " requests; " + FileState(dest) + "; " +
-                        BoxTexts(run.Boxes()));
-    }
+    AwaitReturn(run, started, HangCap(),
+                std::to_string(server.Requests().size()) + " requests; " + FileState(dest));
     const std::size_t requests = server.Requests().size();
     PrintFigures("returned after " + std::to_string(MsSince(started)) + " ms, result " + std::to_string(run.Result()) +
                  ", " + std::to_string(requests) + " requests, " + FileState(dest) + ", " + BoxTexts(run.Boxes()));
@@ -441,9 +410,8 @@ struct FramingCase {
     const char* name;
     std::string response; // sent as is, then the connection closes
     int result;
-    const char* box;           // the one box; null: none
-    enum { Absent, Empty, Body } file;
-    std::string body;          // Body: the file's expected content
+    const char* box;  // the one box; null: none
+    std::string body; // the file's content after a success; after a failure there is no file
 };
 
 void PrintTo(const FramingCase& c, std::ostream* out)
@@ -461,18 +429,6 @@ std::string TextWithoutStatusLine()
     return text.substr(0, 380);
 }
 
-std::string Chunked(const std::string& body, std::size_t chunkSize)
-{
-    std::string chunks;
-    for (std::size_t at = 0; at < body.size(); at += chunkSize) {
-        const std::string chunk = body.substr(at, chunkSize);
-        char size[16];
-        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
-        chunks += size + chunk + "\r\n";
-    }
-    return chunks + "0\r\n\r\n";
-}
-
 const std::string kBody20000 = PatternBody(20000);
 const std::string kBody200 = PatternBody(200);
 
@@ -488,10 +444,7 @@ TEST_P(Framing, DecidesWhatIsADownload)
 
     const Clock::time_point started = Clock::now();
     CDownloadRun run(server.Url("/file"), dest);
-    if (!WaitFor([&] { return run.Finished(); }, HangCap())) {
-        EndStuckProcess("no return within " + std::to_string(MsSince(started) / 1000) + " s; " + FileState(dest) +
-                        "; " + BoxTexts(run.Boxes()));
-    }
+    AwaitReturn(run, started, HangCap(), FileState(dest));
     PrintFigures("returned after " + std::to_string(MsSince(started)) + " ms, result " + std::to_string(run.Result()) +
                  ", " + FileState(dest) + ", " + BoxTexts(run.Boxes()));
 
@@ -502,19 +455,11 @@ TEST_P(Framing, DecidesWhatIsADownload)
     } else {
         EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
     }
-    switch (c.file) {
-    case FramingCase::Absent:
-        EXPECT_FALSE(FileExists(dest)) << FileState(dest);
-        break;
-    case FramingCase::Empty:
-        // The failure comes before any body byte: the empty output file stays, as for
-        // every response without a status line (README, docs/messages.md).
-        EXPECT_TRUE(FileExists(dest));
-        EXPECT_EQ(FileSizeOf(dest), 0u);
-        break;
-    case FramingCase::Body:
+    if (c.result == 0) {
         EXPECT_TRUE(ReadWholeFile(dest) == c.body) << FileState(dest);
-        break;
+    } else {
+        // Not even the bytes that came are left: they were no download.
+        EXPECT_FALSE(FileExists(dest)) << FileState(dest);
     }
 }
 
@@ -523,36 +468,35 @@ TEST_P(Framing, DecidesWhatIsADownload)
 INSTANTIATE_TEST_SUITE_P(
     Responses, Framing,
     ::testing::Values(
-        FramingCase{"NoStatusLine", TextWithoutStatusLine(), 1, kNoValidResponse, FramingCase::Empty, ""},
-        FramingCase{"NonHttpBanner", "SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3\r\n", 1, kNoValidResponse,
-                    FramingCase::Empty, ""},
+        FramingCase{"NoStatusLine", TextWithoutStatusLine(), 1, kNoValidResponse, ""},
+        FramingCase{"NonHttpBanner", "SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3\r\n", 1, kNoValidResponse, ""},
         FramingCase{"ChunkedWithLargerLength",
                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 50000\r\n\r\n" +
-                        Chunked(kBody20000, 3000),
-                    0, nullptr, FramingCase::Body, kBody20000},
+                        ChunkedBody(kBody20000, 3000),
+                    0, nullptr, kBody20000},
         FramingCase{"LengthMinusOne", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\nConnection: close\r\n\r\n" + kBody20000,
-                    1, kNoValidResponse, FramingCase::Absent, ""},
+                    1, kNoValidResponse, ""},
         FramingCase{"LengthBeyond64Bits",
                     "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709561616\r\nConnection: close\r\n\r\n" +
                         kBody20000,
-                    1, kNoValidResponse, FramingCase::Absent, ""},
+                    1, kNoValidResponse, ""},
         FramingCase{"TwoDifferentLengths",
                     "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nContent-Length: 200\r\nConnection: close\r\n\r\n" +
                         kBody200,
-                    1, kNoValidResponse, FramingCase::Absent, ""},
+                    1, kNoValidResponse, ""},
         FramingCase{"TwoEqualLengths",
                     "HTTP/1.1 200 OK\r\nContent-Length: 200\r\nContent-Length: 200\r\nConnection: close\r\n\r\n" +
                         kBody200,
-                    0, nullptr, FramingCase::Body, kBody200}),
+                    0, nullptr, kBody200}),
     [](const ::testing::TestParamInfo<FramingCase>& param) { return param.param.name; });
 
 // ---- WM_QUIT during the dialog --------------------------------------------------------
 
-enum class QuitFrom { OtherThread, HostTimer };
+enum class QuitFrom { OtherThread, HostThread };
 
 void PrintTo(QuitFrom from, std::ostream* out)
 {
-    *out << (from == QuitFrom::OtherThread ? "OtherThread" : "HostTimer");
+    *out << (from == QuitFrom::OtherThread ? "OtherThread" : "HostThread");
 }
 
 class QuitDuringDownload : public ::testing::TestWithParam<QuitFrom> {};
@@ -562,46 +506,43 @@ class QuitDuringDownload : public ::testing::TestWithParam<QuitFrom> {};
 TEST_P(QuitDuringDownload, EndsLikeCancelAndPostsTheQuitAgain)
 {
     const WPARAM kExitCode = 42;
-    CGate gate;
-    CHttpTestServer server;
-    server.On("/file", ServeStalledBody(kAnnounced, kSentBeforeStall, gate));
+    CPeer peer(Peer::StalledBody);
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
 
-    CLoopingHostDownload host(server.Url("/file"), dest);
-    ASSERT_TRUE(WaitFor([&] { return FileSizeOf(dest) >= kWholeBlocksBeforeStall && host.Dialog() != nullptr; },
-                        HangCap()))
+    HostCall call;
+    call.quitTimer = GetParam() == QuitFrom::HostThread;
+    CDownloadRun run(peer.Url(), dest, call);
+    ASSERT_TRUE(WaitFor([&] { return peer.SilenceBegun(run, dest, true) && run.Dialog() != nullptr; }, HangCap()))
         << "the stall never began";
     ::Sleep(500);
     const Clock::time_point posted = Clock::now();
     if (GetParam() == QuitFrom::OtherThread) {
-        ASSERT_TRUE(host.PostQuitFromOtherThread(kExitCode));
+        ASSERT_TRUE(run.PostQuitFromOtherThread(kExitCode));
     } else {
-        host.PostQuitFromHostTimer(kExitCode);
+        run.PostQuitFromHostThread(kExitCode);
     }
 
-    const bool gone = WaitFor([&] { return host.Dialog() == nullptr; }, HangCap());
+    const bool gone = WaitFor([&] { return run.Dialog() == nullptr; }, HangCap());
     const long long goneAfter = MsSince(posted);
-    if (!gone || !WaitFor([&] { return host.Finished(); }, HangCap())) {
-        EndStuckProcess(std::string(gone ? "dialog gone after " + std::to_string(goneAfter) + " ms, " : "dialog still shown, ") +
-                        "no return within " + std::to_string(MsSince(posted) / 1000) + " s of WM_QUIT; " +
-                        FileState(dest) + "; " + BoxTexts(host.Boxes()));
-    }
+    AwaitReturn(run, posted, gone ? HangCap() : milliseconds(0),
+                std::string(gone ? "dialog gone after " + std::to_string(goneAfter) + " ms" : "dialog still shown") +
+                    " after WM_QUIT; " + FileState(dest));
     PrintFigures("dialog gone " + std::to_string(goneAfter) + " ms and returned " + std::to_string(MsSince(posted)) +
-                 " ms after WM_QUIT, result " + std::to_string(host.Result()) + ", " + FileState(dest) + ", " +
-                 BoxTexts(host.Boxes()) + ", WM_QUIT " + (host.QuitAfterReturn() ? "posted again" : "lost"));
+                 " ms after WM_QUIT, result " + std::to_string(run.Result()) + ", " + FileState(dest) + ", " +
+                 BoxTexts(run.Boxes()) + ", WM_QUIT " + (run.QuitAfterReturn() ? "posted again" : "lost"));
 
     EXPECT_LE(milliseconds(MsSince(posted)), kCancelBound);
-    EXPECT_EQ(host.Result(), 1);
-    EXPECT_TRUE(host.Boxes().empty()) << BoxTexts(host.Boxes());
+    EXPECT_EQ(run.Result(), 1);
+    EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
     EXPECT_FALSE(FileExists(dest)) << FileState(dest);
-    EXPECT_TRUE(host.QuitAfterReturn());
-    EXPECT_EQ(host.QuitCodeAfterReturn(), kExitCode);
+    EXPECT_TRUE(run.QuitAfterReturn());
+    EXPECT_EQ(run.QuitCodeAfterReturn(), kExitCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Senders, QuitDuringDownload, ::testing::Values(QuitFrom::OtherThread, QuitFrom::HostTimer),
+INSTANTIATE_TEST_SUITE_P(Senders, QuitDuringDownload, ::testing::Values(QuitFrom::OtherThread, QuitFrom::HostThread),
                          [](const ::testing::TestParamInfo<QuitFrom>& param) {
-                             return param.param == QuitFrom::OtherThread ? std::string("OtherThread") : "HostTimer";
+                             return param.param == QuitFrom::OtherThread ? std::string("OtherThread") : "HostThread";
                          });
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "http_test_server.h"
 #include "download_run.h"
 #include "scratch_folder.h"
+#include "stuck_call.h"
 #include "unique_handle.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -217,24 +216,25 @@ TEST_F(HttpsDownload, RedirectToPlainHttpIsRefusedBeforeAnyPlainRequest)
 
     CScratchFolder scratch;
     const std::string dest = scratch.Path("components.bin");
-    const auto started = std::chrono::steady_clock::now();
+    const Clock::time_point started = Clock::now();
     CDownloadRun run(url, dest);
-    const int result = run.Result();
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    std::cout << "[ FIGURES  ] https to http: returned after " << elapsed.count() << " ms, result " << result << ", "
-              << (FileExists(dest) ? std::to_string(FileSizeOf(dest)) + " bytes on disk" : "no file") << ", "
-              << plain.Requests().size() << " plain requests, " << run.Boxes().size() << " boxes" << std::endl;
+    if (!WaitFor([&] { return run.Finished(); }, HangCap())) {
+        EndStuckProcess("no return within " + std::to_string(MsSince(started) / 1000) + " s");
+    }
+    const long long elapsedMs = MsSince(started);
+    PrintFigures("returned after " + std::to_string(elapsedMs) + " ms, result " + std::to_string(run.Result()) + ", " +
+                 (FileExists(dest) ? std::to_string(FileSizeOf(dest)) + " bytes on disk" : "no file") + ", " +
+                 std::to_string(plain.Requests().size()) + " plain requests, " +
+                 std::to_string(run.Boxes().size()) + " boxes");
 
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(run.Result(), 1);
     std::vector<CapturedMessageBox> boxes = run.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "An error occurred connecting to the server, Error:12040");
+    EXPECT_EQ(boxes[0].text, "The server redirected a secure (https) download to an insecure address, Error:12040");
     EXPECT_EQ(boxes[0].caption, kTitle);
     EXPECT_TRUE(boxes[0].hasIcon);
     EXPECT_FALSE(FileExists(dest));
     EXPECT_TRUE(plain.Requests().empty()) << "the file was asked for over plain http";
-    EXPECT_LE(elapsed, std::chrono::milliseconds(30000));
 }
 
 // Certificates the client refuses. It drops the connection before the request is sent,

@@ -110,8 +110,16 @@ private:
 HttpHandler ServeBody(const std::string& body);                 // 200 with Content-Length
 HttpHandler ServeBodyUntilClose(const std::string& body);       // 200, the end of the body is the close
 HttpHandler ServeChunked(const std::string& body, std::size_t chunkSize);
+// `body` in the chunked transfer coding, `chunkSize` bytes a chunk, with the last chunk.
+std::string ChunkedBody(const std::string& body, std::size_t chunkSize);
 HttpHandler ServeStatus(int status, const std::string& reason); // that status, empty body
 HttpHandler ServeRedirect(const std::string& location);         // 302 to location
+// 200 with the full length announced: the first `early` bytes at once, the rest once the
+// gate opens. A gate that never opens is a body that stalls on an open connection.
+HttpHandler ServeInTwoParts(const std::string& body, std::size_t early, const CGate& gate);
+// Nothing at all until the gate opens, then the whole response. A gate that never opens is
+// a server that accepts and never answers.
+HttpHandler ServeWhenOpen(const std::string& body, const CGate& gate);
 // Answers `challengeStatus` (401 or 407) with a Basic challenge until the request carries
 // `credentialsHeader` with exactly "Basic " + base64(userAndPassword), then the body.
 HttpHandler ServeAfterCredentials(int challengeStatus, const std::string& userAndPassword, const std::string& body);
@@ -127,11 +135,6 @@ std::string PatternBody(std::size_t size);
 // Sends `bytes` exactly as given, then closes the connection: responses that break the
 // rules (no status line, another protocol's banner, contradicting lengths).
 HttpHandler ServeRaw(const std::string& bytes);
-// 200 announcing `announced` bytes; sends the first `sent` of them, then nothing until the
-// gate opens or the server stops, with the connection left open.
-HttpHandler ServeStalledBody(std::size_t announced, std::size_t sent, const CGate& release);
-// Reads the request and sends nothing until the gate opens or the server stops.
-HttpHandler ServeNothing(const CGate& release);
 // Sends `response` with its first `atOnce` bytes at once and then one byte every
 // `intervalMs`, until it is all sent or the client (or the server) has gone.
 HttpHandler ServeTrickled(const std::string& response, std::size_t atOnce, DWORD intervalMs);
