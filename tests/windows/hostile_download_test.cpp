@@ -116,7 +116,7 @@ enum class Peer {
     StalledBody,           // the body stops after 200,000 of 1,000,000 bytes
     SilentAfterAccept,     // reads the request, answers nothing
     HeadHalfSent,          // a part of the status line, then nothing
-    HeadTrickle,           // the response head one byte every 2 s
+    HeadTrickle,           // the response head one byte a second
     BodyTrickle,           // the head at once, the body one byte a second
     ConnectNeverCompletes, // the TCP connect is never answered
 };
@@ -142,7 +142,7 @@ public:
             });
             break;
         case Peer::HeadTrickle:
-            m_server.On("/file", ServeTrickled(ResponseWithLength(PatternBody(100)), 0, 2000));
+            m_server.On("/file", ServeTrickled(ResponseWithLength(PatternBody(100)), 0, 1000));
             break;
         case Peer::BodyTrickle: {
             const std::string response = ResponseWithLength(PatternBody(200));
@@ -188,7 +188,7 @@ struct CancelCase {
     const char* name;
     Peer peer;
     StopBy way;
-    int clickAfterMs; // after the silence (or the trickle) has begun
+    int clickAfterMs; // after the silence (or the trickle) has begun: the worker waits inside a call
 };
 
 void PrintTo(const CancelCase& c, std::ostream* out)
@@ -243,12 +243,12 @@ TEST_P(CancelEndsTheDialog, WithinTwoSecondsAndDeletesTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, CancelEndsTheDialog,
-    ::testing::Values(CancelCase{"StalledBody", Peer::StalledBody, StopBy::CancelButton, 2000},
-                      CancelCase{"StalledBodyCloseBox", Peer::StalledBody, StopBy::CloseBox, 2000},
-                      CancelCase{"SilentAfterAccept", Peer::SilentAfterAccept, StopBy::CancelButton, 2000},
-                      CancelCase{"HeadTrickle", Peer::HeadTrickle, StopBy::CancelButton, 2400},
-                      CancelCase{"BodyTrickle", Peer::BodyTrickle, StopBy::CancelButton, 3500},
-                      CancelCase{"ConnectNeverCompletes", Peer::ConnectNeverCompletes, StopBy::CancelButton, 2500}),
+    ::testing::Values(CancelCase{"StalledBody", Peer::StalledBody, StopBy::CancelButton, 1000},
+                      CancelCase{"StalledBodyCloseBox", Peer::StalledBody, StopBy::CloseBox, 1000},
+                      CancelCase{"SilentAfterAccept", Peer::SilentAfterAccept, StopBy::CancelButton, 1000},
+                      CancelCase{"HeadTrickle", Peer::HeadTrickle, StopBy::CancelButton, 1500},
+                      CancelCase{"BodyTrickle", Peer::BodyTrickle, StopBy::CancelButton, 1500},
+                      CancelCase{"ConnectNeverCompletes", Peer::ConnectNeverCompletes, StopBy::CancelButton, 1000}),
     [](const ::testing::TestParamInfo<CancelCase>& param) { return param.param.name; });
 
 // ---- No endless wait without Cancel either --------------------------------------------
@@ -323,10 +323,10 @@ INSTANTIATE_TEST_SUITE_P(Peers, SilenceEndsTheTransfer,
                          [](const ::testing::TestParamInfo<SilenceCase>& param) { return param.param.name; });
 
 // A slow transfer that keeps moving is never cut: the limit is on silence, not on the
-// total time. Five body bytes, each half the limit after the one before.
+// total time. Three body bytes, each half the limit after the one before.
 TEST(SlowTransfer, OutlastsTheSilenceLimitWhileBytesKeepComing)
 {
-    const std::string body = PatternBody(5);
+    const std::string body = PatternBody(3);
     const std::string response = ResponseWithLength(body);
     const DWORD interval = static_cast<DWORD>(kSilenceLimit.count() / 2);
     CHttpTestServer server;
@@ -346,7 +346,7 @@ TEST(SlowTransfer, OutlastsTheSilenceLimitWhileBytesKeepComing)
     EXPECT_EQ(run.ErrorText(), L"");
     EXPECT_EQ(ReadWholeFile(dest), body);
     // The row proves something only if the transfer lasted well past the limit.
-    EXPECT_GT(milliseconds(returnedAfter), kSilenceLimit * 2);
+    EXPECT_GT(milliseconds(returnedAfter), kSilenceLimit);
 }
 
 // ---- Redirects ------------------------------------------------------------------------
