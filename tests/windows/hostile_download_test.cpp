@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -96,11 +97,13 @@ void ExpectOneBox(const std::vector<CapturedMessageBox>& boxes, const std::strin
     EXPECT_TRUE(boxes[0].hasIcon);
 }
 
-// Waits for the call to return, or ends the process when it does not within `cap`.
-void AwaitReturn(CDownloadRun& run, Clock::time_point since, milliseconds cap, const std::string& seen)
+// Waits for the call to return, or ends the process when it does not within `cap`, with
+// what `seen` says of the state at that moment.
+void AwaitReturn(CDownloadRun& run, Clock::time_point since, milliseconds cap,
+                 const std::function<std::string()>& seen)
 {
     if (!WaitFor([&] { return run.Finished(); }, cap)) {
-        EndStuckProcess("no return within " + std::to_string(MsSince(since) / 1000) + " s; " + seen + "; " +
+        EndStuckProcess("no return within " + std::to_string(MsSince(since) / 1000) + " s; " + seen() + "; " +
                         BoxTexts(run.Boxes()));
     }
 }
@@ -223,10 +226,11 @@ TEST_P(CancelEndsTheDialog, WithinTwoSecondsAndDeletesTheFile)
 
     const bool gone = WaitFor([&] { return run.Dialog() == nullptr; }, HangCap());
     const long long goneAfter = MsSince(clicked);
-    AwaitReturn(run, clicked, gone ? HangCap() : milliseconds(0),
-                "clicked " + std::to_string(clickedAt) + " ms after the start (" + sizeAtClick + "); " +
-                    (gone ? "dialog gone after " + std::to_string(goneAfter) + " ms" : "dialog still shown") + "; " +
-                    FileState(dest));
+    AwaitReturn(run, clicked, gone ? HangCap() : milliseconds(0), [&] {
+        return "clicked " + std::to_string(clickedAt) + " ms after the start (" + sizeAtClick + "); " +
+               (gone ? "dialog gone after " + std::to_string(goneAfter) + " ms" : "dialog still shown") + "; " +
+               FileState(dest);
+    });
     const long long returnedAfter = MsSince(clicked);
     PrintFigures("dialog gone " + std::to_string(goneAfter) + " ms and returned " + std::to_string(returnedAfter) +
                  " ms after the click, result " + std::to_string(run.Result()) + ", " + FileState(dest) + ", " +
@@ -293,7 +297,7 @@ TEST_P(SilenceEndsTheTransfer, AfterTheLimitWithTheTimeoutCode)
     const bool failed =
         WaitFor([&] { return !run.Boxes().empty() || run.Finished(); }, kSilenceLimit + kSilenceSlack + HangCap());
     const long long failedAfter = MsSince(silent);
-    AwaitReturn(run, silent, failed ? HangCap() : milliseconds(0), FileState(dest));
+    AwaitReturn(run, silent, failed ? HangCap() : milliseconds(0), [&] { return FileState(dest); });
     PrintFigures("failed " + std::to_string(failedAfter) + " ms into the silence and returned " +
                  std::to_string(MsSince(started)) + " ms after the call, result " + std::to_string(run.Result()) +
                  ", " + FileState(dest) + ", " + BoxTexts(run.Boxes()) + ", error text \"" + Narrow(run.ErrorText()) +
@@ -336,7 +340,7 @@ TEST(SlowTransfer, OutlastsTheSilenceLimitWhileBytesKeepComing)
 
     const Clock::time_point started = Clock::now();
     CDownloadRun run(server.Url("/file"), dest, WithSilenceLimit(false));
-    AwaitReturn(run, started, milliseconds(interval * body.size()) + HangCap(), FileState(dest));
+    AwaitReturn(run, started, milliseconds(interval * body.size()) + HangCap(), [&] { return FileState(dest); });
     const long long returnedAfter = MsSince(started);
     PrintFigures("returned after " + std::to_string(returnedAfter) + " ms, result " + std::to_string(run.Result()) +
                  ", " + FileState(dest) + ", " + BoxTexts(run.Boxes()));
@@ -381,7 +385,7 @@ TEST_P(RedirectChain, IsFollowedForTenHopsAtMost)
     const Clock::time_point started = Clock::now();
     CDownloadRun run(server.Url(c.hops == 0 ? "/loop/0" : "/hop/0"), dest);
     AwaitReturn(run, started, HangCap(),
-                std::to_string(server.Requests().size()) + " requests; " + FileState(dest));
+                [&] { return std::to_string(server.Requests().size()) + " requests; " + FileState(dest); });
     const std::size_t requests = server.Requests().size();
     PrintFigures("returned after " + std::to_string(MsSince(started)) + " ms, result " + std::to_string(run.Result()) +
                  ", " + std::to_string(requests) + " requests, " + FileState(dest) + ", " + BoxTexts(run.Boxes()));
@@ -444,7 +448,7 @@ TEST_P(Framing, DecidesWhatIsADownload)
 
     const Clock::time_point started = Clock::now();
     CDownloadRun run(server.Url("/file"), dest);
-    AwaitReturn(run, started, HangCap(), FileState(dest));
+    AwaitReturn(run, started, HangCap(), [&] { return FileState(dest); });
     PrintFigures("returned after " + std::to_string(MsSince(started)) + " ms, result " + std::to_string(run.Result()) +
                  ", " + FileState(dest) + ", " + BoxTexts(run.Boxes()));
 
@@ -525,9 +529,11 @@ TEST_P(QuitDuringDownload, EndsLikeCancelAndPostsTheQuitAgain)
 
     const bool gone = WaitFor([&] { return run.Dialog() == nullptr; }, HangCap());
     const long long goneAfter = MsSince(posted);
-    AwaitReturn(run, posted, gone ? HangCap() : milliseconds(0),
-                std::string(gone ? "dialog gone after " + std::to_string(goneAfter) + " ms" : "dialog still shown") +
-                    " after WM_QUIT; " + FileState(dest));
+    AwaitReturn(run, posted, gone ? HangCap() : milliseconds(0), [&] {
+        return std::string(gone ? "dialog gone " + std::to_string(goneAfter) + " ms after WM_QUIT"
+                                : "dialog still shown") +
+               "; " + FileState(dest);
+    });
     PrintFigures("dialog gone " + std::to_string(goneAfter) + " ms and returned " + std::to_string(MsSince(posted)) +
                  " ms after WM_QUIT, result " + std::to_string(run.Result()) + ", " + FileState(dest) + ", " +
                  BoxTexts(run.Boxes()) + ", WM_QUIT " + (run.QuitAfterReturn() ? "posted again" : "lost"));

@@ -65,6 +65,10 @@ void CDownloadRun::RunHostThread(const std::string& url, const std::string& dest
             result = m_dll.GetFileFromURL()(url.c_str(), destPath.c_str());
             return;
         }
+        if (m_dll.GetFileFromURLExA() == nullptr || m_dll.GetLastErrorTextW() == nullptr) {
+            ADD_FAILURE() << "installhelper.dll has no GetFileFromURLExA or GetLastErrorTextW";
+            return;
+        }
         result = m_dll.GetFileFromURLExA()(url.c_str(), destPath.c_str(), call.options.c_str());
         const int length = m_dll.GetLastErrorTextW()(nullptr, 0);
         std::vector<wchar_t> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
