@@ -130,7 +130,6 @@ public:
 
     void OnCallback(HINTERNET handle, DWORD status, LPVOID info, DWORD infoLength)
     {
-        NoteSignOfLife();
         if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
             if (info != nullptr && infoLength >= sizeof(INTERNET_ASYNC_RESULT)) {
                 const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
@@ -140,8 +139,17 @@ public:
                 m_result = 0;
                 m_error = ERROR_INTERNET_INTERNAL_ERROR;
             }
+            if (m_result != 0) {
+                NoteSignOfLife();
+            }
             ::SetEvent(m_completed.get());
             return;
+        }
+        // The client closes a connection that timed out, and then completes the call with a
+        // failure: neither is a sign of life, or a silent connection would not count as one.
+        if (status != INTERNET_STATUS_CLOSING_CONNECTION && status != INTERNET_STATUS_CONNECTION_CLOSED &&
+            status != INTERNET_STATUS_HANDLE_CLOSING) {
+            NoteSignOfLife();
         }
         if (status == INTERNET_STATUS_REQUEST_SENT) {
             m_requestSent.store(true);

@@ -112,7 +112,7 @@ TEST(DownloadSha256, MismatchIsTheDialogsBox)
     const std::string dest = scratch.Path("file.bin");
     const std::string wrong(64, '0');
 
-    CDownloadRun run(server.Url("/file"), dest, "/sha256=" + wrong);
+    CDownloadRun run(server.Url("/file"), dest, HostCall{true, "/sha256=" + wrong, false});
     EXPECT_EQ(run.Result(), 1);
     EXPECT_FALSE(FileExists(dest));
     ASSERT_EQ(run.Boxes().size(), 1u);
@@ -309,7 +309,7 @@ TEST(DownloadRetries, AreShownAndCancelEndsTheWaitAtOnce)
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
 
-    CDownloadRun run(server.Url("/file"), dest, "/retries=5");
+    CDownloadRun run(server.Url("/file"), dest, HostCall{true, "/retries=5", false});
     ASSERT_TRUE(run.WaitForText(kStatusLine, kRetryingIn4));
     EXPECT_TRUE(run.Saw(kStatusLine, "The connection broke; trying again in 1 sec"));
     EXPECT_TRUE(run.Saw(kStatusLine, "The connection broke; trying again in 2 sec"));

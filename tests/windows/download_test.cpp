@@ -62,29 +62,6 @@ unsigned short ClosedPort()
     return ntohs(address.sin_port);
 }
 
-// 200 with the full length announced: the first `early` bytes at once, the rest once the
-// gate opens.
-HttpHandler ServeInTwoParts(const std::string& body, std::size_t early, const CGate& gate)
-{
-    return [&gate, body, early](CHttpExchange& exchange) {
-        exchange.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-                      body.substr(0, early));
-        if (exchange.Wait(gate)) {
-            exchange.Send(body.substr(early));
-        }
-    };
-}
-
-// Nothing at all until the gate opens, then the whole response.
-HttpHandler ServeWhenOpen(const std::string& body, const CGate& gate)
-{
-    return [&gate, body](CHttpExchange& exchange) {
-        if (exchange.Wait(gate)) {
-            exchange.Respond(200, "OK", {}, body);
-        }
-    };
-}
-
 // The user's proxy settings, which the download's session takes from the system, pointed
 // at one proxy for the life of the object and put back afterwards.
 class CProxySetting {

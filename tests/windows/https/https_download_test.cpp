@@ -11,8 +11,11 @@
 // again: no other download test may run in the same prefix meanwhile. Each case needs a
 // process of its own (the script runs them so), because Wine reads the trusted roots
 // once per process.
+// winsock2.h (through the server) must come before windows.h.
+#include "http_test_server.h"
 #include "download_run.h"
 #include "scratch_folder.h"
+#include "stuck_call.h"
 #include "unique_handle.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +195,46 @@ TEST_F(HttpsDownload, TrustedCertificateGivesTheWholeFile)
     const std::string received = ReadWholeFile(dest);
     EXPECT_EQ(received.size(), m_expected.size());
     EXPECT_TRUE(received == m_expected) << "the file differs from the one served";
+}
+
+// A redirect that leaves https is refused: the file is never fetched over plain http,
+// whatever the client would do on its own (Wine follows it silently). The code is
+// ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, the client's name for exactly this redirect.
+TEST_F(HttpsDownload, RedirectToPlainHttpIsRefusedBeforeAnyPlainRequest)
+{
+    if (!ReadSetup("LOOPBACK")) {
+        GTEST_SKIP() << kNeedsServer;
+    }
+    ASSERT_FALSE(HasFailure());
+    CTrustedRoot trusted(m_listener.cert);
+    ASSERT_TRUE(trusted.Added()) << "error " << trusted.Error();
+    CHttpTestServer plain;
+    plain.On("/components.bin", ServeBody(m_expected));
+    // The listener's own origin, asked to redirect to the plain server.
+    const std::string origin = m_listener.url.substr(0, m_listener.url.find('/', std::string("https://").size()));
+    const std::string url = origin + "/redirect?to=" + plain.Url("/components.bin");
+
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("components.bin");
+    const Clock::time_point started = Clock::now();
+    CDownloadRun run(url, dest);
+    if (!WaitFor([&] { return run.Finished(); }, HangCap())) {
+        EndStuckProcess("no return within " + std::to_string(MsSince(started) / 1000) + " s");
+    }
+    const long long elapsedMs = MsSince(started);
+    PrintFigures("returned after " + std::to_string(elapsedMs) + " ms, result " + std::to_string(run.Result()) + ", " +
+                 (FileExists(dest) ? std::to_string(FileSizeOf(dest)) + " bytes on disk" : "no file") + ", " +
+                 std::to_string(plain.Requests().size()) + " plain requests, " +
+                 std::to_string(run.Boxes().size()) + " boxes");
+
+    EXPECT_EQ(run.Result(), 1);
+    std::vector<CapturedMessageBox> boxes = run.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The server redirected a secure (https) download to an insecure address, Error:12040");
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_TRUE(boxes[0].hasIcon);
+    EXPECT_FALSE(FileExists(dest));
+    EXPECT_TRUE(plain.Requests().empty()) << "the file was asked for over plain http";
 }
 
 // Certificates the client refuses. It drops the connection before the request is sent,

@@ -17,6 +17,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 LIFETIME_SECONDS = 600
 
@@ -48,6 +49,21 @@ class TlsServer(http.server.ThreadingHTTPServer):
 
 class FileHandler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        if url.path == "/redirect":
+            target = urllib.parse.parse_qs(url.query).get("to", [""])[0]
+            # Only to this machine's loopback: the server redirects for the test alone.
+            if not target.startswith("http://127.0.0.1:"):
+                self.send_error(400, "redirects go to http://127.0.0.1 only")
+                return
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        super().do_GET()
 
     def log_message(self, format, *args):
         log(f"port {self.server.server_address[1]}: {format % args}")

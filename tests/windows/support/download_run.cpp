@@ -1,10 +1,13 @@
 #include "download_run.h"
 
+#include "stuck_call.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,25 +18,20 @@ const int kPasswordEdit = 1028;
 } // namespace
 
 CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy)
+    : CDownloadRun(url, destPath, HostCall(), std::move(spy))
+{
+}
+
+CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, const HostCall& call,
+                           DialogMessageSpy spy)
     : m_recorder(std::move(spy))
-{
-    Begin(url, destPath, nullptr);
-}
-
-CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, const std::string& exOptions)
-    : m_recorder(nullptr), m_exOptions(exOptions)
-{
-    Begin(url, destPath, &m_exOptions);
-}
-
-void CDownloadRun::Begin(const std::string& url, const std::string& destPath, const std::string* exOptions)
 {
     if (!m_dll.Loaded()) {
         ADD_FAILURE() << "installhelper.dll cannot be loaded: error " << ::GetLastError();
         m_finished = true;
         return;
     }
-    m_host = std::thread([this, url, destPath, exOptions] { RunHostThread(url, destPath, exOptions); });
+    m_host = std::thread([this, url, destPath, call] { RunHostThread(url, destPath, call); });
 }
 
 CDownloadRun::~CDownloadRun()
@@ -43,17 +41,91 @@ CDownloadRun::~CDownloadRun()
     }
 }
 
-void CDownloadRun::RunHostThread(const std::string& url, const std::string& destPath, const std::string* exOptions)
+namespace {
+
+// The run whose host thread this is: the timer procedure has no parameter of its own.
+thread_local CDownloadRun* t_run = nullptr;
+
+const UINT kHostTimerMs = 20;
+
+} // namespace
+
+void CDownloadRun::RunHostThread(const std::string& url, const std::string& destPath, const HostCall& call)
 {
+    MSG message;
+    ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue, before anyone posts to it
+    t_run = this;
+    const UINT_PTR timer = call.quitTimer ? ::SetTimer(nullptr, 0, kHostTimerMs, OnHostTimer) : 0;
+    m_hostThreadId.store(::GetCurrentThreadId());
+
     int result = -1;
+    std::wstring errorText;
     m_recorder.RecordDuring([&] {
-        result = exOptions != nullptr
-                     ? m_dll.GetFileFromURLExA()(url.c_str(), destPath.c_str(), exOptions->c_str())
-                     : m_dll.GetFileFromURL()(url.c_str(), destPath.c_str());
+        if (!call.extended) {
+            result = m_dll.GetFileFromURL()(url.c_str(), destPath.c_str());
+            return;
+        }
+        if (m_dll.GetFileFromURLExA() == nullptr || m_dll.GetLastErrorTextW() == nullptr) {
+            ADD_FAILURE() << "installhelper.dll has no GetFileFromURLExA or GetLastErrorTextW";
+            return;
+        }
+        result = m_dll.GetFileFromURLExA()(url.c_str(), destPath.c_str(), call.options.c_str());
+        const int length = m_dll.GetLastErrorTextW()(nullptr, 0);
+        std::vector<wchar_t> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
+        m_dll.GetLastErrorTextW()(text.data(), static_cast<int>(text.size()));
+        errorText = text.data();
     });
+
+    if (timer != 0) {
+        ::KillTimer(nullptr, timer);
+    }
+    t_run = nullptr;
+    const bool quit = ::PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_result = result;
+    m_errorText = errorText;
+    m_quitAfterReturn = quit;
+    m_quitCodeAfterReturn = quit ? message.wParam : 0;
     m_finished = true;
+}
+
+void CALLBACK CDownloadRun::OnHostTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (t_run != nullptr && t_run->m_quitRequested.exchange(false)) {
+        ::PostQuitMessage(static_cast<int>(t_run->m_quitCode.load()));
+    }
+}
+
+bool CDownloadRun::PostQuitFromOtherThread(WPARAM exitCode)
+{
+    while (m_hostThreadId.load() == 0 && !Finished()) {
+        ::Sleep(1);
+    }
+    return ::PostThreadMessageA(m_hostThreadId.load(), WM_QUIT, exitCode, 0) != FALSE;
+}
+
+void CDownloadRun::PostQuitFromHostThread(WPARAM exitCode)
+{
+    m_quitCode.store(exitCode);
+    m_quitRequested.store(true);
+}
+
+bool CDownloadRun::QuitAfterReturn() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_quitAfterReturn;
+}
+
+WPARAM CDownloadRun::QuitCodeAfterReturn() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_quitCodeAfterReturn;
+}
+
+std::wstring CDownloadRun::ErrorText() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_errorText;
 }
 
 int CDownloadRun::Result()
@@ -97,13 +169,9 @@ bool CDownloadRun::DialogShown() const
 
 bool CDownloadRun::WaitUntil(const std::function<bool()>& condition, const std::string& what)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "still waiting for " << what;
-            return false;
-        }
-        ::Sleep(5);
+    if (!WaitFor(condition, std::chrono::minutes(1))) {
+        ADD_FAILURE() << "still waiting for " << what;
+        return false;
     }
     return true;
 }

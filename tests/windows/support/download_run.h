@@ -1,8 +1,10 @@
-// One call of GetFileFromURL on a host thread of the test process, and what a person at
-// the screen would see and do meanwhile: the download dialog's controls, its message
-// boxes (recorded and answered OK), the Cancel button, the close box and the credentials
-// dialog. Every change that reaches the dialog's controls is recorded in order, by the
-// dialog recorder on the host thread.
+// One call of GetFileFromURL (or GetFileFromURLExA) on a host thread of the test process,
+// and what a person at the screen would see and do meanwhile: the download dialog's
+// controls, its message boxes (recorded and answered OK), the Cancel button, the close box
+// and the credentials dialog. Every change that reaches the dialog's controls is recorded
+// in order, by the dialog recorder on the host thread. The host thread has a message queue
+// of its own, as an installer's UI thread does: WM_QUIT can reach it during the call, and
+// what it finds in its queue after the call is recorded.
 #ifndef INSTALLHELPER_TESTS_DOWNLOAD_RUN_H
 #define INSTALLHELPER_TESTS_DOWNLOAD_RUN_H
 
@@ -12,17 +14,29 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+// How the host thread calls the DLL.
+struct HostCall {
+    // GetFileFromURLExA with these options instead of GetFileFromURL; the thread then reads
+    // the call's error text (GetLastErrorTextW), as a host that logs it would.
+    bool extended = false;
+    std::string options;
+    // The host thread runs a timer during the call, so that it can post itself WM_QUIT
+    // (PostQuitFromHostThread).
+    bool quitTimer = false;
+};
+
 class CDownloadRun {
 public:
     CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy = nullptr);
-    // GetFileFromURLExA with these options instead.
-    CDownloadRun(const std::string& url, const std::string& destPath, const std::string& exOptions);
+    CDownloadRun(const std::string& url, const std::string& destPath, const HostCall& call,
+                 DialogMessageSpy spy = nullptr);
     // Waits for the call to return.
     ~CDownloadRun();
     CDownloadRun(const CDownloadRun&) = delete;
@@ -31,6 +45,8 @@ public:
     // Waits for the call to return and answers its result.
     int Result();
     bool Finished() const;
+    // After an extended call has returned: its error text (empty after a success).
+    std::wstring ErrorText() const;
 
     std::vector<DisplayEvent> Events() const { return m_recorder.Events(); }
     // The texts put into one control (or the caption), in order.
@@ -57,18 +73,33 @@ public:
     bool AnswerCredentials(const std::string& user, const std::string& password);
     bool DeclineCredentials();
 
+    // WM_QUIT with exitCode for the host thread: posted from the calling thread, or by the
+    // host thread itself (PostQuitMessage from the timer of HostCall::quitTimer, served by
+    // whatever message loop runs there).
+    bool PostQuitFromOtherThread(WPARAM exitCode);
+    void PostQuitFromHostThread(WPARAM exitCode);
+    // After the call has returned: whether WM_QUIT was waiting in the host thread's queue,
+    // and its exit code.
+    bool QuitAfterReturn() const;
+    WPARAM QuitCodeAfterReturn() const;
+
 private:
-    void Begin(const std::string& url, const std::string& destPath, const std::string* exOptions);
-    void RunHostThread(const std::string& url, const std::string& destPath, const std::string* exOptions);
+    void RunHostThread(const std::string& url, const std::string& destPath, const HostCall& call);
+    static void CALLBACK OnHostTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
     HWND CredentialsDialog() const;
 
     CLoadedDll m_dll;
     CMessageBoxWatcher m_boxes;
     CDialogRecorder m_recorder;
+    std::atomic<DWORD> m_hostThreadId{0};
+    std::atomic<bool> m_quitRequested{false};
+    std::atomic<WPARAM> m_quitCode{0};
     mutable std::mutex m_mutex;
     bool m_finished = false;
     int m_result = -1;
-    std::string m_exOptions;
+    std::wstring m_errorText;
+    bool m_quitAfterReturn = false;
+    WPARAM m_quitCodeAfterReturn = 0;
     std::thread m_host;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -32,6 +33,33 @@ bool ReadRequestHead(SOCKET socket, std::string& pending, std::string& head)
         }
         pending.append(buffer, static_cast<std::size_t>(count));
     }
+}
+
+sockaddr_in LoopbackAddress(unsigned short port)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// A listening socket on 127.0.0.1 at a port the system picks (answered in `port`). Starts
+// Winsock for the caller, who stops it after closing the socket.
+SOCKET ListenOnLoopback(int backlog, unsigned short& port)
+{
+    WSADATA data = {};
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = LoopbackAddress(0);
+    if (listener == INVALID_SOCKET || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, backlog) != 0) {
+        throw std::runtime_error("the test server cannot listen on 127.0.0.1");
+    }
+    int length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
 }
 
 HttpRequest ParseRequestHead(const std::string& head)
@@ -115,20 +143,7 @@ bool CHttpExchange::Wait(const CGate& gate)
 
 CHttpTestServer::CHttpTestServer() : m_stopping(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
 {
-    WSADATA data = {};
-    ::WSAStartup(MAKEWORD(2, 2), &data);
-    m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (m_listener == INVALID_SOCKET || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, SOMAXCONN) != 0) {
-        throw std::runtime_error("the test server cannot listen on 127.0.0.1");
-    }
-    int length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = ListenOnLoopback(SOMAXCONN, m_port);
     m_acceptor = std::thread([this] { AcceptConnections(); });
 }
 
@@ -235,15 +250,20 @@ HttpHandler ServeBodyUntilClose(const std::string& body)
 HttpHandler ServeChunked(const std::string& body, std::size_t chunkSize)
 {
     return [body, chunkSize](CHttpExchange& exchange) {
-        std::string response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-        for (std::size_t at = 0; at < body.size(); at += chunkSize) {
-            std::string chunk = body.substr(at, chunkSize);
-            char size[16];
-            std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
-            response += size + chunk + "\r\n";
-        }
-        exchange.Send(response + "0\r\n\r\n");
+        exchange.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + ChunkedBody(body, chunkSize));
     };
+}
+
+std::string ChunkedBody(const std::string& body, std::size_t chunkSize)
+{
+    std::string chunks;
+    for (std::size_t at = 0; at < body.size(); at += chunkSize) {
+        const std::string chunk = body.substr(at, chunkSize);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        chunks += size + chunk + "\r\n";
+    }
+    return chunks + "0\r\n\r\n";
 }
 
 HttpHandler ServeStatus(int status, const std::string& reason)
@@ -254,6 +274,26 @@ HttpHandler ServeStatus(int status, const std::string& reason)
             exchange.Send("HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n\r\n");
         } else {
             exchange.Respond(status, reason, {}, std::string());
+        }
+    };
+}
+
+HttpHandler ServeInTwoParts(const std::string& body, std::size_t early, const CGate& gate)
+{
+    return [&gate, body, early](CHttpExchange& exchange) {
+        exchange.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                      body.substr(0, early));
+        if (exchange.Wait(gate)) {
+            exchange.Send(body.substr(early));
+        }
+    };
+}
+
+HttpHandler ServeWhenOpen(const std::string& body, const CGate& gate)
+{
+    return [&gate, body](CHttpExchange& exchange) {
+        if (exchange.Wait(gate)) {
+            exchange.Respond(200, "OK", {}, body);
         }
     };
 }
@@ -309,4 +349,90 @@ std::string PatternBody(std::size_t size)
         body[i] = static_cast<char>((i * 7 + i / 1024 * 13) & 0xFF);
     }
     return body;
+}
+
+// ---- Hostile peers --------------------------------------------------------------------
+
+HttpHandler ServeRaw(const std::string& bytes)
+{
+    return [bytes](CHttpExchange& exchange) {
+        exchange.Send(bytes);
+        exchange.CloseAfter();
+    };
+}
+
+HttpHandler ServeTrickled(const std::string& response, std::size_t atOnce, DWORD intervalMs)
+{
+    return [response, atOnce, intervalMs](CHttpExchange& exchange) {
+        // A failed send means the client or the server's shutdown closed the socket.
+        if (!exchange.Send(response.substr(0, atOnce))) {
+            return;
+        }
+        for (std::size_t at = atOnce; at < response.size(); ++at) {
+            ::Sleep(intervalMs);
+            if (!exchange.Send(response.substr(at, 1))) {
+                return;
+            }
+        }
+    };
+}
+
+void ServeRedirectChain(CHttpTestServer& server, const std::string& prefix, int hops, HttpHandler last)
+{
+    for (int hop = 0; hop < hops; ++hop) {
+        server.On(prefix + std::to_string(hop), ServeRedirect(prefix + std::to_string(hop + 1)));
+    }
+    server.On(prefix + std::to_string(hops), std::move(last));
+}
+
+std::string ResponseWithLength(const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+CUnansweredPort::CUnansweredPort()
+{
+    m_listener = ListenOnLoopback(0, m_port);
+    const sockaddr_in address = LoopbackAddress(m_port);
+    // The queue of a listener with backlog 0 holds one connection; two more attempts keep
+    // it full while they wait. None is ever accepted.
+    for (int i = 0; i < 3; ++i) {
+        SOCKET filler = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        u_long nonBlocking = 1;
+        ::ioctlsocket(filler, FIONBIO, &nonBlocking);
+        ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        m_fillers.push_back(filler);
+    }
+    ::Sleep(200);
+}
+
+CUnansweredPort::~CUnansweredPort()
+{
+    for (SOCKET filler : m_fillers) {
+        ::closesocket(filler);
+    }
+    ::closesocket(m_listener);
+    ::WSACleanup();
+}
+
+std::string CUnansweredPort::Url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+bool CUnansweredPort::ConnectHangs(DWORD waitMs) const
+{
+    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    u_long nonBlocking = 1;
+    ::ioctlsocket(probe, FIONBIO, &nonBlocking);
+    const sockaddr_in address = LoopbackAddress(m_port);
+    ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(probe, &writable);
+    fd_set failed = writable;
+    timeval wait = {static_cast<long>(waitMs / 1000), static_cast<long>(waitMs % 1000) * 1000};
+    const bool pending = ::select(0, nullptr, &writable, &failed, &wait) == 0;
+    ::closesocket(probe);
+    return pending;
 }

@@ -110,8 +110,16 @@ private:
 HttpHandler ServeBody(const std::string& body);                 // 200 with Content-Length
 HttpHandler ServeBodyUntilClose(const std::string& body);       // 200, the end of the body is the close
 HttpHandler ServeChunked(const std::string& body, std::size_t chunkSize);
+// `body` in the chunked transfer coding, `chunkSize` bytes a chunk, with the last chunk.
+std::string ChunkedBody(const std::string& body, std::size_t chunkSize);
 HttpHandler ServeStatus(int status, const std::string& reason); // that status, empty body
 HttpHandler ServeRedirect(const std::string& location);         // 302 to location
+// 200 with the full length announced: the first `early` bytes at once, the rest once the
+// gate opens. A gate that never opens is a body that stalls on an open connection.
+HttpHandler ServeInTwoParts(const std::string& body, std::size_t early, const CGate& gate);
+// Nothing at all until the gate opens, then the whole response. A gate that never opens is
+// a server that accepts and never answers.
+HttpHandler ServeWhenOpen(const std::string& body, const CGate& gate);
 // Answers `challengeStatus` (401 or 407) with a Basic challenge until the request carries
 // `credentialsHeader` with exactly "Basic " + base64(userAndPassword), then the body.
 HttpHandler ServeAfterCredentials(int challengeStatus, const std::string& userAndPassword, const std::string& body);
@@ -121,5 +129,41 @@ std::string Base64(const std::string& bytes);
 // A body of `size` bytes that differ from block to block, so that a lost or repeated
 // block shows.
 std::string PatternBody(std::size_t size);
+
+// ---- Hostile peers: servers that stall, trickle, lie about lengths or never answer ----
+
+// Sends `bytes` exactly as given, then closes the connection: responses that break the
+// rules (no status line, another protocol's banner, contradicting lengths).
+HttpHandler ServeRaw(const std::string& bytes);
+// Sends `response` with its first `atOnce` bytes at once and then one byte every
+// `intervalMs`, until it is all sent or the client (or the server) has gone.
+HttpHandler ServeTrickled(const std::string& response, std::size_t atOnce, DWORD intervalMs);
+// Registers `prefix` + "0" ... `prefix` + (hops - 1), each a 302 to the next number, and
+// `prefix` + hops answered by `last`: a chain of `hops` redirects.
+void ServeRedirectChain(CHttpTestServer& server, const std::string& prefix, int hops, HttpHandler last);
+// A whole 200 response as bytes: its head, with the body's Content-Length, and the body.
+std::string ResponseWithLength(const std::string& body);
+
+// A port on 127.0.0.1 where a TCP connect never completes: the listener's accept queue
+// (backlog 0) is filled at start and never served, so the system drops every further
+// connection request, as a host that does not answer would.
+class CUnansweredPort {
+public:
+    CUnansweredPort();
+    ~CUnansweredPort();
+    CUnansweredPort(const CUnansweredPort&) = delete;
+    CUnansweredPort& operator=(const CUnansweredPort&) = delete;
+
+    unsigned short Port() const { return m_port; }
+    std::string Url(const std::string& path) const;
+    // Whether a connect from this process to the port is still pending after `waitMs`
+    // (the set-up check: false means the system accepted it after all).
+    bool ConnectHangs(DWORD waitMs) const;
+
+private:
+    SOCKET m_listener = INVALID_SOCKET;
+    std::vector<SOCKET> m_fillers;
+    unsigned short m_port = 0;
+};
 
 #endif

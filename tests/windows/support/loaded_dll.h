@@ -11,6 +11,7 @@
 
 using TwoStringExport = int(__cdecl*)(const char*, const char*);
 using ThreeStringExport = int(__cdecl*)(const char*, const char*, const char*);
+using ErrorTextExport = int(__cdecl*)(wchar_t*, int);
 
 class CLoadedDll {
 public:
@@ -25,6 +26,7 @@ public:
     TwoStringExport Unpack() const { return As<TwoStringExport>("Unpack"); }
     ThreeStringExport UnpackMultipaths() const { return As<ThreeStringExport>("UnpackMultipaths"); }
     ThreeStringExport GetFileFromURLExA() const { return As<ThreeStringExport>("GetFileFromURLExA"); }
+    ErrorTextExport GetLastErrorTextW() const { return As<ErrorTextExport>("GetLastErrorTextW"); }
 
 private:
     template <typename Function>
