@@ -45,23 +45,6 @@ void ExpectOneBox(const CDownloadRun& run, const std::string& text)
     EXPECT_TRUE(boxes[0].hasIcon);
 }
 
-// A port on 127.0.0.1 where nothing listens.
-unsigned short ClosedPort()
-{
-    WSADATA data;
-    ::WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::closesocket(probe);
-    ::WSACleanup();
-    return ntohs(address.sin_port);
-}
-
 // 200 with the full length announced: the first `early` bytes at once, the rest once the
 // gate opens.
 HttpHandler ServeInTwoParts(const std::string& body, std::size_t early, const CGate& gate)

@@ -2,6 +2,7 @@
 // standard output the test reads through a pipe, as an installer's log window would.
 #include "child_process.h"
 #include "scratch_folder.h"
+#include "test_pack.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct Member {
-    std::string name;
-    std::string bytes;
-};
-
-// A pack laid out by hand, blank padded: the 120-byte header with the count, one 120-byte
-// slot per member (name at 0, size at 100), then the data.
-std::string BuildPack(const std::vector<Member>& members)
-{
-    std::string header = std::to_string(members.size());
-    header.resize(120, ' ');
-    std::string pack = header;
-    std::string data;
-    for (const Member& member : members) {
-        std::string slot = member.name;
-        slot.resize(100, ' ');
-        slot += std::to_string(member.bytes.size());
-        slot.resize(120, ' ');
-        pack += slot;
-        data += member.bytes;
-    }
-    return pack + data;
-}
-
-// The DLL prints through the C run-time's standard output, which is in text mode: each
-// line end reaches the pipe as CR LF.
-std::string Crlf(const std::string& text)
-{
-    std::string converted;
-    for (char c : text) {
-        if (c == '\n') {
-            converted += '\r';
-        }
-        converted += c;
-    }
-    return converted;
-}
 
 const std::vector<Member> kWorkedExample = {
     {"readme.txt", "Read me now."},

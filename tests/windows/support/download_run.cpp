@@ -15,14 +15,20 @@ const int kPasswordEdit = 1028;
 } // namespace
 
 CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy)
-    : m_recorder(std::move(spy))
+    : CDownloadRun(
+          [url, destPath](const CLoadedDll& dll) { return dll.GetFileFromURL()(url.c_str(), destPath.c_str()); },
+          std::move(spy))
+{
+}
+
+CDownloadRun::CDownloadRun(DownloadCallOn call, DialogMessageSpy spy) : m_recorder(std::move(spy))
 {
     if (!m_dll.Loaded()) {
         ADD_FAILURE() << "installhelper.dll cannot be loaded: error " << ::GetLastError();
         m_finished = true;
         return;
     }
-    m_host = std::thread([this, url, destPath] { RunHostThread(url, destPath); });
+    m_host = std::thread([this, call = std::move(call)] { RunHostThread(call); });
 }
 
 CDownloadRun::~CDownloadRun()
@@ -32,10 +38,10 @@ CDownloadRun::~CDownloadRun()
     }
 }
 
-void CDownloadRun::RunHostThread(const std::string& url, const std::string& destPath)
+void CDownloadRun::RunHostThread(const DownloadCallOn& call)
 {
     int result = -1;
-    m_recorder.RecordDuring([&] { result = m_dll.GetFileFromURL()(url.c_str(), destPath.c_str()); });
+    m_recorder.RecordDuring([&] { result = call(m_dll); });
     std::lock_guard<std::mutex> lock(m_mutex);
     m_result = result;
     m_finished = true;
@@ -128,6 +134,18 @@ void CDownloadRun::ClickCancel()
     HWND dialog = Dialog();
     ASSERT_NE(dialog, nullptr) << "no download dialog to cancel";
     ::PostMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+void CDownloadRun::DismissWindowsUntilFinished()
+{
+    while (!Finished()) {
+        for (HWND window : TopLevelWindowsOf(::GetCurrentProcessId())) {
+            if (WindowClassName(window) == "#32770") {
+                ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+        }
+        ::Sleep(50);
+    }
 }
 
 void CDownloadRun::ClickCloseBox()

@@ -1,4 +1,5 @@
-// One call of GetFileFromURL on a host thread of the test process, and what a person at
+// One download call (GetFileFromURL, or any of its twins) on a host thread of the test
+// process, and what a person at
 // the screen would see and do meanwhile: the download dialog's controls, its message
 // boxes (recorded and answered OK), the Cancel button, the close box and the credentials
 // dialog. Every change that reaches the dialog's controls is recorded in order, by the
@@ -18,9 +19,14 @@
 #include <thread>
 #include <vector>
 
+// The call, made on the host thread with the loaded DLL; it answers the export's result.
+using DownloadCallOn = std::function<int(const CLoadedDll& dll)>;
+
 class CDownloadRun {
 public:
+    // GetFileFromURL(url, destPath).
     CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy = nullptr);
+    explicit CDownloadRun(DownloadCallOn call, DialogMessageSpy spy = nullptr);
     // Waits for the call to return.
     ~CDownloadRun();
     CDownloadRun(const CDownloadRun&) = delete;
@@ -51,12 +57,15 @@ public:
     // What a person does: click Cancel, click the close box, answer the credentials
     // dialog (which waits until it shows).
     void ClickCancel();
+    // Cancels every dialog and box of the process until the call has returned: the way out
+    // of a call that waits for a person where none should be asked.
+    void DismissWindowsUntilFinished();
     void ClickCloseBox();
     bool AnswerCredentials(const std::string& user, const std::string& password);
     bool DeclineCredentials();
 
 private:
-    void RunHostThread(const std::string& url, const std::string& destPath);
+    void RunHostThread(const DownloadCallOn& call);
     HWND CredentialsDialog() const;
 
     CLoadedDll m_dll;
