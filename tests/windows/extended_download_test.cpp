@@ -20,6 +20,7 @@ namespace {
 
 const char kTitle[] = "Dunmeric ";
 const char kNoValidHttpResponse[] = "Failed to receive a valid HTTP response from the server";
+const char kBadUrl[] = "The address is not a URL that can be downloaded";
 const wchar_t kNonAnsiFolder[] = L"Instal\u0142 \u03A9";
 
 std::wstring Wide(const std::string& ascii)
@@ -68,7 +69,7 @@ bool SawTopLevelDialog(const std::vector<SeenWindow>& windows)
 
 struct SilentCase {
     const char* label;
-    enum Answer { File, NotFound, Refused, Unauthorized, FolderMissing } answer;
+    enum Answer { File, NotFound, Refused, Unauthorized, CutShort, FolderMissing } answer;
     int result;
     std::string errorText;
 };
@@ -100,6 +101,13 @@ TEST_P(SilentDownload, ShowsNoWindowAndSaysWhyInTheErrorText)
         break;
     case SilentCase::Unauthorized:
         server.On("/file", ServeAfterCredentials(401, "setup:s3cret", body));
+        break;
+    case SilentCase::CutShort:
+        server.On("/file", [&body](CHttpExchange& exchange) {
+            exchange.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                          body.substr(0, 5000));
+            exchange.CloseAfter();
+        });
         break;
     }
     const std::string url = c.answer == SilentCase::Refused
@@ -171,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentCase{"RefusedConnection", SilentCase::Refused, 1,
                                  "An error occurred connecting to the server, Error:12029"},
                       SilentCase{"Unauthorized", SilentCase::Unauthorized, 1, kNoValidHttpResponse},
+                      SilentCase{"BodyCutShort", SilentCase::CutShort, 1,
+                                 "An error occurred while downloading the file, Error:12030"},
                       SilentCase{"DestinationFolderMissing", SilentCase::FolderMissing, 1,
                                  "An error occured while opening the file to be downloaded, Error:3"}),
     [](const ::testing::TestParamInfo<SilentCase>& param) { return std::string(param.param.label); });
@@ -229,6 +239,7 @@ struct RefusalCase {
     bool nullDest;
     std::wstring options;
     std::string errorText;
+    const wchar_t* url = nullptr; // instead of the server's file
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out)
@@ -246,8 +257,8 @@ TEST_P(DownloadRefusal, FailsAtOnceAndNamesWhy)
     CHttpTestServer server;
     server.On("/file", ServeBody("never"));
     CScratchFolder scratch;
-    const std::string url = server.Url("/file");
-    const std::wstring wideUrl = Wide(url);
+    const std::wstring wideUrl = c.url != nullptr ? std::wstring(c.url) : Wide(server.Url("/file"));
+    const std::string url = AnsiFromWide(wideUrl);
     const std::string dest = scratch.Path("file.bin");
     const std::wstring wideDest = WideFromAnsi(dest);
     const std::string options = AnsiFromWide(c.options);
@@ -293,7 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NullUrlW", true, true, false, L"/silent", "The argument url is missing (a null pointer)"},
         RefusalCase{"NullDestW", true, false, true, L"", "The argument destPath is missing (a null pointer)"},
         RefusalCase{"NullUrlA", false, true, false, L"", "The argument url is missing (a null pointer)"},
-        RefusalCase{"NullDestA", false, false, true, L"/silent", "The argument destPath is missing (a null pointer)"}),
+        RefusalCase{"NullDestA", false, false, true, L"/silent", "The argument destPath is missing (a null pointer)"},
+        // An unassigned character in the host name: no international domain name.
+        RefusalCase{"UrlWithoutAsciiForm", true, false, false, L"", kBadUrl, L"http://\u0378x.example/file"},
+        RefusalCase{"NoUrlAtAll", false, false, false, L"/silent", kBadUrl, L""}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.label); });
 
 // Names in any case, blanks of any kind and number between them, the limits of /timeout,
@@ -319,6 +333,37 @@ TEST(DownloadOptions, AcceptedInAnyCaseAndSpacing)
         [&](const CLoadedDll& dll) { return dll.GetFileFromURLExW()(url.c_str(), dest.c_str(), nullptr); });
     EXPECT_EQ(run.Result(), 0);
     EXPECT_TRUE(run.DialogShown());
+}
+
+// Without /silent the text says what ended the dialog, also where no box did: the user's
+// Cancel, a text that is no URL (no dialog at all).
+TEST(DownloadWithDialog, ErrorTextNamesACancelAndABadUrl)
+{
+    CGate gate;
+    CHttpTestServer server;
+    server.On("/file", [&gate](CHttpExchange& exchange) {
+        if (exchange.Wait(gate)) {
+            exchange.Respond(200, "OK", {}, "late");
+        }
+    });
+    CScratchFolder scratch;
+    const std::wstring dest = scratch.WidePrefix() + L"file.bin";
+    std::wstring errorText;
+    {
+        CDownloadRun run(CallOf({true, server.Url("/file"), dest, L""}, errorText));
+        ASSERT_TRUE(run.WaitUntil([&] { return !server.Requests().empty() && run.Dialog() != nullptr; }, "the request"));
+        run.ClickCancel();
+        EXPECT_EQ(run.Result(), 1);
+        gate.Open();
+        EXPECT_TRUE(run.Boxes().empty());
+    }
+    EXPECT_EQ(Utf8FromWide(errorText), "The download was cancelled");
+
+    CDownloadRun run(CallOf({false, ":", dest, L""}, errorText));
+    EXPECT_EQ(run.Result(), 1);
+    EXPECT_FALSE(run.DialogShown());
+    EXPECT_TRUE(run.Boxes().empty());
+    EXPECT_EQ(Utf8FromWide(errorText), kBadUrl);
 }
 
 // The wide twin has no error text: a null argument is the failure result, and nothing else.

@@ -356,38 +356,43 @@ class UnpackSilent : public ::testing::TestWithParam<bool> {};
 
 // Without /silent the two-prefix form shows the "Setup" box for a member that cannot be
 // written, as UnpackMultipaths does, and the log sees it: the log is looking. With /silent
-// the process makes no window of any kind; the lines are the same.
+// the process makes no window of any kind; the lines are the same. The wide call's second
+// prefix is beyond the ANSI code page: its lines show '?', its box and error text the real
+// name.
 TEST_P(UnpackSilent, MemberThatCannotBeWrittenShowsNoWindow)
 {
     const bool silent = GetParam();
+    ASSERT_TRUE(OutsideAnsiCodePage(kOmega));
     for (const Family& family : {kUnpackExW, kUnpackExA}) {
         CScratchFolder scratch;
         WriteWholeFile(scratch.Path("three.pak"),
                        BuildPack({{"a.txt", "first"}, {"missing\\b.txt", "second"}, {"c.txt", "third"}}));
         CScratchFolder first;
-        CScratchFolder other;
-        const std::wstring otherPrefix = other.WidePrefix();
-        const std::string blocked = other.Path("missing\\b.txt");
+        const std::wstring otherPrefix = scratch.WidePrefix() + (family.wide ? kNonAnsiFolder : L"plain") + L"\\";
+        ASSERT_TRUE(MakeFolder(otherPrefix));
+        const std::wstring blocked = otherPrefix + L"missing\\b.txt";
 
         ChildRun run = RunUnpack(family, scratch.WidePrefix() + L"three.pak", first.WidePrefix(), &otherPrefix,
                                  silent ? L"/silent" : L"");
 
+        const std::string shownBlocked = AnsiFromWide(blocked);
         EXPECT_EQ(run.output,
                   Crlf("Preparing to unpack 3 files\n"
                        "Unpacking " + first.Path("a.txt") + " (5 bytes)OK, written=5 bytes\n"
-                       "Unpacking " + blocked + " (6 bytes)Cannot open " + blocked + "\n"
-                       "Unpacking " + other.Path("c.txt") + " (5 bytes)OK, written=5 bytes\n") +
+                       "Unpacking " + shownBlocked + " (6 bytes)Cannot open " + shownBlocked + "\n"
+                       "Unpacking " + AnsiFromWide(otherPrefix) + "c.txt (5 bytes)OK, written=5 bytes\n") +
                       ResultLines(family.exportName, 0, true,
-                                  "1 of the files in the pack were not written whole; the first is " + blocked))
+                                  "1 of the files in the pack were not written whole; the first is " +
+                                      Utf8FromWide(blocked)))
             << family.exportName;
-        EXPECT_EQ(ReadWholeFile(other.Path("c.txt")), "third");
+        EXPECT_EQ(ReadWholeFile(otherPrefix + L"c.txt"), "third");
         if (silent) {
             EXPECT_TRUE(run.boxes.empty()) << family.exportName;
             EXPECT_TRUE(run.windows.empty()) << family.exportName << ": " << DescribeWindows(run.windows);
         } else {
             ASSERT_EQ(run.boxes.size(), 1u) << family.exportName;
             EXPECT_EQ(run.boxes[0].caption, "Setup");
-            EXPECT_EQ(run.boxes[0].text, "Cannot write file: " + blocked +
+            EXPECT_EQ(run.boxes[0].text, "Cannot write file: " + Utf8FromWide(blocked) +
                                              ".  Please quit all applications and rerun this installation.");
             EXPECT_FALSE(run.windows.empty()) << family.exportName << ": the window log saw no box";
         }
