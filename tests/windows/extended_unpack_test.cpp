@@ -241,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"SizeIsNoNumber",
                    BuildPack({}).replace(0, 1, "2") + SlotText("a.txt", "five") + SlotText("b.txt", "1") + "firstb",
                    1, 0, "2 of the files in the pack were not written whole; the first is {PREFIX}a.txt", {}},
+        StrictCase{"CountIsNoNumber", std::string(120, ' ').replace(0, 3, "abc"), 1, 0,
+                   "The pack file {PACK} is damaged: 0 of its files could not be unpacked", {}},
         StrictCase{"PackMissing", "", 0, 0, "The pack file {PACK} cannot be opened for reading and writing", {}}),
     [](const ::testing::TestParamInfo<StrictCase>& param) { return std::string(param.param.label); });
 

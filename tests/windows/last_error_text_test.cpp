@@ -113,6 +113,12 @@ TEST_F(LastErrorText, IsKeptPerThreadReplacedByEachCallAndEmptyAfterASuccess)
     ASSERT_EQ(FailUnpack(dll, L"/silent /silent"), 0);
     EXPECT_EQ(dll.LastErrorText(), L"The option /silent is given twice");
 
+    // The three exports and their wide twins neither set nor clear it.
+    EXPECT_EQ(dll.UnpackW()(pack.c_str(), scratch.WidePrefix().c_str()), 1);
+    EXPECT_EQ(dll.Unpack()("C:\\no such.pak", "C:\\"), 0);
+    EXPECT_EQ(dll.UnpackMultipathsW()(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(dll.LastErrorText(), L"The option /silent is given twice");
+
     ASSERT_EQ(dll.UnpackExW()(pack.c_str(), scratch.WidePrefix().c_str(), nullptr, L"/silent"), 1);
     EXPECT_EQ(dll.GetLastErrorTextW()(nullptr, 0), 0);
     int answer = -1;
