@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "dialog_recorder.h"
 #include "scratch_folder.h"
+#include "unique_handle.h"
 #include "wide_text.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -86,8 +86,7 @@ Tree InstalledFiles()
     };
 }
 
-// Installs the example with `arguments`, gives up on a run that takes longer than a
-// minute (a window nobody answers), and checks the folder and the log.
+// One run of the installer and what it left.
 struct Installation {
     ChildRun run;
     std::wstring target;
@@ -95,6 +94,8 @@ struct Installation {
     std::vector<std::string> log;  // install.log
 };
 
+// Installs the example with `arguments` into a new folder for the case; a run that takes
+// longer than a minute (a window that nobody answers) is ended as a failure.
 Installation Install(const std::string& caseName, const std::vector<std::wstring>& arguments,
                      ChildOptions options)
 {
@@ -110,9 +111,8 @@ Installation Install(const std::string& caseName, const std::vector<std::wstring
         if (!stopped && std::chrono::steady_clock::now() > deadline) {
             stopped = true;
             ADD_FAILURE() << "the installer did not end within a minute";
-            HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, processId);
-            ::TerminateProcess(process, 99);
-            ::CloseHandle(process);
+            CKernelHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+            ::TerminateProcess(process.get(), 99);
         }
     };
     // NSIS wants /D= last and unquoted.
