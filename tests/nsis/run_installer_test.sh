@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the example installer with makensis, runs it silently under Wine against a local
-# HTTP server and a sample pack, and checks what it installed and logged.
-#   run_installer_test.sh SOURCE_DIR WINE_RUN DLL WORK_DIR
+# Builds the example installers with makensis against a local HTTP server and a sample
+# pack, and runs them under Wine. The 8-bit example runs silently, and the script checks
+# what it installed and logged. The Unicode example runs silently and interactively from
+# TEST_EXE (nsis_installer_tests), which watches its windows, clicks its pages and checks
+# its folder beyond the ANSI code page.
+#   run_installer_test.sh SOURCE_DIR WINE_RUN DLL WORK_DIR TEST_EXE
 set -euo pipefail
-source_dir=$1 wine_run=$2 dll=$3 work=$4
+source_dir=$1 wine_run=$2 dll=$3 work=$4 test_exe=$5
 
 rm -rf "$work"
 mkdir -p "$work/site" "$work/target"
@@ -56,4 +59,15 @@ check all/corvane.exe 'MZprogram!'
 check all/docs/guide.txt 'The guide'
 check data/latest.txt 'latest components list'
 [ ! -e "$work/target/data/corvane.exe" ] || fail "the first member went to the other folder"
+echo "installer test: the 8-bit example passed"
+
+# The Unicode example; its release notes are not on the server (404).
+makensis -V2 -INPUTCHARSET UTF8 \
+    "-DDLL=$dll" "-DPACK=$work/components.pak" \
+    "-DURL=http://127.0.0.1:$port/latest.txt" "-DNOTES_URL=http://127.0.0.1:$port/notes.txt" \
+    "-DOUTFILE=$work/corvane-setup.exe" \
+    "$source_dir/examples/nsis/installhelper-unicode-example.nsi"
+mkdir -p "$work/unicode"
+IH_NSIS_INSTALLER=$(winpath "$work/corvane-setup.exe") IH_NSIS_WORK=$(winpath "$work/unicode") \
+    "$wine_run" "$test_exe" || fail "the Unicode example failed"
 echo "installer test: passed"

@@ -20,8 +20,6 @@
 
 namespace {
 
-using GetLastErrorTextExport = int(__cdecl*)(char*, int);
-
 const char kRetryingIn4[] = "The connection broke; trying again in 4 sec";
 const char kLastModified[] = "Tue, 01 Dec 2026 10:00:00 GMT";
 
@@ -51,10 +49,8 @@ ExCall DownloadEx(const std::string& url, const std::string& dest, const std::st
     const auto start = std::chrono::steady_clock::now();
     call.result = dll.GetFileFromURLExA()(url.c_str(), dest.c_str(), options.c_str());
     call.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    auto lastErrorText = reinterpret_cast<GetLastErrorTextExport>(
-        reinterpret_cast<void*>(dll.Export("GetLastErrorTextA")));
     char text[512] = {};
-    lastErrorText(text, sizeof text);
+    dll.GetLastErrorTextA()(text, sizeof text);
     call.errorText = text;
     return call;
 }

@@ -45,23 +45,6 @@ void ExpectOneBox(const CDownloadRun& run, const std::string& text)
     EXPECT_TRUE(boxes[0].hasIcon);
 }
 
-// A port on 127.0.0.1 where nothing listens.
-unsigned short ClosedPort()
-{
-    WSADATA data;
-    ::WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::closesocket(probe);
-    ::WSACleanup();
-    return ntohs(address.sin_port);
-}
-
 // The user's proxy settings, which the download's session takes from the system, pointed
 // at one proxy for the life of the object and put back afterwards.
 class CProxySetting {

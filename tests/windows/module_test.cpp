@@ -1,5 +1,7 @@
 // installhelper.dll as a host meets it: loading, the exports and their calling
 // convention, the process error mode, the version block and the string table.
+// winsock2.h (through the server) must come before windows.h.
+#include "http_test_server.h"
 #include "builtin_strings.h"
 #include "loaded_dll.h"
 #include "scratch_folder.h"
@@ -8,20 +10,49 @@
 
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-TEST(ModuleTest, ExportsAreFoundByTheirPlainNames)
+const std::set<std::string> kExportNames = {
+    "GetFileFromURL",    "Unpack",    "UnpackMultipaths",                          // the three
+    "GetFileFromURLW",   "UnpackW",   "UnpackMultipathsW",                         // their wide twins
+    "GetFileFromURLExW", "GetFileFromURLExA", "UnpackExW", "UnpackExA",            // the extended calls
+    "GetLastErrorTextW", "GetLastErrorTextA",
+};
+
+// The names in the loaded module's export directory.
+std::set<std::string> ExportDirectoryNames(HMODULE module)
+{
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    std::set<std::string> names;
+    if (entry.VirtualAddress == 0) {
+        return names;
+    }
+    const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+    const auto* nameAddresses = reinterpret_cast<const DWORD*>(base + directory->AddressOfNames);
+    for (DWORD i = 0; i < directory->NumberOfNames; ++i) {
+        names.insert(reinterpret_cast<const char*>(base + nameAddresses[i]));
+    }
+    return names;
+}
+
+TEST(ModuleTest, ExportsAreFoundByTheirPlainNamesAndThereAreNoOthers)
 {
     CLoadedDll dll;
     ASSERT_TRUE(dll.Loaded()) << "error " << ::GetLastError();
-    for (const char* name : {"GetFileFromURL", "Unpack", "UnpackMultipaths"}) {
-        EXPECT_NE(dll.Export(name), nullptr) << name;
+    for (const std::string& name : kExportNames) {
+        EXPECT_NE(dll.Export(name.c_str()), nullptr) << name;
     }
+    EXPECT_EQ(ExportDirectoryNames(dll.Module()), kExportNames);
     // Decorated forms would mean the .def file was not used.
-    for (const char* name : {"_Unpack", "Unpack@8", "_Unpack@8", "UnpackMultipaths@12"}) {
+    for (const char* name : {"_Unpack", "Unpack@8", "_Unpack@8", "UnpackMultipaths@12", "_UnpackW", "UnpackExW@16",
+                             "GetFileFromURLExA@12", "GetLastErrorTextW@8"}) {
         EXPECT_EQ(dll.Export(name), nullptr) << name;
     }
 }
@@ -67,10 +98,73 @@ TEST(ModuleTest, UnpackExportsAreCdeclAndAnswerFull32BitResults)
         {"UnpackMultipaths", 3, missing, 0},
     };
     for (const Case& c : cases) {
-        RawCall call = CallRaw(dll.Export(c.exportName), c.packPath.c_str(), scratch.Prefix().c_str(),
-                               scratch.Prefix().c_str(), c.argumentCount);
+        const std::vector<const void*> arguments = {c.packPath.c_str(), scratch.Prefix().c_str(),
+                                                    scratch.Prefix().c_str()};
+        RawCall call = CallRaw(dll.Export(c.exportName),
+                               {arguments.begin(), arguments.begin() + c.argumentCount});
         EXPECT_EQ(call.eax, c.expected) << c.exportName << " " << c.packPath;
         EXPECT_EQ(call.stackMovedBy, 4 * c.argumentCount) << c.exportName << " removed its own arguments";
+    }
+}
+
+// The same for the wide twins, the extended calls and the error text: cdecl, and every
+// result exactly what it says in the whole register, success and failure alike.
+TEST(ModuleTest, NewExportsAreCdeclAndAnswerFull32BitResults)
+{
+    CLoadedDll dll;
+    ASSERT_TRUE(dll.Loaded());
+    CHttpTestServer server;
+    server.On("/file", ServeBody("the file"));
+    CScratchFolder scratch;
+    const std::string pack = scratch.Path("empty.pak");
+    WriteWholeFile(pack, "0");
+    const std::string missing = scratch.Path("missing.pak");
+    const std::string prefix = scratch.Prefix();
+    const std::string url = server.Url("/file");
+    const std::string dest = scratch.Path("file.bin");
+    const std::wstring widePack = scratch.WidePrefix() + L"empty.pak";
+    const std::wstring wideMissing = scratch.WidePrefix() + L"missing.pak";
+    const std::wstring widePrefix = scratch.WidePrefix();
+    const std::wstring wideUrl(url.begin(), url.end());
+    const std::wstring wideDest = scratch.WidePrefix() + L"file.bin";
+    const std::wstring silent = L"/silent";
+    const std::wstring unknown = L"/unknown";
+
+    struct Case {
+        const char* exportName;
+        std::vector<const void*> arguments;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"GetFileFromURLW", {wideUrl.c_str(), wideDest.c_str()}, 0},
+        {"GetFileFromURLW", {L"", wideDest.c_str()}, 1},
+        {"GetFileFromURLExW", {wideUrl.c_str(), wideDest.c_str(), silent.c_str()}, 0},
+        {"GetFileFromURLExW", {wideUrl.c_str(), wideDest.c_str(), unknown.c_str()}, 1},
+        {"GetFileFromURLExA", {url.c_str(), dest.c_str(), "/silent"}, 0},
+        {"GetFileFromURLExA", {nullptr, dest.c_str(), "/silent"}, 1},
+        {"UnpackW", {widePack.c_str(), widePrefix.c_str()}, 1},
+        {"UnpackW", {wideMissing.c_str(), widePrefix.c_str()}, 0},
+        {"UnpackMultipathsW", {widePack.c_str(), widePrefix.c_str(), widePrefix.c_str()}, 1},
+        {"UnpackMultipathsW", {wideMissing.c_str(), widePrefix.c_str(), widePrefix.c_str()}, 0},
+        {"UnpackExW", {widePack.c_str(), widePrefix.c_str(), nullptr, nullptr}, 1},
+        {"UnpackExW", {wideMissing.c_str(), widePrefix.c_str(), widePrefix.c_str(), silent.c_str()}, 0},
+        {"UnpackExA", {pack.c_str(), prefix.c_str(), prefix.c_str(), "/silent"}, 1},
+        {"UnpackExA", {missing.c_str(), prefix.c_str(), nullptr, nullptr}, 0},
+    };
+    for (const Case& c : cases) {
+        RawCall call = CallRaw(dll.Export(c.exportName), c.arguments);
+        EXPECT_EQ(call.eax, c.expected) << c.exportName << " with " << c.arguments.size() << " arguments";
+        EXPECT_EQ(call.stackMovedBy, static_cast<std::int32_t>(4 * c.arguments.size()))
+            << c.exportName << " removed its own arguments";
+    }
+
+    // The error text's length: the last call above failed with a text.
+    const std::size_t length = dll.LastErrorText().size();
+    ASSERT_GT(length, 0u);
+    for (const char* name : {"GetLastErrorTextW", "GetLastErrorTextA"}) {
+        RawCall call = CallRaw(dll.Export(name), {nullptr, reinterpret_cast<const void*>(0)});
+        EXPECT_EQ(call.eax, length) << name;
+        EXPECT_EQ(call.stackMovedBy, 8) << name << " removed its own arguments";
     }
 }
 

@@ -2,6 +2,7 @@
 // server, object and port that the connection and the request get from the others. It
 // runs on the system's own URL canonicaliser and cracker, so it runs under Wine.
 #include "url_split.h"
+#include "wide_url.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,31 @@ TEST(UrlSplit, UserNameAndPasswordAreNotPartOfTheServer)
         {"http://user:secret@example.test/file", true, kServiceHttp, "example.test", "/file", 80},
         {"http://user@example.test:8080/file", true, kServiceHttp, "example.test", "/file", 8080},
     });
+}
+
+// The URL of a wide call in the form its request carries: the host through the system's
+// own conversion of international domain names, the rest percent-encoded as UTF-8.
+TEST(WideUrl, HostThroughTheSystemsConversionTheRestPercentEncoded)
+{
+    struct Case {
+        const wchar_t* url;
+        bool converted;
+        const char* ascii;
+    };
+    const Case cases[] = {
+        {L"http://b\u00FCcher.example/\u03A9.txt", true, "http://xn--bcher-kva.example/%CE%A9.txt"},
+        {L"https://M\u00FCnchen.example:8443/a?b=\u00E9", true, "https://xn--mnchen-3ya.example:8443/a?b=%C3%A9"},
+        {L"http://127.0.0.1:8080/plain?x=1", true, "http://127.0.0.1:8080/plain?x=1"},
+        // An unassigned character: no international domain name.
+        {L"http://\u0378x.example/", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string ascii;
+        EXPECT_EQ(WideUrlToAscii(c.url, ascii), c.converted) << ascii;
+        if (c.converted) {
+            EXPECT_EQ(ascii, c.ascii);
+        }
+    }
 }
 
 } // namespace

@@ -6,27 +6,41 @@
 
 #include <mutex>
 
-std::string QuoteArgument(const std::string& argument)
+namespace {
+
+// One argument for a Windows command line: as it stands when nothing in it needs quotes
+// (some programs, NSIS installers among them, take only "/S", not "\"/S\""), else quoted.
+std::wstring QuoteArgument(const std::wstring& argument)
 {
-    std::string quoted = "\"";
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+        return argument;
+    }
+    std::wstring quoted = L"\"";
     std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
             ++backslashes;
             continue;
         }
-        if (c == '"') {
-            quoted.append(backslashes * 2 + 1, '\\');
+        if (c == L'"') {
+            quoted.append(backslashes * 2 + 1, L'\\');
         } else {
-            quoted.append(backslashes, '\\');
+            quoted.append(backslashes, L'\\');
         }
         backslashes = 0;
         quoted += c;
     }
-    quoted.append(backslashes * 2, '\\');
-    quoted += '"';
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
     return quoted;
 }
+
+bool IsFullPath(const std::string& path)
+{
+    return path.size() > 2 && (path[1] == ':' || (path[0] == '\\' && path[1] == '\\'));
+}
+
+} // namespace
 
 std::string TestProgramFolder()
 {
@@ -37,6 +51,16 @@ std::string TestProgramFolder()
 }
 
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::wstring> wide;
+    for (const std::string& argument : arguments) {
+        wide.push_back(WideFromAnsi(argument));
+    }
+    return RunChild(program, wide);
+}
+
+ChildRun RunChild(const std::string& program, const std::vector<std::wstring>& arguments,
+                  const ChildOptions& options)
 {
     ChildRun run;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -50,33 +74,40 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
     CKernelHandle writeEnd(pipeWrite);
     ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
-    std::string path = TestProgramFolder() + program;
-    std::string commandLine = QuoteArgument(path);
-    for (const std::string& argument : arguments) {
-        commandLine += ' ';
+    const std::wstring path = WideFromAnsi(IsFullPath(program) ? program : TestProgramFolder() + program);
+    std::wstring commandLine = QuoteArgument(path);
+    for (const std::wstring& argument : arguments) {
+        commandLine += L' ';
         commandLine += QuoteArgument(argument);
     }
+    if (!options.verbatimTail.empty()) {
+        commandLine += L' ' + options.verbatimTail;
+    }
 
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd.get();
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info = {};
-    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-    mutableLine.push_back('\0');
-    BOOL started = ::CreateProcessA(path.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                    nullptr, &startup, &info);
+    std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
+    mutableLine.push_back(L'\0');
+    // Suspended until the window log watches it, so that not even a window made while
+    // the program starts is missed.
+    BOOL started = ::CreateProcessW(path.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                    nullptr, nullptr, &startup, &info);
     DWORD startError = ::GetLastError();
     // Only the child holds the write end now, so the reads below end when it exits.
     writeEnd.reset();
     if (!started) {
-        ADD_FAILURE() << "cannot start " << path << ": error " << startError;
+        ADD_FAILURE() << "cannot start " << Utf8FromWide(path) << ": error " << startError;
         return run;
     }
     CKernelHandle process(info.hProcess);
     CKernelHandle thread(info.hThread);
+    CWindowLog windows(info.dwProcessId);
+    EXPECT_TRUE(windows.Watching()) << "the window log has no hook";
 
     // The pipe is drained by polling, so that whenever it is empty under the lock the
     // output gathered so far is all the child has written.
@@ -99,8 +130,12 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
         drainPipe();
         outputsBeforeBoxes.push_back(run.output);
     });
+    ::ResumeThread(thread.get());
     for (;;) {
         bool exited = ::WaitForSingleObject(process.get(), 5) == WAIT_OBJECT_0;
+        if (options.whileRunning && !exited) {
+            options.whileRunning(info.dwProcessId);
+        }
         std::lock_guard<std::mutex> lock(outputLock);
         bool open = drainPipe();
         if (exited || !open) {
@@ -110,6 +145,7 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
     }
     ::WaitForSingleObject(process.get(), INFINITE);
     ::GetExitCodeProcess(process.get(), &run.exitCode);
+    run.windows = windows.Stop();
     std::vector<CapturedMessageBox> boxes = watcher.Boxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         ChildBox box;

@@ -22,16 +22,38 @@ CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, 
 {
 }
 
+namespace {
+
+DownloadCallOn CallFor(const std::string& url, const std::string& destPath, const HostCall& call)
+{
+    if (!call.extended) {
+        return [url, destPath](const CLoadedDll& dll) { return dll.GetFileFromURL()(url.c_str(), destPath.c_str()); };
+    }
+    return [url, destPath, options = call.options](const CLoadedDll& dll) {
+        if (dll.GetFileFromURLExA() == nullptr) {
+            ADD_FAILURE() << "installhelper.dll has no GetFileFromURLExA";
+            return -1;
+        }
+        return dll.GetFileFromURLExA()(url.c_str(), destPath.c_str(), options.c_str());
+    };
+}
+
+} // namespace
+
 CDownloadRun::CDownloadRun(const std::string& url, const std::string& destPath, const HostCall& call,
                            DialogMessageSpy spy)
-    : m_recorder(std::move(spy))
+    : CDownloadRun(CallFor(url, destPath, call), std::move(spy), call.quitTimer)
+{
+}
+
+CDownloadRun::CDownloadRun(DownloadCallOn call, DialogMessageSpy spy, bool quitTimer) : m_recorder(std::move(spy))
 {
     if (!m_dll.Loaded()) {
         ADD_FAILURE() << "installhelper.dll cannot be loaded: error " << ::GetLastError();
         m_finished = true;
         return;
     }
-    m_host = std::thread([this, url, destPath, call] { RunHostThread(url, destPath, call); });
+    m_host = std::thread([this, call = std::move(call), quitTimer] { RunHostThread(call, quitTimer); });
 }
 
 CDownloadRun::~CDownloadRun()
@@ -50,30 +72,20 @@ const UINT kHostTimerMs = 20;
 
 } // namespace
 
-void CDownloadRun::RunHostThread(const std::string& url, const std::string& destPath, const HostCall& call)
+void CDownloadRun::RunHostThread(const DownloadCallOn& call, bool quitTimer)
 {
     MSG message;
     ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue, before anyone posts to it
     t_run = this;
-    const UINT_PTR timer = call.quitTimer ? ::SetTimer(nullptr, 0, kHostTimerMs, OnHostTimer) : 0;
+    const UINT_PTR timer = quitTimer ? ::SetTimer(nullptr, 0, kHostTimerMs, OnHostTimer) : 0;
     m_hostThreadId.store(::GetCurrentThreadId());
 
     int result = -1;
     std::wstring errorText;
     m_recorder.RecordDuring([&] {
-        if (!call.extended) {
-            result = m_dll.GetFileFromURL()(url.c_str(), destPath.c_str());
-            return;
-        }
-        if (m_dll.GetFileFromURLExA() == nullptr || m_dll.GetLastErrorTextW() == nullptr) {
-            ADD_FAILURE() << "installhelper.dll has no GetFileFromURLExA or GetLastErrorTextW";
-            return;
-        }
-        result = m_dll.GetFileFromURLExA()(url.c_str(), destPath.c_str(), call.options.c_str());
-        const int length = m_dll.GetLastErrorTextW()(nullptr, 0);
-        std::vector<wchar_t> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
-        m_dll.GetLastErrorTextW()(text.data(), static_cast<int>(text.size()));
-        errorText = text.data();
+        result = call(m_dll);
+        // Read on this thread, as a host that logs it would: the text is kept per thread.
+        errorText = m_dll.LastErrorText();
     });
 
     if (timer != 0) {
@@ -211,6 +223,18 @@ void CDownloadRun::ClickCancel()
     HWND dialog = Dialog();
     ASSERT_NE(dialog, nullptr) << "no download dialog to cancel";
     ::PostMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+void CDownloadRun::DismissWindowsUntilFinished()
+{
+    while (!Finished()) {
+        for (HWND window : TopLevelWindowsOf(::GetCurrentProcessId())) {
+            if (WindowClassName(window) == "#32770") {
+                ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+        }
+        ::Sleep(50);
+    }
 }
 
 void CDownloadRun::ClickCloseBox()

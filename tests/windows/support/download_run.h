@@ -1,5 +1,5 @@
-// One call of GetFileFromURL (or GetFileFromURLExA) on a host thread of the test process,
-// and what a person at the screen would see and do meanwhile: the download dialog's
+// One download call (GetFileFromURL, or any of its twins) on a host thread of the test
+// process, and what a person at the screen would see and do meanwhile: the download dialog's
 // controls, its message boxes (recorded and answered OK), the Cancel button, the close box
 // and the credentials dialog. Every change that reaches the dialog's controls is recorded
 // in order, by the dialog recorder on the host thread. The host thread has a message queue
@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+// The call, made on the host thread with the loaded DLL; it answers the export's result.
+using DownloadCallOn = std::function<int(const CLoadedDll& dll)>;
+
 // How the host thread calls the DLL.
 struct HostCall {
     // GetFileFromURLExA with these options instead of GetFileFromURL; the thread then reads
@@ -37,6 +40,8 @@ public:
     CDownloadRun(const std::string& url, const std::string& destPath, DialogMessageSpy spy = nullptr);
     CDownloadRun(const std::string& url, const std::string& destPath, const HostCall& call,
                  DialogMessageSpy spy = nullptr);
+    // Any call; quitTimer as in HostCall.
+    explicit CDownloadRun(DownloadCallOn call, DialogMessageSpy spy = nullptr, bool quitTimer = false);
     // Waits for the call to return.
     ~CDownloadRun();
     CDownloadRun(const CDownloadRun&) = delete;
@@ -45,7 +50,8 @@ public:
     // Waits for the call to return and answers its result.
     int Result();
     bool Finished() const;
-    // After an extended call has returned: its error text (empty after a success).
+    // After the call has returned: the thread's error text of the extended calls (empty
+    // after a success).
     std::wstring ErrorText() const;
 
     std::vector<DisplayEvent> Events() const { return m_recorder.Events(); }
@@ -69,6 +75,9 @@ public:
     // What a person does: click Cancel, click the close box, answer the credentials
     // dialog (which waits until it shows).
     void ClickCancel();
+    // Cancels every dialog and box of the process until the call has returned: the way out
+    // of a call that waits for a person where none should be asked.
+    void DismissWindowsUntilFinished();
     void ClickCloseBox();
     bool AnswerCredentials(const std::string& user, const std::string& password);
     bool DeclineCredentials();
@@ -84,7 +93,7 @@ public:
     WPARAM QuitCodeAfterReturn() const;
 
 private:
-    void RunHostThread(const std::string& url, const std::string& destPath, const HostCall& call);
+    void RunHostThread(const DownloadCallOn& call, bool quitTimer);
     static void CALLBACK OnHostTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
     HWND CredentialsDialog() const;
 

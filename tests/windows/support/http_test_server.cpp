@@ -436,3 +436,19 @@ bool CUnansweredPort::ConnectHangs(DWORD waitMs) const
     ::closesocket(probe);
     return pending;
 }
+
+unsigned short ClosedPort()
+{
+    WSADATA data;
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::closesocket(probe);
+    ::WSACleanup();
+    return ntohs(address.sin_port);
+}

@@ -126,6 +126,9 @@ HttpHandler ServeAfterCredentials(int challengeStatus, const std::string& userAn
 
 std::string Base64(const std::string& bytes);
 
+// A port on 127.0.0.1 where nothing listens.
+unsigned short ClosedPort();
+
 // A body of `size` bytes that differ from block to block, so that a lost or repeated
 // block shows.
 std::string PatternBody(std::size_t size);

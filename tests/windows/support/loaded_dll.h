@@ -8,10 +8,17 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using TwoStringExport = int(__cdecl*)(const char*, const char*);
 using ThreeStringExport = int(__cdecl*)(const char*, const char*, const char*);
-using ErrorTextExport = int(__cdecl*)(wchar_t*, int);
+using WideTwoStringExport = int(__cdecl*)(const wchar_t*, const wchar_t*);
+using WideThreeStringExport = int(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*);
+using WideFourStringExport = int(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
+using FourStringExport = int(__cdecl*)(const char*, const char*, const char*, const char*);
+using WideErrorTextExport = int(__cdecl*)(wchar_t*, int);
+using ErrorTextExport = int(__cdecl*)(char*, int);
 
 class CLoadedDll {
 public:
@@ -25,8 +32,18 @@ public:
     TwoStringExport GetFileFromURL() const { return As<TwoStringExport>("GetFileFromURL"); }
     TwoStringExport Unpack() const { return As<TwoStringExport>("Unpack"); }
     ThreeStringExport UnpackMultipaths() const { return As<ThreeStringExport>("UnpackMultipaths"); }
+    WideTwoStringExport GetFileFromURLW() const { return As<WideTwoStringExport>("GetFileFromURLW"); }
+    WideTwoStringExport UnpackW() const { return As<WideTwoStringExport>("UnpackW"); }
+    WideThreeStringExport UnpackMultipathsW() const { return As<WideThreeStringExport>("UnpackMultipathsW"); }
+    WideThreeStringExport GetFileFromURLExW() const { return As<WideThreeStringExport>("GetFileFromURLExW"); }
     ThreeStringExport GetFileFromURLExA() const { return As<ThreeStringExport>("GetFileFromURLExA"); }
-    ErrorTextExport GetLastErrorTextW() const { return As<ErrorTextExport>("GetLastErrorTextW"); }
+    WideFourStringExport UnpackExW() const { return As<WideFourStringExport>("UnpackExW"); }
+    FourStringExport UnpackExA() const { return As<FourStringExport>("UnpackExA"); }
+    WideErrorTextExport GetLastErrorTextW() const { return As<WideErrorTextExport>("GetLastErrorTextW"); }
+    ErrorTextExport GetLastErrorTextA() const { return As<ErrorTextExport>("GetLastErrorTextA"); }
+
+    // The calling thread's error text of the extended calls, whole.
+    std::wstring LastErrorText() const;
 
 private:
     template <typename Function>
@@ -45,9 +62,8 @@ struct RawCall {
     std::int32_t stackMovedBy = 0;
 };
 
-// Pushes the arguments (last first), poisons EAX, calls, and measures the stack pointer
-// before the pushes and right after the return, before anything is popped.
-RawCall CallRaw(FARPROC function, const char* first, const char* second, const char* third = nullptr,
-                int argumentCount = 2);
+// Pushes the arguments (at most four, last first), poisons EAX, calls, and measures the
+// stack pointer before the pushes and right after the return, before anything is popped.
+RawCall CallRaw(FARPROC function, const std::vector<const void*>& arguments);
 
 #endif

@@ -1,5 +1,7 @@
 #include "scratch_folder.h"
 
+#include "wide_text.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -56,4 +58,42 @@ unsigned long long FileSizeOf(const std::string& path)
         return 0;
     }
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::wstring CScratchFolder::WidePrefix() const
+{
+    return WideFromAnsi(m_prefix);
+}
+
+std::string ReadWholeFile(const std::wstring& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool PathExists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeFolder(const std::wstring& path)
+{
+    return ::CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+}
+
+std::map<std::wstring, std::string> TreeBelow(const std::wstring& folder)
+{
+    std::map<std::wstring, std::string> tree;
+    const std::filesystem::path root(folder);
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::wstring relative = it->path().lexically_relative(root).make_preferred().wstring();
+        if (it->is_directory()) {
+            tree[relative + L"\\"] = std::string();
+        } else {
+            tree[relative] = ReadWholeFile(it->path().wstring());
+        }
+    }
+    return tree;
 }

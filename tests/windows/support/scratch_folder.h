@@ -3,6 +3,7 @@
 #ifndef INSTALLHELPER_TESTS_SCRATCH_FOLDER_H
 #define INSTALLHELPER_TESTS_SCRATCH_FOLDER_H
 
+#include <map>
 #include <string>
 
 class CScratchFolder {
@@ -16,6 +17,8 @@ public:
     // The folder's path with a trailing backslash, ready to be used as a prefix.
     const std::string& Prefix() const { return m_prefix; }
     std::string Path(const std::string& name) const { return m_prefix + name; }
+    // The prefix as UTF-16, for the wide calls.
+    std::wstring WidePrefix() const;
 
 private:
     std::string m_prefix;
@@ -26,5 +29,15 @@ void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // 0 when the file does not exist; readable while another handle writes the file.
 unsigned long long FileSizeOf(const std::string& path);
+
+// The same for any path Windows allows.
+std::string ReadWholeFile(const std::wstring& path);
+bool PathExists(const std::wstring& path);
+// Creates a folder; false when it cannot.
+bool MakeFolder(const std::wstring& path);
+
+// Everything below `folder`: each file by its path relative to it, with its bytes, and each
+// folder by its relative path with a trailing backslash, with no bytes.
+std::map<std::wstring, std::string> TreeBelow(const std::wstring& folder);
 
 #endif

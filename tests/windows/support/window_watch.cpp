@@ -1,5 +1,7 @@
 #include "window_watch.h"
 
+#include "wide_text.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -83,8 +85,12 @@ bool IsMessageBox(HWND window)
 CapturedMessageBox DescribeMessageBox(HWND box)
 {
     CapturedMessageBox described;
-    described.caption = WindowText(box);
-    described.text = DialogItemText(box, kMessageTextId);
+    wchar_t text[4096] = {};
+    ::GetWindowTextW(box, text, 4096);
+    described.caption = Utf8FromWide(text);
+    text[0] = L'\0';
+    ::GetDlgItemTextW(box, kMessageTextId, text, 4096);
+    described.text = Utf8FromWide(text);
     ::EnumChildWindows(box, FindVisibleIcon, reinterpret_cast<LPARAM>(&described.hasIcon));
     described.hasOwner = ::GetWindow(box, GW_OWNER) != nullptr;
     return described;

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct CapturedMessageBox {
+    // In UTF-8, as the box shows them (a wide box may show what no 8-bit text can).
     std::string caption;
     std::string text;
     bool hasIcon = false;
