@@ -3,10 +3,14 @@
 ; profile path with such letters), so it passes every path to installhelper.dll as UTF-16
 ; through the W calls. A silent install (/S) has nobody at the screen, so it uses the Ex
 ; calls with /silent: no dialog and no box, ever; a failure is logged with the DLL's own
-; error text, and the unpack result says whether every file was written whole.
+; error text, and the unpack result says whether every file was written whole. The
+; components list is pinned by its SHA-256 (a file with any other content is deleted, not
+; installed) and survives a broken connection: up to three more tries, each going on from
+; the bytes already there when the server allows it.
 ;
 ; makensis -INPUTCHARSET UTF8 -DDLL=path\to\installhelper.dll -DPACK=path\to\components.pak
-;          -DURL=http://server/path/file -DNOTES_URL=http://server/path/notes
+;          -DURL=http://server/path/file -DURL_SHA256=<its 64 hex digits>
+;          -DNOTES_URL=http://server/path/notes
 ;          -DOUTFILE=corvane-setup.exe installhelper-unicode-example.nsi
 ; Run it with /S for a silent install and /D=FOLDER (last, unquoted) for the destination.
 ; Every step is logged in install.log (UTF-16) in the destination folder.
@@ -87,8 +91,10 @@ Section "Install"
         ${EndIf}
         !insertmacro Log "UnpackExW=$0"
 
-        ; 0 means success for the download: the opposite sense of the unpack calls.
-        System::Call '${HELPER}::GetFileFromURLExW(w "${URL}", w "$INSTDIR\data\latest.txt", w "/silent /timeout=60") i .r0 ?c'
+        ; 0 means success for the download: the opposite sense of the unpack calls. The
+        ; file is kept only with the SHA-256 it was published with; a broken connection is
+        ; tried again up to three times.
+        System::Call '${HELPER}::GetFileFromURLExW(w "${URL}", w "$INSTDIR\data\latest.txt", w "/silent /timeout=60 /retries=3 /sha256=${URL_SHA256}") i .r0 ?c'
         ${If} $0 != 0
             !insertmacro GetLastErrorText
             !insertmacro Fail "The latest components could not be downloaded: $1"
@@ -121,11 +127,13 @@ Section "Install"
         ${EndIf}
         !insertmacro Log "UnpackW=$0"
 
-        System::Call '${HELPER}::GetFileFromURLW(w "${URL}", w "$INSTDIR\data\latest.txt") i .r0 ?c'
+        ; Without /silent the Ex call shows the download dialog as GetFileFromURLW does,
+        ; with the same pinned hash and tries as the silent install.
+        System::Call '${HELPER}::GetFileFromURLExW(w "${URL}", w "$INSTDIR\data\latest.txt", w "/retries=3 /sha256=${URL_SHA256}") i .r0 ?c'
         ${If} $0 != 0
             !insertmacro Fail "The latest components could not be downloaded."
         ${EndIf}
-        !insertmacro Log "GetFileFromURLW=$0"
+        !insertmacro Log "GetFileFromURLExW=$0"
 
         ; The user has seen the dialog's box for a failure already.
         System::Call '${HELPER}::GetFileFromURLW(w "${NOTES_URL}", w "$INSTDIR\notes.txt") i .r0 ?c'

@@ -65,6 +65,7 @@ echo "installer test: the 8-bit example passed"
 makensis -V2 -INPUTCHARSET UTF8 \
     "-DDLL=$dll" "-DPACK=$work/components.pak" \
     "-DURL=http://127.0.0.1:$port/latest.txt" "-DNOTES_URL=http://127.0.0.1:$port/notes.txt" \
+    "-DURL_SHA256=$(sha256sum "$work/site/latest.txt" | cut -d' ' -f1)" \
     "-DOUTFILE=$work/corvane-setup.exe" \
     "$source_dir/examples/nsis/installhelper-unicode-example.nsi"
 mkdir -p "$work/unicode"

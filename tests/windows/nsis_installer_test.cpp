@@ -167,7 +167,8 @@ TEST_F(NsisInstaller, SilentInstallShowsNoWindowAndLogsTheFailedDownload)
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
 }
 
-// Without /S: the W calls. Its pages are clicked through as a person would (Install, then
+// Without /S: the W unpack calls, and the Ex download without /silent, which shows the
+// dialog. Its pages are clicked through as a person would (Install, then
 // Close); the download dialog appears, the download completes, and the failed release
 // notes bring up the dialog's box, which is answered.
 TEST_F(NsisInstaller, InteractiveInstallShowsTheDownloadDialog)
@@ -202,7 +203,7 @@ TEST_F(NsisInstaller, InteractiveInstallShowsTheDownloadDialog)
                                     "mode=interactive",
                                     "UnpackMultipathsW=1",
                                     "UnpackW=1",
-                                    "GetFileFromURLW=0",
+                                    "GetFileFromURLExW=0",
                                     "notes not downloaded",
                                     "done",
                                 }));
