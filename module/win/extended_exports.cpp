@@ -43,6 +43,26 @@ std::wstring MessageText(UINT id, const std::wstring& first, const std::wstring&
         FormatMessageText(pattern, TextFromWide(first, CP_UTF8), TextFromWide(second, CP_UTF8)), CP_UTF8);
 }
 
+// The first blank-separated word of `text` that the ANSI code page cannot hold.
+std::wstring WordBeyondAnsi(const std::wstring& text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(L" \t", start);
+        const std::wstring word = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        bool lossy = false;
+        TextFromWide(word, CP_ACP, &lossy);
+        if (lossy) {
+            return word;
+        }
+        if (end == std::wstring::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return text;
+}
+
 // The options of one call: false, with the error text set, when they stop it.
 bool ReadOptions(const std::wstring& text, const OptionSpec* specs, std::size_t count, std::vector<OptionValue>& values)
 {
@@ -52,14 +72,15 @@ bool ReadOptions(const std::wstring& text, const OptionSpec* specs, std::size_t 
     if (problem.kind == OptionProblem::None && !lossy) {
         return true;
     }
-    // A word with characters beyond the ANSI code page is no option of any call.
+    // A word with characters beyond the ANSI code page is no option of any call; the text
+    // names that word.
     UINT id = IDS_OPTION_UNKNOWN;
     if (problem.kind == OptionProblem::Twice) {
         id = IDS_OPTION_TWICE;
     } else if (problem.kind == OptionProblem::BadValue) {
         id = IDS_OPTION_BAD_VALUE;
     }
-    TheInstallHelperApp().SetLastErrorText(MessageText(id, lossy ? text : WideFromText(problem.word, CP_ACP)));
+    TheInstallHelperApp().SetLastErrorText(MessageText(id, lossy ? WordBeyondAnsi(text) : WideFromText(problem.word, CP_ACP)));
     return false;
 }
 

@@ -289,6 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OptionOfTheUnpack", false, false, false, L"/silent /folders", "Unknown option: /folders"},
         RefusalCase{"NoSlash", true, false, false, L"timeout=5", "Unknown option: timeout=5"},
         RefusalCase{"BeyondAnsi", true, false, false, L"/\u03A9", "Unknown option: /\xCE\xA9"},
+        RefusalCase{"BeyondAnsiAfterAnOption", true, false, false, L"/silent /\u03A9", "Unknown option: /\xCE\xA9"},
         RefusalCase{"OptionTwice", true, false, false, L"/silent /timeout=5 /Silent",
                     "The option /Silent is given twice"},
         RefusalCase{"TimeoutZero", true, false, false, L"/timeout=0",
