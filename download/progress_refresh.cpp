@@ -17,13 +17,15 @@ int WholePercent(std::uint64_t bytesRead, std::uint64_t fileSize)
                             static_cast<double>(fileSize));
 }
 
-// Seconds left at the average speed since the start: elapsed / bytesRead * remaining *
-// 0.001, in double precision and in this order, truncated toward zero. Once the announced
-// size has arrived nothing remains, so more bytes than announced give 0, not a wrapped count.
-std::uint32_t SecondsLeft(std::uint32_t elapsed, std::uint64_t bytesRead, std::uint64_t fileSize)
+// Seconds left at the average speed since the start: elapsed / (bytes since the start) *
+// remaining * 0.001, in double precision and in this order, truncated toward zero. Once the
+// announced size has arrived nothing remains, so more bytes than announced give 0, not a
+// wrapped count.
+std::uint32_t SecondsLeft(std::uint32_t elapsed, std::uint64_t bytesRead, std::uint64_t startBytes,
+                          std::uint64_t fileSize)
 {
     const std::uint64_t remaining = bytesRead < fileSize ? fileSize - bytesRead : 0;
-    const double seconds = static_cast<double>(elapsed) / static_cast<double>(bytesRead) *
+    const double seconds = static_cast<double>(elapsed) / static_cast<double>(bytesRead - startBytes) *
                            static_cast<double>(remaining) * 0.001;
     // A very slow start on a large file can exceed 32 bits; converting that would be undefined.
     if (seconds >= 4294967296.0) {
@@ -37,7 +39,8 @@ std::uint32_t SecondsLeft(std::uint32_t elapsed, std::uint64_t bytesRead, std::u
 void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks,
                            std::uint32_t startTicks, std::uint32_t& lastUpdateTicks,
                            std::uint64_t bytesRead, std::uint64_t& lastUpdateBytes,
-                           int& lastPercent, bool sizeKnown, std::uint64_t fileSize)
+                           int& lastPercent, bool sizeKnown, std::uint64_t fileSize,
+                           std::uint64_t startBytes)
 {
     if (sizeKnown) {
         const int percent = WholePercent(bytesRead, fileSize);
@@ -61,8 +64,8 @@ void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks,
     lastUpdateTicks = now;
     lastUpdateBytes = bytesRead;
 
-    if (sizeKnown && bytesRead != 0) {
+    if (sizeKnown && bytesRead > startBytes) {
         const std::uint32_t elapsed = now - startTicks;
-        display.ShowTimeLeft(SecondsLeft(elapsed, bytesRead, fileSize), bytesRead, fileSize);
+        display.ShowTimeLeft(SecondsLeft(elapsed, bytesRead, startBytes, fileSize), bytesRead, fileSize);
     }
 }

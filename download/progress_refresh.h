@@ -23,7 +23,10 @@ const std::uint32_t kRateRefreshIntervalMs = 1000;
 // - The tick counter is read exactly once per call. When more than kRateRefreshIntervalMs
 //   have passed since lastUpdateTicks (modulo 2^32, so a wrap of the counter does no harm):
 //   ShowTransferRate with the bytes per millisecond of that interval, then, with a known size
-//   and bytesRead not 0, ShowTimeLeft from the average speed since startTicks.
+//   and bytesRead above startBytes, ShowTimeLeft from the average speed since startTicks.
+//   startBytes: the bytes already in the file at startTicks (a download that goes on from
+//   an earlier try), which count for the percentage and the copied size but not for the
+//   speed.
 //
 // A body longer than announced, a known size of 0 included, shows 100 percent with the bar
 // at its top, and a time left of 0 sec beside the true copied size ("0 sec (1.50 MB of
@@ -33,6 +36,7 @@ const std::uint32_t kRateRefreshIntervalMs = 1000;
 void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks,
                            std::uint32_t startTicks, std::uint32_t& lastUpdateTicks,
                            std::uint64_t bytesRead, std::uint64_t& lastUpdateBytes,
-                           int& lastPercent, bool sizeKnown, std::uint64_t fileSize);
+                           int& lastPercent, bool sizeKnown, std::uint64_t fileSize,
+                           std::uint64_t startBytes = 0);
 
 #endif

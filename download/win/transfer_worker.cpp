@@ -611,7 +611,8 @@ bool CTransferWorker::CopyBody()
     CSystemTickSource ticks;
     const std::uint32_t startTicks = ticks.ReadTickCount();
     std::uint32_t lastUpdateTicks = startTicks;
-    std::uint64_t lastUpdateBytes = m_bytesWritten;
+    const std::uint64_t startBytes = m_bytesWritten;
+    std::uint64_t lastUpdateBytes = startBytes;
     int lastPercent = 0;
     const bool hashing = !m_options.sha256.empty();
 
@@ -641,7 +642,7 @@ bool CTransferWorker::CopyBody()
         }
         m_bytesWritten += count;
         UpdateProgressDisplay(m_frontEnd, ticks, startTicks, lastUpdateTicks, m_bytesWritten, lastUpdateBytes,
-                              lastPercent, m_fullSizeKnown, m_fullSize);
+                              lastPercent, m_fullSizeKnown, m_fullSize, startBytes);
     }
 
     if (m_abort.load()) {

@@ -65,6 +65,15 @@ protected:
         lastPercent = 0;
         sizeKnown = known;
         fileSize = size;
+        startBytes = 0;
+    }
+
+    // A try that goes on from `already` bytes in the file.
+    void Resume(std::uint32_t ticks, std::uint64_t size, std::uint64_t already)
+    {
+        Start(ticks, true, size);
+        lastUpdateBytes = already;
+        startBytes = already;
     }
 
     // One block written: bytesRead is the running total, now the tick count at the call.
@@ -74,7 +83,7 @@ protected:
         const int readsBefore = m_clock.reads;
         m_display.events.clear();
         UpdateProgressDisplay(m_display, m_clock, startTicks, lastUpdateTicks, bytesRead,
-                              lastUpdateBytes, lastPercent, sizeKnown, fileSize);
+                              lastUpdateBytes, lastPercent, sizeKnown, fileSize, startBytes);
         EXPECT_EQ(m_clock.reads, readsBefore + 1) << "the tick counter is read once per block";
         return m_display.events;
     }
@@ -85,6 +94,7 @@ protected:
     int lastPercent = 0;
     bool sizeKnown = false;
     std::uint64_t fileSize = 0;
+    std::uint64_t startBytes = 0;
 
 private:
     CRecordingDisplay m_display;
@@ -122,6 +132,19 @@ TEST_F(ProgressRefresh, WorkedExample)
     EXPECT_EQ(lastPercent, 25);
     EXPECT_EQ(lastUpdateTicks, 102300u);
     EXPECT_EQ(lastUpdateBytes, 300000u);
+}
+
+// The bytes of an earlier try count for the percentage and the copied size, not for the
+// speed: 120000 bytes in 1200 ms is 100 bytes a millisecond, and 480000 are left.
+TEST_F(ProgressRefresh, ResumedTryTimesOnlyItsOwnBytes)
+{
+    Resume(100000, 1200000, 600000);
+    EXPECT_EQ(Block(101200, 720000), (Events{
+                                         "caption: 60% of Corvane Components Completed",
+                                         "bar: 703",
+                                         "rate: 100 KB/Sec",
+                                         "time left: 4 sec (703.1 KB of 1.14 MB copied)",
+                                     }));
 }
 
 TEST_F(ProgressRefresh, RateAndTimeLeftWaitForMoreThanOneSecond)
