@@ -405,22 +405,14 @@ bool CTransferWorker::SendRequest()
     if (::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
         return true;
     }
-    DWORD error = ::GetLastError();
-    if (error == ERROR_IO_PENDING) {
-        switch (AwaitCompletion(false)) {
-        case WaitEnd::Completed:
-            if (m_callbacks->Succeeded()) {
-                return true;
-            }
-            error = m_callbacks->Error();
-            break;
-        case WaitEnd::Aborted:
-            EndAborted();
-            return false;
-        case WaitEnd::Silent:
-            EndOrRetry(IDS_TRANSFER_ERROR, ERROR_INTERNET_TIMEOUT);
-            return false;
-        }
+    DWORD error = 0;
+    switch (FinishCall(error)) {
+    case CallEnd::Succeeded:
+        return true;
+    case CallEnd::Aborted:
+        return false;
+    case CallEnd::Failed:
+        break;
     }
     const DWORD code = FailureCode(error);
     EndOrRetry(code == ERROR_INTERNET_TIMEOUT ? IDS_TRANSFER_ERROR : IDS_CONNECT_ERROR, code);
@@ -716,36 +708,49 @@ bool CTransferWorker::ReadBody(char* buffer, DWORD size, DWORD& count)
             }
             return true;
         }
-        DWORD error = ::GetLastError();
-        if (error == ERROR_IO_PENDING) {
-            switch (AwaitCompletion(false)) {
-            case WaitEnd::Completed:
-                if (m_callbacks->Succeeded()) {
-                    continue;
-                }
-                error = m_callbacks->Error();
-                break;
-            case WaitEnd::Aborted:
-                EndAborted();
-                return false;
-            case WaitEnd::Silent:
-                error = ERROR_INTERNET_TIMEOUT;
-                break;
-            }
+        DWORD error = 0;
+        const CallEnd end = FinishCall(error);
+        if (end == CallEnd::Succeeded) {
+            continue;
         }
-        EndOrRetry(IDS_TRANSFER_ERROR, FailureCode(error));
+        if (end == CallEnd::Failed) {
+            EndOrRetry(IDS_TRANSFER_ERROR, FailureCode(error));
+        }
         return false;
     }
 }
 
-CTransferWorker::WaitEnd CTransferWorker::AwaitCompletion(bool clientTimesSilence)
+CTransferWorker::CallEnd CTransferWorker::FinishCall(DWORD& error)
+{
+    error = ::GetLastError();
+    if (error != ERROR_IO_PENDING) {
+        return CallEnd::Failed;
+    }
+    switch (AwaitCompletion()) {
+    case WaitEnd::Completed:
+        if (m_callbacks->Succeeded()) {
+            return CallEnd::Succeeded;
+        }
+        error = m_callbacks->Error();
+        return CallEnd::Failed;
+    case WaitEnd::Aborted:
+        EndAborted();
+        return CallEnd::Aborted;
+    case WaitEnd::Silent:
+        break;
+    }
+    error = ERROR_INTERNET_TIMEOUT;
+    return CallEnd::Failed;
+}
+
+CTransferWorker::WaitEnd CTransferWorker::AwaitCompletion()
 {
     m_callPending = true;
     const HANDLE events[] = {m_callbacks->Completed(), m_abortEvent.get()};
     for (;;) {
         // While the request is out and its response head awaited, the client's receive
         // time-out ends a silent wait, and only it can tell a slow head from a dead one.
-        const bool clientTimes = clientTimesSilence || m_callbacks->RequestSent();
+        const bool clientTimes = m_callbacks->RequestSent();
         const DWORD silent = m_callbacks->SilentFor();
         const DWORD wait = clientTimes ? m_silenceLimitMs : (silent >= m_silenceLimitMs ? 0 : m_silenceLimitMs - silent);
         const DWORD woken = ::WaitForMultipleObjects(2, events, FALSE, wait);

@@ -89,6 +89,7 @@ public:
 private:
     class CCallbackTarget;
     enum class WaitEnd { Completed, Aborted, Silent };
+    enum class CallEnd { Succeeded, Aborted, Failed };
 
     static unsigned __stdcall TransferThreadProc(void* worker);
     void RunTransfer();
@@ -123,7 +124,10 @@ private:
     // Waits for the completion of the call just left pending. While the client times the
     // silence itself (waiting for a response head, which it times per socket wait), only an
     // abort ends the wait early.
-    WaitEnd AwaitCompletion(bool clientTimesSilence);
+    WaitEnd AwaitCompletion();
+    // After a client call answered FALSE: waits for it when it was left pending. Aborted
+    // ends the run; Failed gives the error (the client's time-out code after silence).
+    CallEnd FinishCall(DWORD& error);
     // A body read of at most `size` bytes: true with count (0 at the end of the body), or
     // false with the run ended.
     bool ReadBody(char* buffer, DWORD size, DWORD& count);
