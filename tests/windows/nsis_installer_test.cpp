@@ -174,6 +174,7 @@ TEST_F(NsisInstaller, SilentInstallShowsNoWindowAndLogsTheFailedDownload)
 TEST_F(NsisInstaller, InteractiveInstallShowsTheDownloadDialog)
 {
     std::vector<std::string> clicked;
+    std::map<std::string, std::chrono::steady_clock::time_point> lastClick;
     bool sawDownloadDialog = false;
     ChildOptions options;
     options.whileRunning = [&](DWORD processId) {
@@ -185,12 +186,22 @@ TEST_F(NsisInstaller, InteractiveInstallShowsTheDownloadDialog)
             if (WindowClassName(window) != "#32770" || IsMessageBox(window)) {
                 continue;
             }
-            // The installer's own window: its next button, once for each text it shows.
+            // The installer's own window: its next button, once for each text it shows. The
+            // page may show the button's next text a moment before it takes clicks (Close
+            // appears before the install has finished), so a text still shown two seconds
+            // after its click is clicked again.
             HWND next = ::GetDlgItem(window, IDOK);
             const std::string text = next != nullptr ? WindowText(next) : "";
-            if (next != nullptr && ::IsWindowVisible(next) && ::IsWindowEnabled(next) &&
-                std::find(clicked.begin(), clicked.end(), text) == clicked.end()) {
-                clicked.push_back(text);
+            if (next == nullptr || !::IsWindowVisible(next) || !::IsWindowEnabled(next)) {
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            const auto last = lastClick.find(text);
+            if (last == lastClick.end() || now - last->second > std::chrono::seconds(2)) {
+                if (last == lastClick.end()) {
+                    clicked.push_back(text);
+                }
+                lastClick[text] = now;
                 ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(next));
             }
         }
