@@ -1,19 +1,17 @@
-// GetFileFromURLExA's own checks on what it fetches, through the DLL loaded by name against
-// a scripted server on 127.0.0.1: the SHA-256 a file must have, tries after a broken
-// connection that continue the file with a conditional range request, and the silence
-// limit a call sets.
+// Tries after a broken connection (/retries): each waits a second longer than the one
+// before, says so in the status line, continues the file with a conditional range request
+// where the server names its version, and starts over where it cannot; Cancel ends the
+// wait at once. Through the DLL loaded by name against a scripted server on 127.0.0.1.
 // winsock2.h (through the server) must come before windows.h.
 #include "http_test_server.h"
 #include "download_run.h"
-#include "loaded_dll.h"
+#include "extended_call.h"
 #include "scratch_folder.h"
-#include "sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,101 +20,6 @@ namespace {
 
 const char kRetryingIn4[] = "The connection broke; trying again in 4 sec";
 const char kLastModified[] = "Tue, 01 Dec 2026 10:00:00 GMT";
-
-std::string Sha256Of(const std::string& bytes)
-{
-    CSha256 hash;
-    EXPECT_TRUE(hash.Restart());
-    EXPECT_TRUE(hash.Add(bytes.data(), static_cast<DWORD>(bytes.size())));
-    return hash.FinishHex();
-}
-
-// One silent extended download on this thread: its result, error text and duration.
-struct ExCall {
-    int result = -1;
-    std::string errorText;
-    double seconds = 0;
-};
-
-ExCall DownloadEx(const std::string& url, const std::string& dest, const std::string& options)
-{
-    CLoadedDll dll;
-    ExCall call;
-    if (!dll.Loaded()) {
-        ADD_FAILURE() << "installhelper.dll cannot be loaded";
-        return call;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    call.result = dll.GetFileFromURLExA()(url.c_str(), dest.c_str(), options.c_str());
-    call.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    char text[512] = {};
-    dll.GetLastErrorTextA()(text, sizeof text);
-    call.errorText = text;
-    return call;
-}
-
-// ---- SHA-256 ------------------------------------------------------------------------
-
-// The standard test vector: a million 'a'.
-const char kMillionAsSha256[] = "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0";
-
-struct HashCase {
-    const char* label;
-    std::string digits;
-    int result;
-};
-
-TEST(DownloadSha256, KeepsOnlyTheFileWithThatHash)
-{
-    const std::string body(1000000, 'a');
-    std::string upper = kMillionAsSha256;
-    for (char& c : upper) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    std::string oneDigitOff = kMillionAsSha256;
-    oneDigitOff[63] = '1';
-    const HashCase cases[] = {
-        {"lower case", kMillionAsSha256, 0},
-        {"upper case", upper, 0},
-        {"one digit off", oneDigitOff, 1},
-    };
-    CHttpTestServer server;
-    server.On("/file", ServeBody(body));
-    for (const HashCase& c : cases) {
-        CScratchFolder scratch;
-        const std::string dest = scratch.Path("file.bin");
-        const ExCall call = DownloadEx(server.Url("/file"), dest, "/silent /sha256=" + c.digits);
-        EXPECT_EQ(call.result, c.result) << c.label;
-        if (c.result == 0) {
-            EXPECT_EQ(ReadWholeFile(dest), body) << c.label;
-            EXPECT_EQ(call.errorText, "") << c.label;
-        } else {
-            EXPECT_FALSE(FileExists(dest)) << c.label;
-            EXPECT_EQ(call.errorText, "The downloaded file does not match: its SHA-256 should be " + c.digits +
-                                          " but is " + kMillionAsSha256)
-                << c.label;
-        }
-    }
-}
-
-TEST(DownloadSha256, MismatchIsTheDialogsBox)
-{
-    CHttpTestServer server;
-    const std::string body = PatternBody(30000);
-    server.On("/file", ServeBody(body));
-    CScratchFolder scratch;
-    const std::string dest = scratch.Path("file.bin");
-    const std::string wrong(64, '0');
-
-    CDownloadRun run(server.Url("/file"), dest, HostCall{true, "/sha256=" + wrong, false});
-    EXPECT_EQ(run.Result(), 1);
-    EXPECT_FALSE(FileExists(dest));
-    ASSERT_EQ(run.Boxes().size(), 1u);
-    EXPECT_EQ(run.Boxes()[0].text,
-              "The downloaded file does not match: its SHA-256 should be " + wrong + " but is " + Sha256Of(body));
-}
-
-// ---- Tries after a broken connection ------------------------------------------------------
 
 enum class Validator { EntityTag, LastModified, None };
 enum class LaterAnswers { Ranges, WholeFileAgain, ChangedVersion };
@@ -333,53 +236,6 @@ TEST(DownloadRetries, AreShownAndCancelEndsTheWaitAtOnce)
     EXPECT_EQ(server.Requests().size(), 3u);
     EXPECT_TRUE(run.Boxes().empty());
     EXPECT_EQ(file.BodyBytesSent(), 50000u);
-}
-
-// ---- The silence limit of one call ------------------------------------------------------
-
-TEST(DownloadTimeout, EndsAStalledBodyAfterThatManySeconds)
-{
-    CFlakyFile file(PatternBody(100000), {20000}, Validator::EntityTag, LaterAnswers::Ranges, Break::Silence);
-    CHttpTestServer server;
-    server.On("/file", file.Handler());
-    CScratchFolder scratch;
-    const std::string dest = scratch.Path("file.bin");
-
-    const ExCall call = DownloadEx(server.Url("/file"), dest, "/silent /timeout=2");
-    EXPECT_EQ(call.result, 1);
-    EXPECT_FALSE(FileExists(dest));
-    EXPECT_EQ(call.errorText, "An error occurred while downloading the file, Error:12002");
-    EXPECT_GE(call.seconds, 1.9);
-    EXPECT_LT(call.seconds, 4.0);
-}
-
-// ---- Options that stop the call -------------------------------------------------------------
-
-TEST(DownloadCheckOptions, OutOfRangeOrRepeatedStopTheCallBeforeAnyRequest)
-{
-    struct Case {
-        std::string options;
-        std::string errorText;
-    } const cases[] = {
-        {"/retries=11", "The option /retries=11 has a value that it does not take"},
-        {"/retries=-1", "The option /retries=-1 has a value that it does not take"},
-        {"/retries", "The option /retries has a value that it does not take"},
-        {"/timeout=3601", "The option /timeout=3601 has a value that it does not take"},
-        {"/sha256=" + std::string(63, 'a'), "The option /sha256=" + std::string(63, 'a') + " has a value that it does not take"},
-        {"/sha256=" + std::string(63, 'a') + "g", "The option /sha256=" + std::string(63, 'a') + "g has a value that it does not take"},
-        {"/retries=1 /RETRIES=2", "The option /RETRIES=2 is given twice"},
-    };
-    CHttpTestServer server;
-    server.On("/file", ServeBody("x"));
-    for (const Case& c : cases) {
-        CScratchFolder scratch;
-        const std::string dest = scratch.Path("file.bin");
-        const ExCall call = DownloadEx(server.Url("/file"), dest, "/silent " + c.options);
-        EXPECT_EQ(call.result, 1) << c.options;
-        EXPECT_EQ(call.errorText, c.errorText) << c.options;
-        EXPECT_FALSE(FileExists(dest)) << c.options;
-    }
-    EXPECT_TRUE(server.Requests().empty());
 }
 
 } // namespace

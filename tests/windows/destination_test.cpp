@@ -1,0 +1,72 @@
+// The destination file: a missing folder is reported before any request, an existing
+// file is emptied when the transfer starts, and the wide twin writes under a name beyond
+// the ANSI code page without a look-alike. Through the DLL loaded by name against a
+// scripted server on 127.0.0.1.
+// winsock2.h (through the server) must come before windows.h.
+#include "http_test_server.h"
+#include "download_expect.h"
+#include "download_run.h"
+#include "extended_call.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+TEST(DownloadFailure, MissingFolderIsReportedBeforeAnyRequest)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeBody("never"));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("no such folder\\file.bin");
+    CDownloadRun run(server.Url("/file"), dest);
+    EXPECT_EQ(run.Result(), 1);
+    ExpectOneBox(run.Boxes(), "An error occured while opening the file to be downloaded, Error:3");
+    EXPECT_FALSE(run.DialogShown());
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(DownloadFile, ExistingDestinationIsTruncatedAtStart)
+{
+    CGate gate;
+    CHttpTestServer server;
+    server.On("/file", ServeWhenOpen("new", gate));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, std::string(5000, 'o'));
+
+    CDownloadRun run(server.Url("/file"), dest);
+    ASSERT_TRUE(run.WaitUntil([&] { return !server.Requests().empty(); }, "the request"));
+    EXPECT_EQ(ReadWholeFile(dest), "");
+    gate.Open();
+    EXPECT_EQ(run.Result(), 0);
+    EXPECT_EQ(ReadWholeFile(dest), "new");
+}
+
+// The wide twin writes the file under its real name, with the dialog as GetFileFromURL
+// shows it, and nothing lands at a look-alike path.
+TEST(WideDownload, DestinationBeyondAnsiGetsItsRealName)
+{
+    CHttpTestServer server;
+    const std::string body = PatternBody(30000);
+    server.On("/file", ServeBody(body));
+    CScratchFolder scratch;
+    const std::wstring folder = std::wstring(kNonAnsiFolder) + L"\\";
+    ASSERT_TRUE(MakeFolder(scratch.WidePrefix() + folder));
+    const std::wstring name = folder + L"plik \u03A9\u010D.bin";
+    const std::wstring dest = scratch.WidePrefix() + name;
+    const std::wstring url = WideFromAscii(server.Url("/file"));
+
+    CDownloadRun run([&](const CLoadedDll& dll) { return dll.GetFileFromURLW()(url.c_str(), dest.c_str()); });
+    EXPECT_EQ(run.Result(), 0);
+
+    EXPECT_TRUE(run.DialogShown());
+    EXPECT_TRUE(run.Saw(kDialogCaption, "100% of Corvane Components Completed"));
+    EXPECT_TRUE(run.Boxes().empty());
+    EXPECT_EQ(TreeBelow(scratch.WidePrefix()), (std::map<std::wstring, std::string>{{folder, ""}, {name, body}}));
+}
+
+} // namespace
