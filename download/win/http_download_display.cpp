@@ -86,7 +86,9 @@ void CHttpDownloadDlg::Apply(const DisplayUpdate& update)
 {
     switch (update.kind) {
     case DisplayUpdate::StatusText:
-        m_statusLabel.SetText(update.text);
+        if (!m_aborting) {
+            m_statusLabel.SetText(update.text);
+        }
         break;
     case DisplayUpdate::Caption:
         SetWindowText(update.text);

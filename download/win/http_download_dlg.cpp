@@ -115,9 +115,11 @@ void CHttpDownloadDlg::OnCancelRequest()
 {
     m_worker.Abort();
     EnableChild(IDCANCEL, false);
-    // What the worker showed before stays before "Aborting transfer".
+    // What the worker showed before stays before "Aborting transfer"; from here on the
+    // status line says why the dialog waits, whatever the worker still queues for it.
     OnDisplayUpdate();
     m_statusLabel.SetText(m_texts.LoadText(IDS_ABORTING));
+    m_aborting = true;
 }
 
 bool CHttpDownloadDlg::OnCloseRequest()

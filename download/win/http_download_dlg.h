@@ -93,6 +93,9 @@ private:
     std::string m_errorText;
     std::string m_outcomeText;
     bool m_closeAllowed = false;
+    // A Cancel or close request was handled: the status line keeps "Aborting transfer"
+    // until the end report. Dialog thread only.
+    bool m_aborting = false;
     CCriticalSection m_updatesLock;
     std::vector<DisplayUpdate> m_updates;
     CTransferWorker m_worker;
