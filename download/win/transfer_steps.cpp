@@ -71,8 +71,8 @@ bool CTransferWorker::OpenConnection(bool firstConnection)
     if (EndOnFailureOrAbort(m_transport->Connect(TargetOfRequest()), IDS_CONNECT_ERROR)) {
         return false;
     }
-    if (firstConnection) {
-        m_frontEnd.PlayAnimation();
+    if (firstConnection && m_display != nullptr) {
+        m_display->PlayAnimation();
     }
     return true;
 }
@@ -267,8 +267,8 @@ bool CTransferWorker::CopyBody()
     ShowStatusMessage(IDS_GETTING_FILE_INFO);
     // Byte counts are 64-bit, so bodies past 4 GiB are copied and shown whole. A resumed
     // try shows the whole file, continuing from the bytes already there.
-    if (m_fullSizeKnown) {
-        m_frontEnd.SetBarRange(m_fullSize);
+    if (m_fullSizeKnown && m_display != nullptr) {
+        m_display->SetBarRange(ProgressBarTop(m_fullSize));
     }
     ShowStatusMessage(IDS_RETRIEVING_FILE);
     return CopyBlocks() && FinishBody();
@@ -294,7 +294,9 @@ bool CTransferWorker::CopyBlocks()
             EndFailedDiscardingFile(IDS_TRANSFER_ERROR, error);
             return false;
         }
-        UpdateProgressDisplay(m_frontEnd, ticks, refresh, m_file.BytesWritten());
+        if (m_display != nullptr) {
+            UpdateProgressDisplay(*m_display, ticks, refresh, m_file.BytesWritten());
+        }
     }
 }
 

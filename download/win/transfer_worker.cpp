@@ -23,9 +23,9 @@ std::string DecimalText(DWORD code)
 
 } // namespace
 
-CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent,
-                                 TransferOptions options)
-    : m_frontEnd(frontEnd), m_texts(texts), m_agent(std::move(agent)), m_options(std::move(options)),
+CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
+                                 std::string agent, TransferOptions options)
+    : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(std::move(options)),
       m_file(m_options.sha256), m_retriesLeft(m_options.retries),
       m_abortEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       m_transport(new CWinInetTransport(*this, m_abortEvent.get(), m_options.silenceLimitMs))
@@ -38,16 +38,31 @@ CTransferWorker::~CTransferWorker()
     CloseHandles();
 }
 
-void CTransferWorker::SetTarget(const std::string& url, const UrlParts& target)
+LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
+                                  const std::function<void()>& beforeStart)
 {
+    UrlParts parts;
+    if (!SplitDownloadUrl(url, parts)) {
+        outcomeText = LoadText(IDS_BAD_URL);
+        return LaunchEnd::BadUrl;
+    }
     m_url = url;
-    m_target = target;
-    m_secureSoFar = target.serviceType == kServiceHttps;
-}
-
-bool CTransferWorker::CreateOutputFile(const std::wstring& destPath)
-{
-    return m_file.Create(destPath);
+    m_target = parts;
+    m_secureSoFar = parts.serviceType == kServiceHttps;
+    if (!m_file.Create(destPath)) {
+        const DWORD error = ::GetLastError();
+        outcomeText = FormatMessageText(LoadText(IDS_FILE_OPEN_ERROR), DecimalText(error));
+        return LaunchEnd::FileNotCreated;
+    }
+    if (beforeStart) {
+        beforeStart();
+    }
+    if (!Start()) {
+        const DWORD error = ::GetLastError();
+        outcomeText = FormatMessageText(LoadText(IDS_DOWNLOAD_ERROR), DecimalText(error));
+        return LaunchEnd::NotStarted;
+    }
+    return LaunchEnd::Started;
 }
 
 bool CTransferWorker::Start()
@@ -219,10 +234,14 @@ void CTransferWorker::ShowConnectionStatus(UINT messageId, const std::string& te
 
 void CTransferWorker::ShowStatusMessage(UINT id)
 {
-    m_frontEnd.ShowStatusText(LoadText(id));
+    if (m_display != nullptr) {
+        m_display->ShowStatusText(LoadText(id));
+    }
 }
 
 void CTransferWorker::ShowStatusMessage(UINT id, const std::string& argument)
 {
-    m_frontEnd.ShowStatusText(FormatMessageText(LoadText(id), argument));
+    if (m_display != nullptr) {
+        m_display->ShowStatusText(FormatMessageText(LoadText(id), argument));
+    }
 }

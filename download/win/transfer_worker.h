@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,11 +50,20 @@ struct TransferOptions {
     std::string sha256;
 };
 
+// How the start of a download ended (Launch).
+enum class LaunchEnd {
+    Started,        // the worker runs; its end report follows
+    BadUrl,         // the URL does not split, with "http://" in front or without
+    FileNotCreated, // the output file could not be created
+    NotStarted      // the thread could not be created; the empty output file stays
+};
+
 class CTransferWorker : private CTransportEvents {
 public:
-    // agent: the name the session goes by (the application title); texts: the string table.
-    CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent,
-                    TransferOptions options = TransferOptions());
+    // display: what the worker shows, or null for a download without a window; texts: the
+    // string table; agent: the name the session goes by (the application title).
+    CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
+                    std::string agent, TransferOptions options = TransferOptions());
     // Waits for the thread and closes the handles if the owner has not; an output file that
     // the worker left open is closed here and stays on disk.
     ~CTransferWorker();
@@ -61,15 +71,13 @@ public:
     CTransferWorker(const CTransferWorker&) = delete;
     CTransferWorker& operator=(const CTransferWorker&) = delete;
 
-    // What to fetch: the URL as split, and its text (for resolving redirects); final before
-    // Start.
-    void SetTarget(const std::string& url, const UrlParts& target);
-    // Creates the output file, truncating an existing one; false with the reason in
-    // GetLastError.
-    bool CreateOutputFile(const std::wstring& destPath);
+    // The start both front ends share: splits the URL (a text without a scheme is taken as
+    // an http URL), creates the output file (truncating an existing one), runs beforeStart
+    // (may be empty) and starts the thread. Anything but Started leaves outcomeText saying
+    // why, as the dialog's box would; on Started it is left as it was.
+    LaunchEnd Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
+                     const std::function<void()>& beforeStart = nullptr);
 
-    // Creates the thread suspended, then lets it run. False when it cannot be created.
-    bool Start();
     bool Started() const { return m_thread != nullptr; }
     // Asks the worker to stop: a pending call is abandoned at once. Any thread, any time.
     void Abort();
@@ -83,6 +91,8 @@ public:
     void DiscardOutput() { m_file.End(FileEnd::Discard); }
 
 private:
+    // Creates the thread suspended, then lets it run. False when it cannot be created.
+    bool Start();
     static unsigned __stdcall TransferThreadProc(void* worker);
     void RunTransfer();
     // One try: the request (with its challenges and redirects) and the body.
@@ -136,6 +146,7 @@ private:
     TransportTarget TargetOfRequest() const;
 
     CTransferFrontEnd& m_frontEnd;
+    CTransferDisplay* const m_display;
     const CTextSource& m_texts;
     const std::string m_agent;
     const TransferOptions m_options;
