@@ -9,7 +9,7 @@
 // Redirects are followed by the worker itself, so that it can count them and refuse one
 // that leaves https.
 //
-// Threads. The owner prepares the worker (target, output file) on its own thread, starts it,
+// Threads. The owner launches the worker (target, output file, thread) on its own thread,
 // may ask it to stop from any thread (Abort), and waits for its end before it closes the
 // internet handles and destroys it. The client's status callbacks reach the worker only
 // through its transport (transport.h), which detaches them when it closes its handles.
@@ -167,7 +167,7 @@ private:
     bool m_retryWanted = false;
     std::atomic<bool> m_abort{false};
     CKernelHandle m_abortEvent;
-    // After m_abortEvent, which it borrows.
+    // The client that carries the steps out (WinINet); after m_abortEvent, which it borrows.
     std::unique_ptr<CTransport> m_transport;
     bool m_reported = false;
     std::unique_ptr<CWinThread> m_thread;
