@@ -36,36 +36,47 @@ std::uint32_t SecondsLeft(std::uint32_t elapsed, std::uint64_t bytesRead, std::u
 
 } // namespace
 
-void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks,
-                           std::uint32_t startTicks, std::uint32_t& lastUpdateTicks,
-                           std::uint64_t bytesRead, std::uint64_t& lastUpdateBytes,
-                           int& lastPercent, bool sizeKnown, std::uint64_t fileSize,
-                           std::uint64_t startBytes)
+ProgressRefresh StartProgressRefresh(std::uint32_t ticks, bool sizeKnown, std::uint64_t fileSize,
+                                     std::uint64_t startBytes)
 {
-    if (sizeKnown) {
-        const int percent = WholePercent(bytesRead, fileSize);
-        if (percent != lastPercent) {
+    ProgressRefresh refresh;
+    refresh.sizeKnown = sizeKnown;
+    refresh.fileSize = fileSize;
+    refresh.startTicks = ticks;
+    refresh.startBytes = startBytes;
+    refresh.lastUpdateTicks = ticks;
+    refresh.lastUpdateBytes = startBytes;
+    return refresh;
+}
+
+void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh,
+                           std::uint64_t bytesRead)
+{
+    if (refresh.sizeKnown) {
+        const int percent = WholePercent(bytesRead, refresh.fileSize);
+        if (percent != refresh.lastPercent) {
             display.ShowPercentCaption(percent);
-            lastPercent = percent;
-            display.SetBarPosition(ProgressBarPosition(bytesRead, fileSize));
+            refresh.lastPercent = percent;
+            display.SetBarPosition(ProgressBarPosition(bytesRead, refresh.fileSize));
         }
     }
 
     const std::uint32_t now = ticks.ReadTickCount();
-    const std::uint32_t interval = now - lastUpdateTicks;
+    const std::uint32_t interval = now - refresh.lastUpdateTicks;
     if (interval <= kRateRefreshIntervalMs) {
         return;
     }
 
     // interval is at least 1001 here.
-    const double rate = (static_cast<double>(bytesRead) - static_cast<double>(lastUpdateBytes)) /
+    const double rate = (static_cast<double>(bytesRead) - static_cast<double>(refresh.lastUpdateBytes)) /
                         static_cast<double>(interval);
     display.ShowTransferRate(rate);
-    lastUpdateTicks = now;
-    lastUpdateBytes = bytesRead;
+    refresh.lastUpdateTicks = now;
+    refresh.lastUpdateBytes = bytesRead;
 
-    if (sizeKnown && bytesRead > startBytes) {
-        const std::uint32_t elapsed = now - startTicks;
-        display.ShowTimeLeft(SecondsLeft(elapsed, bytesRead, startBytes, fileSize), bytesRead, fileSize);
+    if (refresh.sizeKnown && bytesRead > refresh.startBytes) {
+        const std::uint32_t elapsed = now - refresh.startTicks;
+        display.ShowTimeLeft(SecondsLeft(elapsed, bytesRead, refresh.startBytes, refresh.fileSize), bytesRead,
+                             refresh.fileSize);
     }
 }

@@ -11,12 +11,26 @@
 // passed since the last refresh.
 const std::uint32_t kRateRefreshIntervalMs = 1000;
 
-// Decides what on the display changes for the block just written, calls the display for it
-// and updates the three refresh values passed by reference. It keeps nothing itself: the
-// worker holds the refresh state for its read loop and starts it as
-//   startTicks = lastUpdateTicks = ticks.ReadTickCount(), lastUpdateBytes = 0,
-//   lastPercent = 0, bytesRead = 0 (then increased by each block before the call),
-// with sizeKnown and fileSize from the response's content length (false and 0 without one).
+// What the refresh decision keeps between the blocks of one try's body: the worker holds
+// it for its read loop and starts it with StartProgressRefresh.
+struct ProgressRefresh {
+    bool sizeKnown = false;          // the response announced its length ...
+    std::uint64_t fileSize = 0;      // ... which is the whole file's size
+    std::uint32_t startTicks = 0;    // the tick count as the try's body began
+    std::uint64_t startBytes = 0;    // the bytes already in the file then
+    std::uint32_t lastUpdateTicks = 0; // the last refresh of rate and time left
+    std::uint64_t lastUpdateBytes = 0; // the bytes in the file at that refresh
+    int lastPercent = 0;             // the percentage the caption and the bar show
+};
+
+// The refresh state as a try's body begins, at tick count `ticks` with `startBytes` in the
+// file (a download that goes on from an earlier try), sizeKnown and fileSize from the
+// response's content length (false and 0 without one).
+ProgressRefresh StartProgressRefresh(std::uint32_t ticks, bool sizeKnown, std::uint64_t fileSize,
+                                     std::uint64_t startBytes = 0);
+
+// Decides what on the display changes for the block just written (bytesRead: the bytes in
+// the file now), calls the display for it and updates the refresh state.
 //
 // - Caption and bar, only with a known size: when the whole percentage of bytesRead in
 //   fileSize differs from lastPercent, ShowPercentCaption, then SetBarPosition.
@@ -24,19 +38,15 @@ const std::uint32_t kRateRefreshIntervalMs = 1000;
 //   have passed since lastUpdateTicks (modulo 2^32, so a wrap of the counter does no harm):
 //   ShowTransferRate with the bytes per millisecond of that interval, then, with a known size
 //   and bytesRead above startBytes, ShowTimeLeft from the average speed since startTicks.
-//   startBytes: the bytes already in the file at startTicks (a download that goes on from
-//   an earlier try), which count for the percentage and the copied size but not for the
-//   speed.
+//   The bytes already in the file at startTicks count for the percentage and the copied
+//   size but not for the speed.
 //
 // A body longer than announced, a known size of 0 included, shows 100 percent with the bar
 // at its top, and a time left of 0 sec beside the true copied size ("0 sec (1.50 MB of
 // 1.14 MB copied)"), instead of a division by zero, a percentage past 100 and a time left
 // from a wrapped remaining count. A time left too long for 32 bits shows the longest one
 // (4294967295 seconds, "71582788 min 15 sec").
-void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks,
-                           std::uint32_t startTicks, std::uint32_t& lastUpdateTicks,
-                           std::uint64_t bytesRead, std::uint64_t& lastUpdateBytes,
-                           int& lastPercent, bool sizeKnown, std::uint64_t fileSize,
-                           std::uint64_t startBytes = 0);
+void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh,
+                           std::uint64_t bytesRead);
 
 #endif

@@ -3,7 +3,6 @@
 // (OnDisplayUpdate). The worker thus never waits for a repaint on the dialog's thread.
 #include "http_download_dlg.h"
 
-#include "progress_bar.h"
 #include "progress_text.h"
 
 #include <utility>
@@ -13,9 +12,9 @@ void CHttpDownloadDlg::ShowStatusText(const std::string& text)
     QueueUpdate(DisplayUpdate::StatusText, text);
 }
 
-void CHttpDownloadDlg::SetBarRange(std::uint64_t fileSize)
+void CHttpDownloadDlg::SetBarRange(std::uint16_t top)
 {
-    QueueUpdate(DisplayUpdate::BarRange, std::string(), ProgressBarTop(fileSize));
+    QueueUpdate(DisplayUpdate::BarRange, std::string(), top);
 }
 
 void CHttpDownloadDlg::PlayAnimation()
@@ -86,7 +85,9 @@ void CHttpDownloadDlg::Apply(const DisplayUpdate& update)
 {
     switch (update.kind) {
     case DisplayUpdate::StatusText:
-        m_statusLabel.SetText(update.text);
+        if (!m_aborting) {
+            m_statusLabel.SetText(update.text);
+        }
         break;
     case DisplayUpdate::Caption:
         SetWindowText(update.text);

@@ -2,14 +2,11 @@
 // tear-down.
 #include "http_download_dlg.h"
 
-#include "message_format.h"
 #include "resource_ids.h"
 #include "string_ids.h"
-#include "url_split.h"
 
 #include <commctrl.h>
 
-#include <cstdio>
 
 #ifndef IH_VENDOR_ADDRESS
 #error "IH_VENDOR_ADDRESS must name the vendor's web address"
@@ -20,20 +17,12 @@ namespace {
 // The fixed source line of control 1002.
 const char kBannerText[] = "Downloading Corvane components from " IH_VENDOR_ADDRESS;
 
-// An error code as the message texts show it: signed decimal.
-std::string DecimalText(DWORD code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
-    return text;
-}
-
 } // namespace
 
 CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options)
     : CDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
       m_texts(app.ResourceInstance()),
-      m_worker(*this, m_texts, app.Title(), options)
+      m_worker(*this, static_cast<CTransferDisplay*>(this), m_texts, app.Title(), options)
 {
     // Until the end says otherwise: a run that never reaches one was stopped.
     m_outcomeText = m_texts.LoadText(IDS_CANCELLED);
@@ -78,28 +67,14 @@ BOOL CHttpDownloadDlg::OnDialogStart()
     // Shows the clip's first frame; it plays once the worker has connected.
     m_animateCtrl.Open(IDR_DOWNLOAD_CLIP);
 
-    // A URL without a scheme is taken as an http one.
-    UrlParts parts;
-    if (!SplitDownloadUrl(m_url, parts)) {
-        m_outcomeText = m_texts.LoadText(IDS_BAD_URL);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    m_worker.SetTarget(m_url, parts);
-
-    if (!m_worker.CreateOutputFile(m_destPath)) {
-        std::string error = DecimalText(::GetLastError());
-        m_outcomeText = FormatMessageText(m_texts.LoadText(IDS_FILE_OPEN_ERROR), error);
+    // A URL without a scheme is taken as an http one. The empty output file of a worker
+    // that could not start stays; the worker closes it when the dialog object goes.
+    const LaunchEnd launch =
+        m_worker.Launch(m_url, m_destPath, m_outcomeText, [this] { m_bannerLabel.SetText(kBannerText); });
+    if (launch == LaunchEnd::FileNotCreated) {
         App().ShowMessageBox(m_outcomeText, MB_OK, Window());
-        EndDialog(IDCANCEL);
-        return TRUE;
     }
-
-    m_bannerLabel.SetText(kBannerText);
-
-    if (!m_worker.Start()) {
-        // The empty output file stays; the worker closes it when the dialog object goes.
-        m_outcomeText = FormatMessageText(m_texts.LoadText(IDS_DOWNLOAD_ERROR), DecimalText(::GetLastError()));
+    if (launch != LaunchEnd::Started) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -115,9 +90,11 @@ void CHttpDownloadDlg::OnCancelRequest()
 {
     m_worker.Abort();
     EnableChild(IDCANCEL, false);
-    // What the worker showed before stays before "Aborting transfer".
+    // What the worker showed before stays before "Aborting transfer"; from here on the
+    // status line says why the dialog waits, whatever the worker still queues for it.
     OnDisplayUpdate();
     m_statusLabel.SetText(m_texts.LoadText(IDS_ABORTING));
+    m_aborting = true;
 }
 
 bool CHttpDownloadDlg::OnCloseRequest()

@@ -32,7 +32,7 @@ const UINT WM_TRANSFER_FINISHED = WM_APP + 1;
 // Display changes are queued: apply them. wParam and lParam 0.
 const UINT WM_DISPLAY_UPDATE = WM_APP + 2;
 
-class CHttpDownloadDlg : public CDialog, private CTransferFrontEnd {
+class CHttpDownloadDlg : public CDialog, private CTransferFrontEnd, private CTransferDisplay {
 public:
     explicit CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options = TransferOptions());
     ~CHttpDownloadDlg() override;
@@ -61,14 +61,14 @@ private:
     // Applies the queued display changes, oldest first.
     void OnDisplayUpdate();
 
-    // The front end of the worker (http_download_display.cpp): one text or one number into
-    // one control, and the end report. The worker calls them on its thread; the status
-    // line is written by the dialog too.
-    void ShowStatusText(const std::string& text) override;
-    void SetBarRange(std::uint64_t fileSize) override;
-    void PlayAnimation() override;
+    // The front end and the display of the worker (http_download_display.cpp): one text or
+    // one number into one control, and the end report. The worker calls them on its thread;
+    // the status line is written by the dialog too.
     HWND CredentialsOwner() override;
     void TransferFinished(bool failed, const std::string& errorText) override;
+    void ShowStatusText(const std::string& text) override;
+    void SetBarRange(std::uint16_t top) override;
+    void PlayAnimation() override;
     void SetBarPosition(std::uint16_t position) override;
     void ShowPercentCaption(int percent) override;
     void ShowTransferRate(double rate) override;
@@ -93,8 +93,13 @@ private:
     std::string m_errorText;
     std::string m_outcomeText;
     bool m_closeAllowed = false;
+    // A Cancel or close request was handled: the status line keeps "Aborting transfer"
+    // until the end report. Dialog thread only.
+    bool m_aborting = false;
     CCriticalSection m_updatesLock;
     std::vector<DisplayUpdate> m_updates;
+    // Last member, so destroyed first: its destructor waits for the thread, which calls the
+    // members above (texts, update queue, window) until its end report.
     CTransferWorker m_worker;
 };
 

@@ -1,41 +1,15 @@
 #include "silent_download.h"
 
-#include "message_format.h"
-#include "string_ids.h"
-#include "url_split.h"
-
-#include <cstdio>
-
-namespace {
-
-std::string DecimalText(DWORD code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
-    return text;
-}
-
-} // namespace
+#include <utility>
 
 CSilentDownload::CSilentDownload(const CWinApp& app, const TransferOptions& options)
-    : m_texts(app.ResourceInstance()), m_worker(*this, m_texts, app.Title(), options)
+    : m_texts(app.ResourceInstance()), m_worker(*this, nullptr, m_texts, app.Title(), options)
 {
 }
 
 int CSilentDownload::Run(std::string url, const std::wstring& destPath)
 {
-    UrlParts parts;
-    if (!SplitDownloadUrl(url, parts)) {
-        m_outcomeText = m_texts.LoadText(IDS_BAD_URL);
-        return 1;
-    }
-    m_worker.SetTarget(url, parts);
-    if (!m_worker.CreateOutputFile(destPath)) {
-        m_outcomeText = FormatMessageText(m_texts.LoadText(IDS_FILE_OPEN_ERROR), DecimalText(::GetLastError()));
-        return 1;
-    }
-    if (!m_worker.Start()) {
-        m_outcomeText = FormatMessageText(m_texts.LoadText(IDS_DOWNLOAD_ERROR), DecimalText(::GetLastError()));
+    if (m_worker.Launch(std::move(url), destPath, m_outcomeText) != LaunchEnd::Started) {
         return 1;
     }
     m_worker.WaitForEnd();

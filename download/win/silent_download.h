@@ -23,20 +23,15 @@ public:
     const std::string& OutcomeText() const { return m_outcomeText; }
 
 private:
-    // The front end: nothing to show, nobody to ask; only the end report counts.
-    void ShowStatusText(const std::string&) override {}
-    void SetBarRange(std::uint64_t) override {}
-    void PlayAnimation() override {}
+    // The front end: no display, nobody to ask; only the end report counts.
     HWND CredentialsOwner() override { return nullptr; }
     void TransferFinished(bool failed, const std::string& errorText) override;
-    void SetBarPosition(std::uint16_t) override {}
-    void ShowPercentCaption(int) override {}
-    void ShowTransferRate(double) override {}
-    void ShowTimeLeft(std::uint32_t, std::uint64_t, std::uint64_t) override {}
 
     CResourceTextSource m_texts;
     bool m_failed = true;
     std::string m_outcomeText;
+    // Last member, so destroyed first: its destructor waits for the thread, which calls the
+    // members above until its end report.
     CTransferWorker m_worker;
 };
 

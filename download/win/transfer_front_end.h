@@ -1,7 +1,7 @@
-// What the transfer worker shows and asks of whoever runs it: the "File Download" dialog,
-// or a download that has no window at all. The worker reaches its front end only through
-// this interface, from its own thread and from the internet client's status callback; no
-// call may wait for a window.
+// What the transfer worker asks of whoever runs it: the "File Download" dialog, or a
+// download that has no window at all. The worker reaches its front end only through these
+// interfaces, from its own thread and from the internet client's status callback; no call
+// may wait for a window.
 #ifndef INSTALLHELPER_TRANSFER_FRONT_END_H
 #define INSTALLHELPER_TRANSFER_FRONT_END_H
 
@@ -12,17 +12,23 @@
 #include <cstdint>
 #include <string>
 
-class CTransferFrontEnd : public CProgressDisplay {
+// What a front end with a window shows; a front end without one has none (the worker is
+// given a null display).
+class CTransferDisplay : public CProgressDisplay {
 public:
     // The status line: connection events and the phases of the transfer.
     virtual void ShowStatusText(const std::string& text) = 0;
 
-    // The bar's range for a body of fileSize bytes; called once, only when the size is known.
-    virtual void SetBarRange(std::uint64_t fileSize) = 0;
+    // The bar's range in bar units, from ProgressBarTop, as its position is
+    // (CProgressDisplay::SetBarPosition); called once per try, only when the size is known.
+    virtual void SetBarRange(std::uint16_t top) = 0;
 
     // The connection is open: the download clip may play.
     virtual void PlayAnimation() = 0;
+};
 
+class CTransferFrontEnd {
+public:
     // The owner of the credentials prompt for a 401 or 407; null when nobody may be asked,
     // which makes such a challenge a failure.
     virtual HWND CredentialsOwner() = 0;
@@ -30,6 +36,9 @@ public:
     // The end report, the worker's last call: failed is false after a complete body or a
     // noticed abort, true after an error whose message is errorText.
     virtual void TransferFinished(bool failed, const std::string& errorText) = 0;
+
+protected:
+    ~CTransferFrontEnd() = default;
 };
 
 #endif

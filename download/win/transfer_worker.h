@@ -9,26 +9,26 @@
 // Redirects are followed by the worker itself, so that it can count them and refuse one
 // that leaves https.
 //
-// Threads. The owner prepares the worker (target, output file) on its own thread, starts it,
+// Threads. The owner launches the worker (target, output file, thread) on its own thread,
 // may ask it to stop from any thread (Abort), and waits for its end before it closes the
 // internet handles and destroys it. The client's status callbacks reach the worker only
-// through a small target object that the worker detaches when it closes its handles.
+// through its transport (transport.h), which detaches them when it closes its handles.
 #ifndef INSTALLHELPER_TRANSFER_WORKER_H
 #define INSTALLHELPER_TRANSFER_WORKER_H
 
-#include "file.h"
-#include "sha256.h"
+#include "download_file.h"
 #include "text_source.h"
 #include "transfer_front_end.h"
+#include "transport.h"
 #include "unique_handle.h"
 #include "url_split.h"
 #include "win_thread.h"
 
 #include <windows.h>
-#include <wininet.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,9 +37,6 @@
 // must not hold an installation for ever. Slow but moving transfers are never cut: this is
 // a limit on silence, not on total time.
 constexpr DWORD kDefaultSilenceLimitMs = 60000;
-
-// Redirects followed for one download; the next one fails.
-constexpr int kMaxRedirects = 10;
 
 // What a download asks for beyond fetching the file.
 struct TransferOptions {
@@ -53,11 +50,20 @@ struct TransferOptions {
     std::string sha256;
 };
 
-class CTransferWorker {
+// How the start of a download ended (Launch).
+enum class LaunchEnd {
+    Started,        // the worker runs; its end report follows
+    BadUrl,         // the URL does not split, with "http://" in front or without
+    FileNotCreated, // the output file could not be created
+    NotStarted      // the thread could not be created; the empty output file stays
+};
+
+class CTransferWorker : private CTransportEvents {
 public:
-    // agent: the name the session goes by (the application title); texts: the string table.
-    CTransferWorker(CTransferFrontEnd& frontEnd, const CTextSource& texts, std::string agent,
-                    TransferOptions options = TransferOptions());
+    // display: what the worker shows, or null for a download without a window; texts: the
+    // string table; agent: the name the session goes by (the application title).
+    CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
+                    std::string agent, TransferOptions options = TransferOptions());
     // Waits for the thread and closes the handles if the owner has not; an output file that
     // the worker left open is closed here and stays on disk.
     ~CTransferWorker();
@@ -65,15 +71,13 @@ public:
     CTransferWorker(const CTransferWorker&) = delete;
     CTransferWorker& operator=(const CTransferWorker&) = delete;
 
-    // What to fetch: the URL as split, and its text (for resolving redirects); final before
-    // Start.
-    void SetTarget(const std::string& url, const UrlParts& target);
-    // Creates the output file, truncating an existing one; false with the reason in
-    // GetLastError.
-    bool CreateOutputFile(const std::wstring& destPath);
+    // The start both front ends share: splits the URL (a text without a scheme is taken as
+    // an http URL), creates the output file (truncating an existing one), runs beforeStart
+    // (may be empty) and starts the thread. Anything but Started leaves outcomeText saying
+    // why, as the dialog's box would; on Started it is left as it was.
+    LaunchEnd Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
+                     const std::function<void()>& beforeStart = nullptr);
 
-    // Creates the thread suspended, then lets it run. False when it cannot be created.
-    bool Start();
     bool Started() const { return m_thread != nullptr; }
     // Asks the worker to stop: a pending call is abandoned at once. Any thread, any time.
     void Abort();
@@ -84,88 +88,75 @@ public:
     // after WaitForEnd only.
     void CloseHandles();
     // Closes the output file and deletes it, whatever it holds; after WaitForEnd only.
-    void DiscardOutput();
+    void DiscardOutput() { m_file.End(FileEnd::Discard); }
 
 private:
-    class CCallbackTarget;
-    enum class WaitEnd { Completed, Aborted, Silent };
-    enum class CallEnd { Succeeded, Aborted, Failed };
-
+    // Creates the thread suspended, then lets it run. False when it cannot be created.
+    bool Start();
     static unsigned __stdcall TransferThreadProc(void* worker);
     void RunTransfer();
     // One try: the request (with its challenges and redirects) and the body.
     void RunTry();
 
-    // The steps of a run. Each answers false when the run has ended (end report made) or
-    // the try has failed in a way that a retry may mend (m_retryWanted).
+    // The steps of a run, in their order (transfer_steps.cpp). Each answers false when the
+    // run has ended (end report made) or the try has failed in a way that a retry may mend
+    // (m_retryWanted).
     bool OpenSession();
     bool OpenConnection(bool firstConnection);
     bool StartHash();
     bool OpenRequest();
     bool SendRequest();
-    bool AnswerChallenges(DWORD& status);
+    bool AnswerChallenges(unsigned& status);
+    bool DrainChallenge();
     bool FollowRedirect(int& redirects);
     bool CheckResponse(bool& sizeKnown, std::uint64_t& length);
-    bool BeginBody(DWORD status, bool sizeKnown, std::uint64_t length);
+    bool BeginBody(unsigned status, bool sizeKnown, std::uint64_t length);
     bool CopyBody();
-    bool CheckHash();
+    bool CopyBlocks();
+    bool FinishBody();
     // The wait before retry number `retry`, and what the next try asks for.
     bool WaitBeforeRetry(int retry);
-
-    // A step's outcome: a failure ends the run with messageId and the last error, a raised
-    // abort ends it quietly. Answers whether the run goes on.
-    bool Continue(bool succeeded, UINT messageId);
-    // A raised abort ends the run quietly; the output file stays, empty, until the worker
-    // goes.
-    bool CheckAbort();
-    // Ends the run for an abort noticed while a call was under way: the file goes.
-    void EndAborted();
-
-    // Waits for the completion of the call just left pending. While the client times the
-    // silence itself (waiting for a response head, which it times per socket wait), only an
-    // abort ends the wait early.
-    WaitEnd AwaitCompletion();
-    // After a client call answered FALSE: waits for it when it was left pending. Aborted
-    // ends the run; Failed gives the error (the client's time-out code after silence).
-    CallEnd FinishCall(DWORD& error);
     // A body read of at most `size` bytes: true with count (0 at the end of the body), or
-    // false with the run ended.
+    // false with the run ended or a retry wanted.
     bool ReadBody(char* buffer, DWORD size, DWORD& count);
-    // The code a failed call's error is reported with: the client's time-out code when the
-    // connection had been silent for the limit.
-    DWORD FailureCode(DWORD error) const;
 
-    static void CALLBACK TransferStatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
-                                                DWORD infoLength);
-    void OnTransferStatus(HINTERNET handle, DWORD status, LPVOID info, DWORD infoLength);
-
-    // The end reports.
-    void EndWithError(UINT messageId, DWORD errorCode);
+    // The ends of a run, named by what becomes of the output file. Each makes the end report.
+    // A failure (error is the code the message shows); the file goes.
+    void EndFailedDiscardingFile(UINT messageId, DWORD error);
+    // A failure with a message of its own; the file stays open, as it is, until the worker goes.
+    void EndFailedKeepingFile(UINT messageId);
+    // An abort noticed between steps: the file stays, empty, until the worker goes.
+    void EndStoppedKeepingFile();
+    // An abort noticed while a call was under way or during the body: the file goes.
+    void EndStoppedDiscardingFile();
     // A broken connection: another try when one is left and the file had begun, else the
-    // end with that error.
-    void EndOrRetry(UINT messageId, DWORD errorCode);
-    void EndWithMessage(UINT messageId);
-    void ReportEnd(bool failed, const std::string& errorText);
+    // end with that error (the file goes).
+    void EndFailedOrRetry(UINT messageId, DWORD error);
+    void End(FileEnd file, bool failed, const std::string& errorText);
 
+    // After a step: a failure (error nonzero) ends the run with messageId, a raised abort
+    // ends it quietly. Both answer true when the run has ended.
+    bool EndOnFailureOrAbort(DWORD error, UINT messageId);
+    bool EndIfAborted();
+
+    void ShowConnectionStatus(UINT messageId, const std::string& text) override;
     std::string LoadText(UINT id) const { return m_texts.LoadText(id); }
     void ShowStatusMessage(UINT id);
     void ShowStatusMessage(UINT id, const std::string& argument);
+    TransportTarget TargetOfRequest() const;
 
     CTransferFrontEnd& m_frontEnd;
+    CTransferDisplay* const m_display;
     const CTextSource& m_texts;
     const std::string m_agent;
     const TransferOptions m_options;
-    const DWORD m_silenceLimitMs;
     std::string m_url;
     UrlParts m_target;
     // Whether the download has gone over https at some point: it may not leave it again.
     bool m_secureSoFar = false;
-    std::wstring m_destPath;
-    CFile m_file;
-    CSha256 m_hash;
+    CDownloadFile m_file;
 
     // What the download has of the file, over all of its tries.
-    std::uint64_t m_bytesWritten = 0;
     bool m_bodyBegun = false;   // the server answered with the file: a broken try may be retried
     bool m_fullSizeKnown = false;
     std::uint64_t m_fullSize = 0;
@@ -174,16 +165,10 @@ private:
     std::uint64_t m_resumeFrom = 0; // the first byte this try asks for; 0: the whole file
     int m_retriesLeft = 0;
     bool m_retryWanted = false;
-    CInternetHandle m_session;
-    CInternetHandle m_connection;
-    CInternetHandle m_request;
-    std::unique_ptr<CCallbackTarget> m_callbacks;
-    // A call was left pending and not completed: the client may still call back.
-    bool m_callPending = false;
-    // A call was abandoned on a request closed for a retry.
-    bool m_callAbandoned = false;
     std::atomic<bool> m_abort{false};
     CKernelHandle m_abortEvent;
+    // The client that carries the steps out (WinINet); after m_abortEvent, which it borrows.
+    std::unique_ptr<CTransport> m_transport;
     bool m_reported = false;
     std::unique_ptr<CWinThread> m_thread;
 };

@@ -59,21 +59,13 @@ class ProgressRefresh : public ::testing::Test {
 protected:
     void Start(std::uint32_t ticks, bool known, std::uint64_t size)
     {
-        startTicks = ticks;
-        lastUpdateTicks = ticks;
-        lastUpdateBytes = 0;
-        lastPercent = 0;
-        sizeKnown = known;
-        fileSize = size;
-        startBytes = 0;
+        refresh = StartProgressRefresh(ticks, known, size);
     }
 
     // A try that goes on from `already` bytes in the file.
     void Resume(std::uint32_t ticks, std::uint64_t size, std::uint64_t already)
     {
-        Start(ticks, true, size);
-        lastUpdateBytes = already;
-        startBytes = already;
+        refresh = StartProgressRefresh(ticks, true, size, already);
     }
 
     // One block written: bytesRead is the running total, now the tick count at the call.
@@ -82,19 +74,12 @@ protected:
         m_clock.now = now;
         const int readsBefore = m_clock.reads;
         m_display.events.clear();
-        UpdateProgressDisplay(m_display, m_clock, startTicks, lastUpdateTicks, bytesRead,
-                              lastUpdateBytes, lastPercent, sizeKnown, fileSize, startBytes);
+        UpdateProgressDisplay(m_display, m_clock, refresh, bytesRead);
         EXPECT_EQ(m_clock.reads, readsBefore + 1) << "the tick counter is read once per block";
         return m_display.events;
     }
 
-    std::uint32_t startTicks = 0;
-    std::uint32_t lastUpdateTicks = 0;
-    std::uint64_t lastUpdateBytes = 0;
-    int lastPercent = 0;
-    bool sizeKnown = false;
-    std::uint64_t fileSize = 0;
-    std::uint64_t startBytes = 0;
+    ::ProgressRefresh refresh;
 
 private:
     CRecordingDisplay m_display;
@@ -104,8 +89,8 @@ private:
 TEST_F(ProgressRefresh, WorkedExample)
 {
     Start(100000, true, 1200000);
-    ASSERT_EQ(ProgressBarTop(fileSize), 1172);
-    lastPercent = 9;
+    ASSERT_EQ(ProgressBarTop(refresh.fileSize), 1172);
+    refresh.lastPercent = 9;
 
     EXPECT_EQ(Block(101200, 120000), (Events{
                                          "caption: 10% of Corvane Components Completed",
@@ -113,9 +98,9 @@ TEST_F(ProgressRefresh, WorkedExample)
                                          "rate: 100 KB/Sec",
                                          "time left: 10 sec (117.2 KB of 1.14 MB copied)",
                                      }));
-    EXPECT_EQ(lastPercent, 10);
-    EXPECT_EQ(lastUpdateTicks, 101200u);
-    EXPECT_EQ(lastUpdateBytes, 120000u);
+    EXPECT_EQ(refresh.lastPercent, 10);
+    EXPECT_EQ(refresh.lastUpdateTicks, 101200u);
+    EXPECT_EQ(refresh.lastUpdateBytes, 120000u);
 
     // The rate is over the last interval (164), the time left over the whole transfer.
     EXPECT_EQ(Block(102300, 300000), (Events{
@@ -124,14 +109,14 @@ TEST_F(ProgressRefresh, WorkedExample)
                                          "rate: 164 KB/Sec",
                                          "time left: 6 sec (293.0 KB of 1.14 MB copied)",
                                      }));
-    EXPECT_EQ(lastPercent, 25);
-    EXPECT_EQ(lastUpdateTicks, 102300u);
-    EXPECT_EQ(lastUpdateBytes, 300000u);
+    EXPECT_EQ(refresh.lastPercent, 25);
+    EXPECT_EQ(refresh.lastUpdateTicks, 102300u);
+    EXPECT_EQ(refresh.lastUpdateBytes, 300000u);
 
     EXPECT_EQ(Block(102900, 310000), Events{});
-    EXPECT_EQ(lastPercent, 25);
-    EXPECT_EQ(lastUpdateTicks, 102300u);
-    EXPECT_EQ(lastUpdateBytes, 300000u);
+    EXPECT_EQ(refresh.lastPercent, 25);
+    EXPECT_EQ(refresh.lastUpdateTicks, 102300u);
+    EXPECT_EQ(refresh.lastUpdateBytes, 300000u);
 }
 
 // The bytes of an earlier try count for the percentage and the copied size, not for the
@@ -161,18 +146,18 @@ TEST_F(ProgressRefresh, RateAndTimeLeftWaitForMoreThanOneSecond)
     };
     for (const auto& c : cases) {
         Start(c.lastRefresh, true, 10000000);
-        lastPercent = 1; // 102,400 bytes of 10,000,000: no caption change
+        refresh.lastPercent = 1; // 102,400 bytes of 10,000,000: no caption change
         const Events events = Block(c.now, 102400);
         if (c.refreshed) {
             ASSERT_EQ(events.size(), 2u) << c.now;
             EXPECT_EQ(events[0].rfind("rate: ", 0), 0u);
             EXPECT_EQ(events[1].rfind("time left: ", 0), 0u);
-            EXPECT_EQ(lastUpdateTicks, c.now);
-            EXPECT_EQ(lastUpdateBytes, 102400u);
+            EXPECT_EQ(refresh.lastUpdateTicks, c.now);
+            EXPECT_EQ(refresh.lastUpdateBytes, 102400u);
         } else {
             EXPECT_EQ(events, Events{}) << c.now;
-            EXPECT_EQ(lastUpdateTicks, c.lastRefresh);
-            EXPECT_EQ(lastUpdateBytes, 0u);
+            EXPECT_EQ(refresh.lastUpdateTicks, c.lastRefresh);
+            EXPECT_EQ(refresh.lastUpdateBytes, 0u);
         }
     }
 }
@@ -180,7 +165,7 @@ TEST_F(ProgressRefresh, RateAndTimeLeftWaitForMoreThanOneSecond)
 TEST_F(ProgressRefresh, IntervalAndElapsedTimeWrapWithTheCounter)
 {
     Start(4294967000u, true, 1296000);
-    lastPercent = 10;
+    refresh.lastPercent = 10;
     EXPECT_EQ(Block(1000, 129600), (Events{
                                        "rate: 100 KB/Sec",
                                        "time left: 11 sec (126.6 KB of 1.24 MB copied)",
@@ -194,7 +179,7 @@ TEST_F(ProgressRefresh, FirstBlockCompletingTheFileWithinASecond)
                                     "caption: 100% of Corvane Components Completed",
                                     "bar: 0",
                                 }));
-    EXPECT_EQ(ProgressBarTop(fileSize), 0);
+    EXPECT_EQ(ProgressBarTop(refresh.fileSize), 0);
 }
 
 TEST_F(ProgressRefresh, CaptionAndBarChangeOnlyWithTheWholePercentage)
@@ -216,7 +201,7 @@ TEST_F(ProgressRefresh, CaptionAndBarChangeOnlyWithTheWholePercentage)
 TEST_F(ProgressRefresh, CompleteFileShowsNoTimeLeft)
 {
     Start(0, true, 1200000);
-    lastPercent = 99;
+    refresh.lastPercent = 99;
     EXPECT_EQ(Block(5000, 1200000), (Events{
                                         "caption: 100% of Corvane Components Completed",
                                         "bar: 1171",
@@ -231,7 +216,7 @@ TEST_F(ProgressRefresh, UnknownSizeChangesOnlyTheRate)
     EXPECT_EQ(Block(900, 2048), Events{});
     EXPECT_EQ(Block(1500, 4096), (Events{"rate: 2.73 KB/Sec"}));
     EXPECT_EQ(Block(3000, 4096 + 1024), (Events{"rate: 699 Bytes/Sec"}));
-    EXPECT_EQ(lastPercent, 0);
+    EXPECT_EQ(refresh.lastPercent, 0);
 }
 
 // A server that sends more than it announced must not drive the percentage past 100, the
@@ -239,7 +224,7 @@ TEST_F(ProgressRefresh, UnknownSizeChangesOnlyTheRate)
 TEST_F(ProgressRefresh, MoreBytesThanAnnounced)
 {
     Start(0, true, 1200000);
-    lastPercent = 99;
+    refresh.lastPercent = 99;
     EXPECT_EQ(Block(2000, 1250000), (Events{
                                         "caption: 100% of Corvane Components Completed",
                                         "bar: 1172",
@@ -250,7 +235,7 @@ TEST_F(ProgressRefresh, MoreBytesThanAnnounced)
                                         "rate: 625 KB/Sec",
                                         "time left: 0 sec (2.38 MB of 1.14 MB copied)",
                                     }));
-    EXPECT_EQ(lastPercent, 100);
+    EXPECT_EQ(refresh.lastPercent, 100);
 }
 
 TEST_F(ProgressRefresh, KnownSizeOfZeroWithABody)
@@ -272,7 +257,7 @@ TEST_F(ProgressRefresh, TimeLeftBeyond32BitsShowsTheLongestDuration)
 {
     // One byte in 4294967295 ms of a 4 GB file: about 1.8e16 seconds.
     Start(1, true, 4294967295u);
-    lastUpdateTicks = 4294965296u;
+    refresh.lastUpdateTicks = 4294965296u;
     EXPECT_EQ(Block(0, 1), (Events{
                                "rate: 1 Bytes/Sec",
                                "time left: 71582788 min 15 sec (1 Bytes of 4096.00 MB copied)",
@@ -282,7 +267,7 @@ TEST_F(ProgressRefresh, TimeLeftBeyond32BitsShowsTheLongestDuration)
 TEST_F(ProgressRefresh, SizesPast32Bits)
 {
     Start(0, true, 12000000000u);
-    lastPercent = 49;
+    refresh.lastPercent = 49;
     EXPECT_EQ(Block(600000, 6000000000u), (Events{
                                               "caption: 50% of Corvane Components Completed",
                                               "bar: 22888",

@@ -1,0 +1,53 @@
+#include "transfer_plan.h"
+
+#include "resume_request.h"
+
+bool IsRedirectStatus(unsigned status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+StatusVerdict JudgeStatus(unsigned status, bool rangeAsked)
+{
+    // A part of the file only when a part was asked for.
+    if (status == 200 || (status == 206 && rangeAsked)) {
+        return StatusVerdict::File;
+    }
+    if (IsRedirectStatus(status)) {
+        return StatusVerdict::Redirect;
+    }
+    if (status == 401 || status == 407) {
+        return StatusVerdict::Challenge;
+    }
+    return StatusVerdict::Refused;
+}
+
+RedirectVerdict JudgeRedirect(int redirectNumber, bool urlSplit, RedirectScheme scheme, bool secureSoFar)
+{
+    if (redirectNumber > kMaxRedirects || !urlSplit || scheme == RedirectScheme::Other) {
+        return RedirectVerdict::Failed;
+    }
+    // A file asked for over https never comes over anything less.
+    if (secureSoFar && scheme != RedirectScheme::Https) {
+        return RedirectVerdict::Insecure;
+    }
+    return RedirectVerdict::Follow;
+}
+
+std::uint64_t ResumeOffset(const FileOnDisk& file)
+{
+    const bool resumable = file.bytesWritten != 0 && file.fullSizeKnown && file.bytesWritten < file.fullSize &&
+                           file.validatorKnown && !file.rangesRefused;
+    return resumable ? file.bytesWritten : 0;
+}
+
+bool IsAcceptablePart(const std::string& contentRange, std::uint64_t resumeFrom, std::uint64_t fullSize,
+                      bool lengthKnown, std::uint64_t length)
+{
+    return IsRestOfFile(contentRange, resumeFrom, fullSize) && (!lengthKnown || length == fullSize - resumeFrom);
+}
+
+bool IsRetried(bool bodyBegun, int retriesLeft)
+{
+    return bodyBegun && retriesLeft > 0;
+}

@@ -1,0 +1,59 @@
+// The transfer's rules, apart from the client that carries it out: which answers of the
+// server the download takes, where a redirect may lead, when a broken try is tried again
+// and whether it continues the part on disk.
+#ifndef INSTALLHELPER_TRANSFER_PLAN_H
+#define INSTALLHELPER_TRANSFER_PLAN_H
+
+#include <cstdint>
+#include <string>
+
+// Redirects followed for one download; the next one fails.
+constexpr int kMaxRedirects = 10;
+
+// What an HTTP status means for the download.
+enum class StatusVerdict {
+    File,       // 200, or 206 when a range was asked for: the body is the file
+    Redirect,   // 301, 302, 303, 307, 308: the Location names the next request
+    Challenge,  // 401, 407: the server or the proxy asks for credentials
+    Refused     // anything else: the download fails with the status
+};
+
+bool IsRedirectStatus(unsigned status);
+StatusVerdict JudgeStatus(unsigned status, bool rangeAsked);
+
+// The schemes a redirect may name.
+enum class RedirectScheme { Http, Https, Other };
+
+enum class RedirectVerdict {
+    Follow,
+    Failed,     // one redirect too many, an unsplittable URL, or a scheme other than http(s)
+    Insecure    // from https (at any point of the download) to anything less
+};
+
+// The redirect number `redirectNumber` (1 for the first) to a URL that split (or not) with
+// `scheme`, for a download that has gone over https before when secureSoFar.
+RedirectVerdict JudgeRedirect(int redirectNumber, bool urlSplit, RedirectScheme scheme, bool secureSoFar);
+
+// What the download has of the file when a try breaks.
+struct FileOnDisk {
+    std::uint64_t bytesWritten = 0;
+    bool fullSizeKnown = false;
+    std::uint64_t fullSize = 0;
+    bool validatorKnown = false; // the first response gave an entity tag or a date
+    bool rangesRefused = false;  // ... or said that it serves no ranges
+};
+
+// The first byte the next try asks for: the rest of the file when the server can send it
+// for the same version, else 0 (all of it again).
+std::uint64_t ResumeOffset(const FileOnDisk& file);
+
+// Whether a 206 is the rest the try asked for: its Content-Range names the bytes from
+// resumeFrom to the end of a file of fullSize bytes, and an announced length matches.
+bool IsAcceptablePart(const std::string& contentRange, std::uint64_t resumeFrom, std::uint64_t fullSize,
+                      bool lengthKnown, std::uint64_t length);
+
+// Whether a try that broke (a cut, a body short of its length, silence) is tried again: only
+// once the server has answered with the file, and while tries are left.
+bool IsRetried(bool bodyBegun, int retriesLeft);
+
+#endif

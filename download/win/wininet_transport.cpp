@@ -1,0 +1,232 @@
+#include "wininet_transport.h"
+
+#include "header_number.h"
+#include "url_split.h"
+
+#include <utility>
+
+namespace {
+
+const DWORD kHeaderTextSize = 32;
+
+// Fetched from the server every time and kept out of the cache, on a kept-alive
+// connection: 0x84400000. Redirects are the worker's own, so that it can count them and
+// check where they lead.
+const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
+                            INTERNET_FLAG_NO_AUTO_REDIRECT;
+
+// Let the credentials dialog look at the response itself and attach what the user types.
+const DWORD kCredentialsDialogFlags =
+    FLAGS_ERROR_UI_FILTER_FOR_ERRORS | FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS | FLAGS_ERROR_UI_FLAGS_GENERATE_DATA;
+
+DWORD QueryOf(ResponseField field)
+{
+    switch (field) {
+    case ResponseField::Head:
+        return HTTP_QUERY_RAW_HEADERS_CRLF;
+    case ResponseField::ContentLength:
+        return HTTP_QUERY_CONTENT_LENGTH;
+    case ResponseField::TransferEncoding:
+        return HTTP_QUERY_TRANSFER_ENCODING;
+    case ResponseField::Location:
+        return HTTP_QUERY_LOCATION;
+    case ResponseField::ContentRange:
+        return HTTP_QUERY_CONTENT_RANGE;
+    case ResponseField::EntityTag:
+        return HTTP_QUERY_ETAG;
+    case ResponseField::LastModified:
+        return HTTP_QUERY_LAST_MODIFIED;
+    case ResponseField::AcceptRanges:
+        return HTTP_QUERY_ACCEPT_RANGES;
+    }
+    return HTTP_QUERY_RAW_HEADERS_CRLF;
+}
+
+// A header value of any length; `index` walks fields of the same name (null: the first).
+bool QueryHeaderText(HINTERNET request, DWORD query, std::string& value, DWORD* index = nullptr)
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        const DWORD indexBefore = index != nullptr ? *index : 0;
+        if (::HttpQueryInfoA(request, query, buffer.data(), &length, index)) {
+            value.assign(buffer.data(), length);
+            return true;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            return false;
+        }
+        if (index != nullptr) {
+            *index = indexBefore;
+        }
+        buffer.resize(length + 1);
+    }
+}
+
+// Unregistering first spares the client the status calls of a handle that is going away;
+// what keeps a late callback harmless is the call's target (wininet_call.h).
+void CloseInternetHandle(CInternetHandle& handle)
+{
+    if (handle) {
+        ::InternetSetStatusCallbackA(handle.get(), nullptr);
+        handle.reset();
+    }
+}
+
+} // namespace
+
+CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs)
+    : m_events(events), m_silenceLimitMs(silenceLimitMs), m_call(abortEvent, silenceLimitMs)
+{
+}
+
+CWinInetTransport::~CWinInetTransport()
+{
+    Close();
+}
+
+DWORD CWinInetTransport::OpenSession(const std::string& agent)
+{
+    // Asynchronous: a call that waits for the network is left pending, so that an abort or
+    // the silence limit can end the wait (a synchronous call cannot be interrupted at all).
+    m_session.reset(::InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC));
+    if (!m_session) {
+        return ::GetLastError();
+    }
+    const DWORD error = m_call.Open(m_events);
+    if (error != 0) {
+        return error;
+    }
+    if (::InternetSetStatusCallbackA(m_session.get(), CWinInetCall::Callback()) == INTERNET_INVALID_STATUS_CALLBACK) {
+        return ::GetLastError();
+    }
+    return 0;
+}
+
+DWORD CWinInetTransport::Connect(const TransportTarget& target)
+{
+    // An https URL is HTTP over TLS: the HTTP service, and a secure request. The connection
+    // never carries credentials; the credentials dialog supplies them.
+    const DWORD service = target.serviceType == kServiceHttps ? kServiceHttp : target.serviceType;
+    m_connection.reset(::InternetConnectA(m_session.get(), target.server.c_str(), target.port, nullptr, nullptr,
+                                          service, 0, m_call.Context()));
+    return m_connection ? 0 : ::GetLastError();
+}
+
+DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::string& extraFields)
+{
+    // The client's certificate checks stay on: no flag here ever ignores a certificate error.
+    const DWORD flags = target.secure ? kRequestFlags | INTERNET_FLAG_SECURE : kRequestFlags;
+    const char* acceptTypes[] = {"*/*", nullptr};
+    m_request.reset(::HttpOpenRequestA(m_connection.get(), nullptr, target.object.c_str(), nullptr, nullptr,
+                                       acceptTypes, flags, m_call.Context()));
+    if (!m_request) {
+        return ::GetLastError();
+    }
+    // The client then ends a silent wait for the response head or the body by itself, per
+    // socket wait, so a slow head that keeps coming is never cut.
+    DWORD timeout = m_silenceLimitMs;
+    ::InternetSetOptionA(m_request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    if (!extraFields.empty() &&
+        !::HttpAddRequestHeadersA(m_request.get(), extraFields.c_str(), static_cast<DWORD>(extraFields.size()),
+                                  HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
+        const DWORD error = ::GetLastError();
+        CloseInternetHandle(m_request);
+        return error;
+    }
+    return 0;
+}
+
+CallOutcome CWinInetTransport::SendRequest(DWORD& error)
+{
+    m_call.ExpectRequest();
+    if (::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
+        return CallOutcome::Completed;
+    }
+    const CallOutcome outcome = m_call.Finish(error);
+    if (outcome == CallOutcome::Failed) {
+        error = m_call.FailureCode(error);
+    }
+    return outcome;
+}
+
+CallOutcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error)
+{
+    for (;;) {
+        // IRF_NO_WAIT: the call hands over what has arrived, and when nothing has, it leaves a
+        // wait pending that writes nothing of ours; the data comes with the next call. An
+        // abandoned read can then never write into a buffer that is gone. No ExpectRequest
+        // here: a stale completion would only cost one more call, while a reset for every
+        // block would cost a trip to the system for every block.
+        INTERNET_BUFFERSA buffers = {};
+        buffers.dwStructSize = sizeof buffers;
+        buffers.lpvBuffer = buffer;
+        buffers.dwBufferLength = size;
+        if (::InternetReadFileExA(m_request.get(), &buffers, IRF_NO_WAIT, m_call.Context())) {
+            count = buffers.dwBufferLength;
+            if (count != 0) {
+                m_call.NoteSignOfLife();
+            }
+            return CallOutcome::Completed;
+        }
+        const CallOutcome outcome = m_call.Finish(error);
+        if (outcome != CallOutcome::Completed) {
+            if (outcome == CallOutcome::Failed) {
+                error = m_call.FailureCode(error);
+            }
+            return outcome;
+        }
+    }
+}
+
+bool CWinInetTransport::QueryStatus(unsigned& status)
+{
+    char text[kHeaderTextSize] = {};
+    DWORD length = kHeaderTextSize;
+    if (!::HttpQueryInfoA(m_request.get(), HTTP_QUERY_STATUS_CODE, text, &length, nullptr)) {
+        return false;
+    }
+    status = static_cast<unsigned>(ParseHeaderNumber(text, kHeaderTextSize));
+    return true;
+}
+
+bool CWinInetTransport::QueryField(ResponseField field, std::string& value)
+{
+    return QueryHeaderText(m_request.get(), QueryOf(field), value);
+}
+
+std::vector<std::string> CWinInetTransport::QueryFields(ResponseField field)
+{
+    std::vector<std::string> values;
+    DWORD index = 0;
+    std::string value;
+    while (QueryHeaderText(m_request.get(), QueryOf(field), value, &index)) {
+        values.push_back(value);
+    }
+    return values;
+}
+
+bool CWinInetTransport::AskForCredentials(HWND owner)
+{
+    return ::InternetErrorDlg(owner, m_request.get(), ERROR_INTERNET_INCORRECT_PASSWORD, kCredentialsDialogFlags,
+                              nullptr) == ERROR_INTERNET_FORCE_RETRY;
+}
+
+void CWinInetTransport::CloseRequest()
+{
+    m_call.RequestClosed();
+    CloseInternetHandle(m_request);
+}
+
+void CWinInetTransport::CloseConnection()
+{
+    CloseInternetHandle(m_connection);
+}
+
+void CWinInetTransport::Close()
+{
+    CloseRequest();
+    CloseConnection();
+    CloseInternetHandle(m_session);
+    m_call.Release();
+}

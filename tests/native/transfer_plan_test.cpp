@@ -1,0 +1,124 @@
+// The transfer's rules as tables: which statuses the download takes, where redirects may
+// lead, when a broken try goes on from the part on disk, what a 206 must be, what is retried.
+#include "transfer_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+TEST(TransferPlan, JudgesEveryStatus)
+{
+    struct Case {
+        unsigned status;
+        bool rangeAsked;
+        StatusVerdict verdict;
+    } const cases[] = {
+        {200, false, StatusVerdict::File},      {200, true, StatusVerdict::File},
+        {206, true, StatusVerdict::File},       {206, false, StatusVerdict::Refused},
+        {301, false, StatusVerdict::Redirect},  {302, false, StatusVerdict::Redirect},
+        {303, false, StatusVerdict::Redirect},  {307, false, StatusVerdict::Redirect},
+        {308, false, StatusVerdict::Redirect},  {308, true, StatusVerdict::Redirect},
+        {300, false, StatusVerdict::Refused},   {304, false, StatusVerdict::Refused},
+        {305, false, StatusVerdict::Refused},   {306, false, StatusVerdict::Refused},
+        {401, false, StatusVerdict::Challenge}, {407, true, StatusVerdict::Challenge},
+        {403, false, StatusVerdict::Refused},   {404, false, StatusVerdict::Refused},
+        {416, true, StatusVerdict::Refused},    {201, false, StatusVerdict::Refused},
+        {204, false, StatusVerdict::Refused},   {500, false, StatusVerdict::Refused},
+        {0, false, StatusVerdict::Refused},     {100, false, StatusVerdict::Refused},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JudgeStatus(c.status, c.rangeAsked), c.verdict) << c.status << (c.rangeAsked ? " range" : "");
+        EXPECT_EQ(IsRedirectStatus(c.status), c.verdict == StatusVerdict::Redirect) << c.status;
+    }
+}
+
+TEST(TransferPlan, RedirectsStayWithinTenAndNeverLeaveHttps)
+{
+    using S = RedirectScheme;
+    using V = RedirectVerdict;
+    struct Case {
+        const char* label;
+        int number;
+        bool split;
+        RedirectScheme scheme;
+        bool secureSoFar;
+        RedirectVerdict verdict;
+    } const cases[] = {
+        {"first, http to http", 1, true, S::Http, false, V::Follow},
+        {"http to https", 1, true, S::Https, false, V::Follow},
+        {"https to https", 3, true, S::Https, true, V::Follow},
+        {"the tenth", kMaxRedirects, true, S::Http, false, V::Follow},
+        {"the eleventh", kMaxRedirects + 1, true, S::Http, false, V::Failed},
+        {"the eleventh, to https", kMaxRedirects + 1, true, S::Https, true, V::Failed},
+        {"https to http", 1, true, S::Http, true, V::Insecure},
+        {"to ftp", 1, true, S::Other, false, V::Failed},
+        {"to ftp from https", 1, true, S::Other, true, V::Failed},
+        {"not a URL", 1, false, S::Other, false, V::Failed},
+        {"not a URL from https", 2, false, S::Http, true, V::Failed},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JudgeRedirect(c.number, c.split, c.scheme, c.secureSoFar), c.verdict) << c.label;
+    }
+}
+
+TEST(TransferPlan, ResumesOnlyAKnownPartOfTheSameVersion)
+{
+    struct Case {
+        const char* label;
+        FileOnDisk file;
+        std::uint64_t offset;
+    } const cases[] = {
+        {"a part with a validator", {4096, true, 10000, true, false}, 4096},
+        {"nothing on disk", {0, true, 10000, true, false}, 0},
+        {"no known size", {4096, false, 0, true, false}, 0},
+        {"all of it on disk", {10000, true, 10000, true, false}, 0},
+        {"more than announced", {12000, true, 10000, true, false}, 0},
+        {"no validator", {4096, true, 10000, false, false}, 0},
+        {"ranges refused", {4096, true, 10000, true, true}, 0},
+        {"one byte short", {9999, true, 10000, true, false}, 9999},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResumeOffset(c.file), c.offset) << c.label;
+    }
+}
+
+TEST(TransferPlan, TakesAPartOnlyWhenItIsTheRestAskedFor)
+{
+    struct Case {
+        const char* label;
+        const char* range;
+        std::uint64_t from;
+        bool lengthKnown;
+        std::uint64_t length;
+        bool acceptable;
+    } const cases[] = {
+        {"the rest, length matching", "bytes 4096-9999/10000", 4096, true, 5904, true},
+        {"the rest, no length", "bytes 4096-9999/10000", 4096, false, 0, true},
+        {"the rest, another length", "bytes 4096-9999/10000", 4096, true, 5000, false},
+        {"from another byte", "bytes 0-9999/10000", 4096, true, 10000, false},
+        {"another total", "bytes 4096-19999/20000", 4096, false, 0, false},
+        {"short of the end", "bytes 4096-8999/10000", 4096, false, 0, false},
+        {"no range", "", 4096, true, 5904, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAcceptablePart(c.range, c.from, 10000, c.lengthKnown, c.length), c.acceptable) << c.label;
+    }
+}
+
+TEST(TransferPlan, RetriesOnlyOnceTheFileHasBegun)
+{
+    struct Case {
+        bool bodyBegun;
+        int retriesLeft;
+        bool retried;
+    } const cases[] = {
+        {true, 1, true}, {true, 3, true}, {true, 0, false}, {false, 3, false}, {false, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsRetried(c.bodyBegun, c.retriesLeft), c.retried) << c.bodyBegun << " " << c.retriesLeft;
+    }
+}
+
+} // namespace
