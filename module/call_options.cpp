@@ -1,16 +1,8 @@
 #include "call_options.h"
 
+#include "ascii_text.h"
+
 namespace {
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 bool ParseNumber(const std::string& text, unsigned long min, unsigned long max, unsigned long& value)
 {
@@ -38,7 +30,7 @@ bool ParseSha256(const std::string& text, std::string& digits)
     }
     digits.clear();
     for (const char c : text) {
-        const char lower = Lower(c);
+        const char lower = AsciiLower(c);
         if (!((lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'f'))) {
             return false;
         }
@@ -57,7 +49,7 @@ OptionProblem::Kind TakeWord(const std::string& word, const OptionSpec* specs, s
     const std::size_t equals = word.find('=');
     std::string name;
     for (std::size_t i = 1; i < word.size() && i < equals; ++i) {
-        name += Lower(word[i]);
+        name += AsciiLower(word[i]);
     }
     for (std::size_t i = 0; i < specCount; ++i) {
         if (name != specs[i].name) {
@@ -96,11 +88,11 @@ OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::s
     const std::string options(text);
     std::size_t i = 0;
     while (i < options.size()) {
-        while (i < options.size() && IsBlank(options[i])) {
+        while (i < options.size() && IsBlankOrLineBreak(options[i])) {
             ++i;
         }
         std::size_t end = i;
-        while (end < options.size() && !IsBlank(options[end])) {
+        while (end < options.size() && !IsBlankOrLineBreak(options[end])) {
             ++end;
         }
         if (end == i) {

@@ -2,6 +2,7 @@
 // tear-down.
 #include "http_download_dlg.h"
 
+#include "decimal_number.h"
 #include "message_format.h"
 #include "resource_ids.h"
 #include "string_ids.h"
@@ -19,14 +20,6 @@ namespace {
 
 // The fixed source line of control 1002.
 const char kBannerText[] = "Downloading Corvane components from " IH_VENDOR_ADDRESS;
-
-// An error code as the message texts show it: signed decimal.
-std::string DecimalText(DWORD code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
-    return text;
-}
 
 } // namespace
 

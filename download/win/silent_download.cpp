@@ -1,21 +1,11 @@
 #include "silent_download.h"
 
+#include "decimal_number.h"
 #include "message_format.h"
 #include "string_ids.h"
 #include "url_split.h"
 
 #include <cstdio>
-
-namespace {
-
-std::string DecimalText(DWORD code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
-    return text;
-}
-
-} // namespace
 
 CSilentDownload::CSilentDownload(const CWinApp& app, const TransferOptions& options)
     : m_texts(app.ResourceInstance()), m_worker(*this, m_texts, app.Title(), options)

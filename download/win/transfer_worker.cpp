@@ -1,6 +1,7 @@
 #include "transfer_worker.h"
 
 #include "critical_section.h"
+#include "decimal_number.h"
 #include "header_number.h"
 #include "message_format.h"
 #include "progress_refresh.h"
@@ -64,14 +65,6 @@ bool QueryHeaderText(HINTERNET request, DWORD query, std::string& value, DWORD* 
         }
         buffer.resize(length + 1);
     }
-}
-
-// An error code as the message texts show it: signed decimal.
-std::string DecimalText(DWORD code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
-    return text;
 }
 
 // No callback may arrive on a handle that is going away, so it is unregistered first.

@@ -4,6 +4,7 @@
 // strings only; cdecl like the rest. A failure is never a crash or an exception across
 // the boundary: it is the failure result and an error text.
 #include "call_options.h"
+#include "decimal_number.h"
 #include "download_call.h"
 #include "install_helper_app.h"
 #include "message_format.h"
@@ -14,7 +15,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -143,9 +143,7 @@ int UnpackEx(const std::string& packPath, const std::string& firstPrefix, const 
     if (!report.opened) {
         text = MessageText(IDS_PACK_NOT_OPENED, WideFromText(packPath, pathCodePage));
     } else if (!report.complete) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%d", report.failedMembers);
-        const std::wstring count = WideFromText(digits, CP_ACP);
+        const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);
         text = report.firstFailed.empty()
                    ? MessageText(IDS_PACK_DAMAGED, WideFromText(packPath, pathCodePage), count)
                    : MessageText(IDS_MEMBERS_NOT_WRITTEN, WideFromText(report.firstFailed, pathCodePage), count);
