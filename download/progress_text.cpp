@@ -1,5 +1,6 @@
 #include "progress_text.h"
 
+#include "decimal_number.h"
 #include "message_format.h"
 #include "string_ids.h"
 
@@ -11,13 +12,6 @@ namespace {
 
 const std::uint64_t kBytesPerKB = 1024;
 const std::uint64_t kBytesPerMB = 1048576;
-
-std::string WholeNumberText(int value)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", value);
-    return buffer;
-}
 
 // format is one of "%0.0f", "%0.1f", "%0.2f". A double can need over 300 digits in
 // fixed-point form, so the text is measured first.
@@ -39,7 +33,7 @@ std::string FormatSizeText(const CTextSource& texts, std::uint64_t bytes)
 {
     if (bytes < kBytesPerKB) {
         return FormatMessageText(texts.LoadText(IDS_SIZE_BYTES),
-                                 WholeNumberText(static_cast<int>(bytes)));
+                                 DecimalText(static_cast<int>(bytes)));
     }
     if (bytes < kBytesPerMB) {
         const double kilobytes = static_cast<double>(bytes) * (1.0 / 1024.0);
@@ -53,18 +47,18 @@ std::string FormatDurationText(const CTextSource& texts, std::uint32_t seconds)
 {
     if (seconds < 60) {
         return FormatMessageText(texts.LoadText(IDS_SECONDS),
-                                 WholeNumberText(static_cast<int>(seconds)));
+                                 DecimalText(static_cast<int>(seconds)));
     }
     // At most 71582788 minutes: both numbers fit an int.
     const std::uint32_t minutes = seconds / 60;
     const std::uint32_t rest = seconds % 60;
     if (rest == 0) {
         return FormatMessageText(texts.LoadText(IDS_MINUTES),
-                                 WholeNumberText(static_cast<int>(minutes)));
+                                 DecimalText(static_cast<int>(minutes)));
     }
     return FormatMessageText(texts.LoadText(IDS_MINUTES_SECONDS),
-                             WholeNumberText(static_cast<int>(minutes)),
-                             WholeNumberText(static_cast<int>(rest)));
+                             DecimalText(static_cast<int>(minutes)),
+                             DecimalText(static_cast<int>(rest)));
 }
 
 std::string FormatRateText(const CTextSource& texts, double rate)
@@ -91,6 +85,6 @@ std::string FormatTimeLeftText(const CTextSource& texts, std::uint32_t secondsLe
 
 std::string FormatPercentCaption(const CTextSource& texts, int percent)
 {
-    return FormatMessageText(texts.LoadText(IDS_PERCENT_CAPTION), WholeNumberText(percent),
+    return FormatMessageText(texts.LoadText(IDS_PERCENT_CAPTION), DecimalText(percent),
                              kCaptionProductName);
 }

@@ -1,40 +1,20 @@
 #include "response_framing.h"
 
+#include "ascii_text.h"
+#include "decimal_number.h"
+
 #include <cstddef>
+#include <string_view>
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // One list element: optional blanks, 1*DIGIT, optional blanks. False for anything else or a
 // value past 2^64 - 1.
-bool ParseLength(const std::string& text, std::size_t begin, std::size_t end, std::uint64_t& value)
+bool ParseLength(std::string_view element, std::uint64_t& value)
 {
-    while (begin < end && IsBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(text[end - 1])) {
-        --end;
-    }
-    if (begin == end) {
-        return false;
-    }
-    value = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) {
-            return false;
-        }
-        value = value * 10 + digit;
-    }
-    return true;
+    const std::string_view digits = TrimSpaceAndTab(element);
+    std::size_t position = 0;
+    return ReadDecimal(digits, position, value) && position == digits.size();
 }
 
 } // namespace
@@ -80,7 +60,7 @@ BodyFraming DecideBodyFraming(const std::vector<std::string>& contentLengths, bo
             std::size_t comma = field.find(',', begin);
             const std::size_t end = comma == std::string::npos ? field.size() : comma;
             std::uint64_t value = 0;
-            if (!ParseLength(field, begin, end, value) || (seen && value != framing.length)) {
+            if (!ParseLength(std::string_view(field).substr(begin, end - begin), value) || (seen && value != framing.length)) {
                 return BodyFraming{BodyFraming::Invalid, 0};
             }
             seen = true;

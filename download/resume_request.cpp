@@ -1,5 +1,8 @@
 #include "resume_request.h"
 
+#include "ascii_text.h"
+#include "decimal_number.h"
+
 #include <cstddef>
 
 namespace {
@@ -18,22 +21,6 @@ bool FitsRequestField(const std::string& value)
     return !value.empty();
 }
 
-// A decimal number within 64 bits at text[position]; moves position past it.
-bool ReadNumber(const std::string& text, std::size_t& position, std::uint64_t& value)
-{
-    const std::size_t start = position;
-    value = 0;
-    while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
-        const unsigned digit = static_cast<unsigned>(text[position] - '0');
-        if (value > (UINT64_MAX - digit) / 10) {
-            return false;
-        }
-        value = value * 10 + digit;
-        ++position;
-    }
-    return position != start;
-}
-
 bool ReadChar(const std::string& text, std::size_t& position, char expected)
 {
     if (position < text.size() && text[position] == expected) {
@@ -43,31 +30,9 @@ bool ReadChar(const std::string& text, std::size_t& position, char expected)
     return false;
 }
 
-bool EqualsNoCase(const std::string& text, const char* lowerCase)
-{
-    std::size_t i = 0;
-    for (; lowerCase[i] != '\0'; ++i) {
-        if (i >= text.size()) {
-            return false;
-        }
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != lowerCase[i]) {
-            return false;
-        }
-    }
-    return i == text.size();
-}
-
 std::string Trimmed(const std::string& text)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return std::string(TrimSpaceAndTab(text));
 }
 
 } // namespace
@@ -96,7 +61,7 @@ std::string ResumeValidator(const std::string& entityTag, const std::string& las
 
 bool RangesRefused(const std::string& acceptRanges)
 {
-    return EqualsNoCase(Trimmed(acceptRanges), "none");
+    return EqualsIgnoringAsciiCase(Trimmed(acceptRanges), "none");
 }
 
 std::string RangeRequestFields(std::uint64_t offset, const std::string& validator)
@@ -107,15 +72,15 @@ std::string RangeRequestFields(std::uint64_t offset, const std::string& validato
 bool IsRestOfFile(const std::string& contentRange, std::uint64_t offset, std::uint64_t total)
 {
     const std::string text = Trimmed(contentRange);
-    if (text.size() < 6 || !EqualsNoCase(text.substr(0, 6), "bytes ")) {
+    if (text.size() < 6 || !EqualsIgnoringAsciiCase(text.substr(0, 6), "bytes ")) {
         return false;
     }
     std::size_t position = 6;
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     std::uint64_t size = 0;
-    if (!ReadNumber(text, position, first) || !ReadChar(text, position, '-') || !ReadNumber(text, position, last) ||
-        !ReadChar(text, position, '/') || !ReadNumber(text, position, size) || position != text.size()) {
+    if (!ReadDecimal(text, position, first) || !ReadChar(text, position, '-') || !ReadDecimal(text, position, last) ||
+        !ReadChar(text, position, '/') || !ReadDecimal(text, position, size) || position != text.size()) {
         return false;
     }
     return first == offset && size == total && total != 0 && last == total - 1 && first <= last;

@@ -1,7 +1,7 @@
 // Thin wrappers around child controls of a dialog. They borrow the window: the dialog
 // owns its controls and destroys them with itself, so a wrapper never destroys anything.
-// Every operation is one message to the control; from another thread it returns once
-// the control's thread has handled it.
+// Every operation is one message sent to the control, for the dialog's own thread: a
+// thread that must not wait for the dialog queues its changes for that thread instead.
 #ifndef INSTALLHELPER_WINDOW_CONTROLS_H
 #define INSTALLHELPER_WINDOW_CONTROLS_H
 

@@ -1,8 +1,8 @@
 // The system's own text conversions, as the pack tool needs them for member names: between
 // a Windows code page and Unicode, and between Unicode and this system's encodings of file
 // names and of the terminal. Every conversion is exact or fails: no best-fit look-alikes,
-// no replacement characters. One implementation per platform, text_codec_posix.cpp (iconv)
-// and text_codec_win.cpp (MultiByteToWideChar, WideCharToMultiByte), so that this header
+// no replacement characters. One implementation per platform, posix/text_codec.cpp (iconv)
+// and win/text_codec.cpp (MultiByteToWideChar, WideCharToMultiByte), so that this header
 // and the code that uses it stay portable.
 #ifndef INSTALLHELPER_TEXT_CODEC_H
 #define INSTALLHELPER_TEXT_CODEC_H

@@ -1,5 +1,7 @@
 #include "member_name_check.h"
 
+#include "ascii_text.h"
+
 #include <cstddef>
 
 namespace {
@@ -19,23 +21,6 @@ std::string_view WithoutTrailingDotsAndBlanks(std::string_view component)
     return component;
 }
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view upperCase)
-{
-    if (text.size() != upperCase.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-        if (c != upperCase[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Windows opens the device, not a file, for these names in any directory, with or without
 // an extension ("nul.txt" is NUL too).
 bool IsReservedDeviceName(std::string_view component)
@@ -46,13 +31,13 @@ bool IsReservedDeviceName(std::string_view component)
     }
     static const char* const kFixedNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* reserved : kFixedNames) {
-        if (EqualsIgnoringCase(base, reserved)) {
+        if (EqualsIgnoringAsciiCase(base, reserved)) {
             return true;
         }
     }
     if (base.size() == 4 && base[3] >= '1' && base[3] <= '9') {
         const std::string_view stem = base.substr(0, 3);
-        return EqualsIgnoringCase(stem, "COM") || EqualsIgnoringCase(stem, "LPT");
+        return EqualsIgnoringAsciiCase(stem, "COM") || EqualsIgnoringAsciiCase(stem, "LPT");
     }
     return false;
 }

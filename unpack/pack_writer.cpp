@@ -1,5 +1,6 @@
 #include "pack_writer.h"
 
+#include "decimal_number.h"
 #include "pack_format.h"
 
 #include <cinttypes>
@@ -58,13 +59,6 @@ std::string FormatSlot(std::string_view text, std::string_view sizeText)
     slot.replace(0, text.size(), text);
     slot.replace(pack_format::kSizeFieldOffset, sizeText.size(), sizeText);
     return slot;
-}
-
-std::string DecimalText(std::int32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%" PRId32, value);
-    return text;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// The two unpack operations behind the library's Unpack and UnpackMultipaths exports.
-// They extract every member of a pack file into prefix + name, write one line per member
-// to `lines` (each flushed when complete), and return 1 when the pack file was opened, or
-// 0 when it cannot be opened for reading and writing (nothing is printed then).
+// The two unpack operations as the Unpack and UnpackMultipaths exports define them, over
+// the unpack core with those exports' settings. The DLL calls the core itself (unpack_core.h);
+// these two are what the native tests check the exports' lines and results against. They
+// extract every member of a pack file into prefix + name, write one line per member to
+// `lines` (each flushed when complete), and return 1 when the pack file was opened, or 0
+// when it cannot be opened for reading and writing (nothing is printed then).
 #ifndef INSTALLHELPER_UNPACK_OPERATIONS_H
 #define INSTALLHELPER_UNPACK_OPERATIONS_H
 

@@ -2,26 +2,14 @@
 // are in transfer_steps.cpp.
 #include "transfer_worker.h"
 
+#include "decimal_number.h"
 #include "message_format.h"
 #include "resume_request.h"
 #include "string_ids.h"
 #include "transfer_plan.h"
 #include "wininet_transport.h"
 
-#include <cstdio>
 #include <utility>
-
-namespace {
-
-// An error code as the message texts show it: signed decimal.
-std::string DecimalText(DWORD code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
-    return text;
-}
-
-} // namespace
 
 CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
                                  std::string agent, TransferOptions options)

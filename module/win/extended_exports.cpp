@@ -3,37 +3,21 @@
 // last extended call. Wide ones for Unicode hosts, 8-bit twins for hosts that pass 8-bit
 // strings only; cdecl like the rest. A failure is never a crash or an exception across
 // the boundary: it is the failure result and an error text.
-#include "call_options.h"
+#include "decimal_number.h"
 #include "download_call.h"
+#include "download_options.h"
 #include "install_helper_app.h"
 #include "message_format.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
+#include "unpack_options.h"
 #include "wide_url.h"
 
 #include <windows.h>
 
-#include <cstdio>
-#include <vector>
 
 namespace {
-
-// The extended download's options.
-const OptionSpec kDownloadOptions[] = {
-    {"silent", OptionSpec::Flag, 0, 0},
-    {"timeout", OptionSpec::Number, 1, 3600},
-    {"retries", OptionSpec::Number, 0, 10},
-    {"sha256", OptionSpec::Sha256, 0, 0},
-};
-enum DownloadOption { kDownloadSilent, kDownloadTimeout, kDownloadRetries, kDownloadSha256 };
-
-// The extended unpack's options.
-const OptionSpec kUnpackOptions[] = {
-    {"silent", OptionSpec::Flag, 0, 0},
-    {"folders", OptionSpec::Flag, 0, 0},
-};
-enum UnpackOption { kUnpackSilent, kUnpackFolders };
 
 // A string-table text with its placeholders filled, as UTF-16.
 std::wstring MessageText(UINT id, const std::wstring& first, const std::wstring& second = std::wstring())
@@ -64,11 +48,12 @@ std::wstring WordBeyondAnsi(const std::wstring& text)
 }
 
 // The options of one call: false, with the error text set, when they stop it.
-bool ReadOptions(const std::wstring& text, const OptionSpec* specs, std::size_t count, std::vector<OptionValue>& values)
+template <typename Options>
+bool ReadOptions(const std::wstring& text, OptionProblem (*read)(const char*, Options&), Options& options)
 {
     bool lossy = false;
     const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
-    const OptionProblem problem = ParseCallOptions(ascii.c_str(), specs, count, values);
+    const OptionProblem problem = read(ascii.c_str(), options);
     if (problem.kind == OptionProblem::None && !lossy) {
         return true;
     }
@@ -98,8 +83,8 @@ bool ArgumentsPresent(std::initializer_list<std::pair<const void*, const wchar_t
 // url: already in the 8-bit form the request carries; nullptr when it has none.
 int DownloadEx(const std::string* url, const std::wstring& destPath, const std::wstring& options)
 {
-    std::vector<OptionValue> values;
-    if (!ReadOptions(options, kDownloadOptions, sizeof kDownloadOptions / sizeof kDownloadOptions[0], values)) {
+    DownloadOptions chosen;
+    if (!ReadOptions(options, ReadDownloadOptions, chosen)) {
         return 1;
     }
     if (url == nullptr) {
@@ -109,12 +94,12 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     DownloadCall call;
     call.url = *url;
     call.destPath = destPath;
-    call.silent = values[kDownloadSilent].given;
-    if (values[kDownloadTimeout].given) {
-        call.transfer.silenceLimitMs = static_cast<DWORD>(values[kDownloadTimeout].number) * 1000;
+    call.silent = chosen.silent;
+    if (chosen.timeoutSeconds != 0) {
+        call.transfer.silenceLimitMs = static_cast<DWORD>(chosen.timeoutSeconds) * 1000;
     }
-    call.transfer.retries = static_cast<int>(values[kDownloadRetries].number);
-    call.transfer.sha256 = values[kDownloadSha256].text;
+    call.transfer.retries = static_cast<int>(chosen.retries);
+    call.transfer.sha256 = chosen.sha256;
     std::string outcome;
     const int result = RunDownloadCall(call, outcome);
     TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));
@@ -125,8 +110,8 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
 int UnpackEx(const std::string& packPath, const std::string& firstPrefix, const std::string* otherPrefix,
              UINT pathCodePage, const std::wstring& options)
 {
-    std::vector<OptionValue> values;
-    if (!ReadOptions(options, kUnpackOptions, sizeof kUnpackOptions / sizeof kUnpackOptions[0], values)) {
+    UnpackOptions chosen;
+    if (!ReadOptions(options, ReadUnpackOptions, chosen)) {
         return 0;
     }
     UnpackCall call;
@@ -135,17 +120,15 @@ int UnpackEx(const std::string& packPath, const std::string& firstPrefix, const 
     call.otherPrefix = otherPrefix != nullptr ? *otherPrefix : firstPrefix;
     call.pathCodePage = pathCodePage;
     call.multipaths = otherPrefix != nullptr;
-    call.silent = values[kUnpackSilent].given;
-    call.createFolders = values[kUnpackFolders].given;
+    call.silent = chosen.silent;
+    call.createFolders = chosen.createFolders;
     const UnpackReport report = RunUnpackCall(call);
 
     std::wstring text;
     if (!report.opened) {
         text = MessageText(IDS_PACK_NOT_OPENED, WideFromText(packPath, pathCodePage));
     } else if (!report.complete) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%d", report.failedMembers);
-        const std::wstring count = WideFromText(digits, CP_ACP);
+        const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);
         text = report.firstFailed.empty()
                    ? MessageText(IDS_PACK_DAMAGED, WideFromText(packPath, pathCodePage), count)
                    : MessageText(IDS_MEMBERS_NOT_WRITTEN, WideFromText(report.firstFailed, pathCodePage), count);

@@ -1,7 +1,7 @@
 #include "unpack_call.h"
 
+#include "system_unpack_files.h"
 #include "text_encoding.h"
-#include "win_unpack_files.h"
 
 #include <cstdio>
 
@@ -32,7 +32,7 @@ private:
 UnpackReport RunUnpackCall(const UnpackCall& call)
 {
     try {
-        CWinUnpackFiles files(call.pathCodePage);
+        CSystemUnpackFiles files(call.pathCodePage);
         CSetupBoxNotifier notifier(call.pathCodePage);
         UnpackSettings settings;
         settings.firstPrefix = call.firstPrefix.c_str();

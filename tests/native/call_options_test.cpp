@@ -1,5 +1,7 @@
-// The option words of the extended calls.
+// The option words of the extended calls, read through the tables the DLL ships.
 #include "call_options.h"
+#include "download_options.h"
+#include "unpack_options.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +10,6 @@
 
 namespace {
 
-const OptionSpec kSpecs[] = {
-    {"silent", OptionSpec::Flag, 0, 0},
-    {"timeout", OptionSpec::Number, 1, 3600},
-    {"retries", OptionSpec::Number, 0, 10},
-    {"sha256", OptionSpec::Sha256, 0, 0},
-};
 const std::string kHash = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
 
 TEST(CallOptions, ReadsEachWordAgainstTheTable)
@@ -27,11 +23,13 @@ TEST(CallOptions, ReadsEachWordAgainstTheTable)
     const Case cases[] = {
         {"empty", "", OptionProblem::None, ""},
         {"only blanks", "  \t ", OptionProblem::None, ""},
+        {"line breaks are blanks too", "/silent\r\n/retries=2\n", OptionProblem::None, ""},
         {"a flag", "/silent", OptionProblem::None, ""},
         {"any case, blanks around", "  /SiLeNt   /TIMEOUT=30 ", OptionProblem::None, ""},
         {"the lowest and highest numbers", "/timeout=1 /retries=10", OptionProblem::None, ""},
         {"a hash in either case", "/sha256=" + kHash, OptionProblem::None, ""},
         {"unknown", "/silent /quiet", OptionProblem::Unknown, "/quiet"},
+        {"an unpack option", "/folders", OptionProblem::Unknown, "/folders"},
         {"no slash", "silent", OptionProblem::Unknown, "silent"},
         {"a slash alone", "/", OptionProblem::Unknown, "/"},
         {"a prefix of a name", "/sil", OptionProblem::Unknown, "/sil"},
@@ -45,38 +43,121 @@ TEST(CallOptions, ReadsEachWordAgainstTheTable)
         {"too many retries", "/retries=11", OptionProblem::BadValue, "/retries=11"},
         {"a sign", "/retries=+1", OptionProblem::BadValue, "/retries=+1"},
         {"not a number", "/timeout=ten", OptionProblem::BadValue, "/timeout=ten"},
+        {"more than ten digits", "/timeout=00000000030", OptionProblem::BadValue, "/timeout=00000000030"},
         {"a huge number", "/timeout=99999999999999999999", OptionProblem::BadValue, "/timeout=99999999999999999999"},
         {"a short hash", "/sha256=abc", OptionProblem::BadValue, "/sha256=abc"},
         {"a hash with a non-hex digit", "/sha256=" + kHash.substr(0, 63) + "g", OptionProblem::BadValue,
          "/sha256=" + kHash.substr(0, 63) + "g"},
     };
     for (const Case& c : cases) {
-        std::vector<OptionValue> values;
-        const OptionProblem problem = ParseCallOptions(c.text.c_str(), kSpecs, 4, values);
+        DownloadOptions options;
+        const OptionProblem problem = ReadDownloadOptions(c.text.c_str(), options);
         EXPECT_EQ(problem.kind, c.problem) << c.label;
         EXPECT_EQ(problem.word, c.word) << c.label;
-        EXPECT_EQ(values.size(), 4u) << c.label;
     }
 }
 
-TEST(CallOptions, NoTextMeansNone)
+TEST(CallOptions, NoTextMeansTheDefaults)
 {
-    std::vector<OptionValue> values;
-    EXPECT_EQ(ParseCallOptions(nullptr, kSpecs, 4, values).kind, OptionProblem::None);
-    EXPECT_EQ(values.size(), 4u);
+    DownloadOptions download;
+    EXPECT_EQ(ReadDownloadOptions(nullptr, download).kind, OptionProblem::None);
+    EXPECT_FALSE(download.silent);
+    EXPECT_EQ(download.timeoutSeconds, 0u);
+    EXPECT_EQ(download.retries, 0u);
+    EXPECT_EQ(download.sha256, "");
+    UnpackOptions unpack;
+    EXPECT_EQ(ReadUnpackOptions(nullptr, unpack).kind, OptionProblem::None);
+    EXPECT_FALSE(unpack.silent);
+    EXPECT_FALSE(unpack.createFolders);
 }
 
-TEST(CallOptions, GivesTheValues)
+TEST(CallOptions, GivesTheDownloadValues)
 {
-    std::vector<OptionValue> values;
+    DownloadOptions options;
     const std::string text = "/TIMEOUT=30 /sha256=" + kHash;
-    ASSERT_EQ(ParseCallOptions(text.c_str(), kSpecs, 4, values).kind, OptionProblem::None);
-    EXPECT_FALSE(values[0].given);
-    EXPECT_TRUE(values[1].given);
-    EXPECT_EQ(values[1].number, 30u);
-    EXPECT_FALSE(values[2].given);
-    EXPECT_TRUE(values[3].given);
-    EXPECT_EQ(values[3].text, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    ASSERT_EQ(ReadDownloadOptions(text.c_str(), options).kind, OptionProblem::None);
+    EXPECT_FALSE(options.silent);
+    EXPECT_EQ(options.timeoutSeconds, 30u);
+    EXPECT_EQ(options.retries, 0u);
+    EXPECT_EQ(options.sha256, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+
+    DownloadOptions all;
+    ASSERT_EQ(ReadDownloadOptions("/silent /retries=10 /timeout=3600", all).kind, OptionProblem::None);
+    EXPECT_TRUE(all.silent);
+    EXPECT_EQ(all.timeoutSeconds, 3600u);
+    EXPECT_EQ(all.retries, 10u);
+}
+
+TEST(CallOptions, GivesTheUnpackValues)
+{
+    struct Case {
+        const char* text;
+        OptionProblem::Kind problem;
+        bool silent;
+        bool createFolders;
+    };
+    const Case cases[] = {
+        {"/silent", OptionProblem::None, true, false},
+        {"/FOLDERS", OptionProblem::None, false, true},
+        {" /folders /Silent ", OptionProblem::None, true, true},
+        {"/folders /folders", OptionProblem::Twice, false, false},
+        {"/timeout=5", OptionProblem::Unknown, false, false},
+        {"/folders=1", OptionProblem::BadValue, false, false},
+    };
+    for (const Case& c : cases) {
+        UnpackOptions options;
+        EXPECT_EQ(ReadUnpackOptions(c.text, options).kind, c.problem) << c.text;
+        EXPECT_EQ(options.silent, c.silent) << c.text;
+        EXPECT_EQ(options.createFolders, c.createFolders) << c.text;
+    }
+}
+
+TEST(CallOptions, AStoppedTextStoresNothing)
+{
+    DownloadOptions options;
+    EXPECT_EQ(ReadDownloadOptions("/silent /retries=3 /bogus", options).kind, OptionProblem::Unknown);
+    EXPECT_FALSE(options.silent);
+    EXPECT_EQ(options.retries, 0u);
+}
+
+// Text options and options that may be given more than once, as a table of their own: a
+// call's table adds such an option as one row.
+struct TextOptions {
+    std::vector<std::string> mirrors;
+    std::string title;
+};
+
+const OptionRow<TextOptions> kTextOptionRows[] = {
+    {{"mirror", OptionSpec::Text, 1, 16, 3},
+     [](const OptionValue& value, TextOptions& options) { options.mirrors = value.texts; }},
+    {{"title", OptionSpec::Text, 1, 8}, [](const OptionValue& value, TextOptions& options) { options.title = value.texts.front(); }},
+};
+
+TEST(CallOptions, TextAndRepeatedOptions)
+{
+    struct Case {
+        const char* text;
+        OptionProblem::Kind problem;
+        std::vector<std::string> mirrors;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"/mirror=http://a/", OptionProblem::None, {"http://a/"}, ""},
+        {"/MIRROR=a /title=Setup /mirror=b /mirror=c", OptionProblem::None, {"a", "b", "c"}, "Setup"},
+        {"/title=a=b", OptionProblem::None, {}, "a=b"},
+        {"/title=12345678", OptionProblem::None, {}, "12345678"},
+        {"/mirror=a /mirror=b /mirror=c /mirror=d", OptionProblem::Twice, {}, ""},
+        {"/title=a /title=b", OptionProblem::Twice, {}, ""},
+        {"/title=123456789", OptionProblem::BadValue, {}, ""},
+        {"/title=", OptionProblem::BadValue, {}, ""},
+        {"/title", OptionProblem::BadValue, {}, ""},
+    };
+    for (const Case& c : cases) {
+        TextOptions options;
+        EXPECT_EQ(ReadCallOptions(c.text, kTextOptionRows, options).kind, c.problem) << c.text;
+        EXPECT_EQ(options.mirrors, c.mirrors) << c.text;
+        EXPECT_EQ(options.title, c.title) << c.text;
+    }
 }
 
 } // namespace

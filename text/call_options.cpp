@@ -1,28 +1,19 @@
 #include "call_options.h"
 
+#include "ascii_text.h"
+#include "decimal_number.h"
+
+#include <cstdint>
+
 namespace {
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
+// At most ten digits: a longer text is no value of any option, leading zeros or not.
 bool ParseNumber(const std::string& text, unsigned long min, unsigned long max, unsigned long& value)
 {
-    if (text.empty() || text.size() > 10) {
+    std::size_t position = 0;
+    std::uint64_t number = 0;
+    if (text.size() > 10 || !ReadDecimal(text, position, number) || position != text.size()) {
         return false;
-    }
-    unsigned long long number = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        number = number * 10 + static_cast<unsigned long long>(c - '0');
     }
     if (number < min || number > max) {
         return false;
@@ -38,13 +29,38 @@ bool ParseSha256(const std::string& text, std::string& digits)
     }
     digits.clear();
     for (const char c : text) {
-        const char lower = Lower(c);
+        const char lower = AsciiLower(c);
         if (!((lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'f'))) {
             return false;
         }
         digits += lower;
     }
     return true;
+}
+
+// The value of one option's word against its spec.
+bool TakeValue(const OptionSpec& spec, bool hasValue, const std::string& text, OptionValue& value)
+{
+    std::string digits;
+    switch (spec.kind) {
+    case OptionSpec::Flag:
+        return !hasValue;
+    case OptionSpec::Number:
+        return hasValue && ParseNumber(text, spec.min, spec.max, value.number);
+    case OptionSpec::Sha256:
+        if (!hasValue || !ParseSha256(text, digits)) {
+            return false;
+        }
+        value.texts.push_back(digits);
+        return true;
+    case OptionSpec::Text:
+        if (!hasValue || text.empty() || text.size() < spec.min || text.size() > spec.max) {
+            return false;
+        }
+        value.texts.push_back(text);
+        return true;
+    }
+    return false;
 }
 
 // One word against the table.
@@ -57,28 +73,20 @@ OptionProblem::Kind TakeWord(const std::string& word, const OptionSpec* specs, s
     const std::size_t equals = word.find('=');
     std::string name;
     for (std::size_t i = 1; i < word.size() && i < equals; ++i) {
-        name += Lower(word[i]);
+        name += AsciiLower(word[i]);
     }
     for (std::size_t i = 0; i < specCount; ++i) {
         if (name != specs[i].name) {
             continue;
         }
         OptionValue& value = values[i];
-        if (value.given) {
+        if (value.given >= specs[i].repeats) {
             return OptionProblem::Twice;
         }
-        value.given = true;
+        ++value.given;
         const bool hasValue = equals != std::string::npos;
         const std::string text = hasValue ? word.substr(equals + 1) : std::string();
-        switch (specs[i].kind) {
-        case OptionSpec::Flag:
-            return hasValue ? OptionProblem::BadValue : OptionProblem::None;
-        case OptionSpec::Number:
-            return hasValue && ParseNumber(text, specs[i].min, specs[i].max, value.number) ? OptionProblem::None
-                                                                                          : OptionProblem::BadValue;
-        case OptionSpec::Sha256:
-            return hasValue && ParseSha256(text, value.text) ? OptionProblem::None : OptionProblem::BadValue;
-        }
+        return TakeValue(specs[i], hasValue, text, value) ? OptionProblem::None : OptionProblem::BadValue;
     }
     return OptionProblem::Unknown;
 }
@@ -88,7 +96,8 @@ OptionProblem::Kind TakeWord(const std::string& word, const OptionSpec* specs, s
 OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::size_t specCount,
                                std::vector<OptionValue>& values)
 {
-    values.assign(specCount, OptionValue());
+    values.clear();
+    values.resize(specCount);
     OptionProblem problem;
     if (text == nullptr) {
         return problem;
@@ -96,11 +105,11 @@ OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::s
     const std::string options(text);
     std::size_t i = 0;
     while (i < options.size()) {
-        while (i < options.size() && IsBlank(options[i])) {
+        while (i < options.size() && IsBlankOrLineBreak(options[i])) {
             ++i;
         }
         std::size_t end = i;
-        while (end < options.size() && !IsBlank(options[end])) {
+        while (end < options.size() && !IsBlankOrLineBreak(options[end])) {
             ++end;
         }
         if (end == i) {

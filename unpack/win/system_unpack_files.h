@@ -6,8 +6,8 @@
 // allows works). Member names are read in the 8-bit file functions' code page in both
 // cases, so that one pack gives the same file names through both families; the lines show
 // paths in the ANSI code page, with '?' for what it cannot hold.
-#ifndef INSTALLHELPER_WIN_UNPACK_FILES_H
-#define INSTALLHELPER_WIN_UNPACK_FILES_H
+#ifndef INSTALLHELPER_SYSTEM_UNPACK_FILES_H
+#define INSTALLHELPER_SYSTEM_UNPACK_FILES_H
 
 #include "unpack_files.h"
 
@@ -15,10 +15,10 @@
 
 #include <string>
 
-class CWinUnpackFiles : public CUnpackFiles {
+class CSystemUnpackFiles : public CUnpackFiles {
 public:
     // pathCodePage: FileApiCodePage() for the 8-bit exports, CP_UTF8 for the wide ones.
-    explicit CWinUnpackFiles(UINT pathCodePage);
+    explicit CSystemUnpackFiles(UINT pathCodePage);
 
     CFileStream OpenPack(const char* path) override;
     bool IsThePack(const char* path) override;

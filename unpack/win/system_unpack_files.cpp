@@ -1,4 +1,4 @@
-#include "win_unpack_files.h"
+#include "system_unpack_files.h"
 
 #include "text_encoding.h"
 #include "unique_handle.h"
@@ -22,16 +22,16 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 
 } // namespace
 
-CWinUnpackFiles::CWinUnpackFiles(UINT pathCodePage) : m_pathCodePage(pathCodePage)
+CSystemUnpackFiles::CSystemUnpackFiles(UINT pathCodePage) : m_pathCodePage(pathCodePage)
 {
 }
 
-std::wstring CWinUnpackFiles::Wide(const std::string& path) const
+std::wstring CSystemUnpackFiles::Wide(const std::string& path) const
 {
     return WideFromText(path, m_pathCodePage);
 }
 
-CFileStream CWinUnpackFiles::OpenPack(const char* path)
+CFileStream CSystemUnpackFiles::OpenPack(const char* path)
 {
     m_packKnown = false;
     const std::wstring widePath = Wide(path);
@@ -47,7 +47,7 @@ CFileStream CWinUnpackFiles::OpenPack(const char* path)
     return pack;
 }
 
-bool CWinUnpackFiles::IsThePack(const char* path)
+bool CSystemUnpackFiles::IsThePack(const char* path)
 {
     if (!m_packKnown) {
         return false;
@@ -60,12 +60,12 @@ bool CWinUnpackFiles::IsThePack(const char* path)
     return IdentityOf(file.get(), identity) && SameFile(identity, m_pack);
 }
 
-CFileStream CWinUnpackFiles::CreateMember(const char* path)
+CFileStream CSystemUnpackFiles::CreateMember(const char* path)
 {
     return CFileStream(::_wfopen(Wide(path).c_str(), L"wb"));
 }
 
-bool CWinUnpackFiles::CreateFolders(const std::string& prefix, const std::string& name)
+bool CSystemUnpackFiles::CreateFolders(const std::string& prefix, const std::string& name)
 {
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] != '/' && name[i] != '\\') {
@@ -82,7 +82,7 @@ bool CWinUnpackFiles::CreateFolders(const std::string& prefix, const std::string
     return true;
 }
 
-std::string CWinUnpackFiles::NameAsPathText(const std::string& name) const
+std::string CSystemUnpackFiles::NameAsPathText(const std::string& name) const
 {
     if (m_pathCodePage == CP_UTF8) {
         return TextFromWide(WideFromText(name, FileApiCodePage()), CP_UTF8);
@@ -90,7 +90,7 @@ std::string CWinUnpackFiles::NameAsPathText(const std::string& name) const
     return name;
 }
 
-std::string CWinUnpackFiles::PathAsLineText(const std::string& path) const
+std::string CSystemUnpackFiles::PathAsLineText(const std::string& path) const
 {
     if (m_pathCodePage == CP_UTF8) {
         return TextFromWide(WideFromText(path, CP_UTF8), CP_ACP);

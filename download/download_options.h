@@ -1,0 +1,21 @@
+// The extended download's options, read from the call's option text by the table in
+// download_options.cpp (the one the DLL ships and the native tests read).
+#ifndef INSTALLHELPER_DOWNLOAD_OPTIONS_H
+#define INSTALLHELPER_DOWNLOAD_OPTIONS_H
+
+#include "call_options.h"
+
+#include <string>
+
+struct DownloadOptions {
+    bool silent = false;          // /silent: no window at all
+    unsigned timeoutSeconds = 0;  // /timeout=1..3600: the longest silence; 0: the transfer's own limit
+    unsigned retries = 0;         // /retries=0..10
+    std::string sha256;           // /sha256=HEX in lower case; empty: no check
+};
+
+// The problem says whether the text stops the call; `options` keep their defaults for
+// what was not given.
+OptionProblem ReadDownloadOptions(const char* text, DownloadOptions& options);
+
+#endif

@@ -1,0 +1,78 @@
+// The options of the extended calls: words separated by blanks, each "/name" or
+// "/name=value", names in any case. Each call has a table of the options it knows; a word
+// that is not in it, an option given more often than it may be, and a value that the
+// option does not take stop the call before it does anything.
+//
+// A call's table is a list of rows, each the option's spec and where its value goes in the
+// call's own options struct (see OptionRow); a new option is one row and one member.
+#ifndef INSTALLHELPER_CALL_OPTIONS_H
+#define INSTALLHELPER_CALL_OPTIONS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct OptionSpec {
+    enum Kind {
+        Flag,     // "/name" alone
+        Number,   // "/name=N", a decimal number from min to max
+        Sha256,   // "/name=HEX", 64 hexadecimal digits in either case
+        Text,     // "/name=TEXT", any text without blanks of min to max bytes (min 1 at least)
+    };
+    const char* name = ""; // lower case, without the slash
+    Kind kind = Flag;
+    unsigned long min = 0;
+    unsigned long max = 0;
+    unsigned repeats = 1; // how many times the option may be given
+};
+
+struct OptionValue {
+    unsigned given = 0;             // how many times
+    unsigned long number = 0;       // Number
+    std::vector<std::string> texts; // Sha256 (the digits in lower case), Text: one per time given
+};
+
+struct OptionProblem {
+    enum Kind {
+        None,
+        Unknown,  // not an option of this call, or not "/name[=value]" at all
+        Twice,    // the same option again, more often than it may be given
+        BadValue, // a value missing, not allowed, not a number, out of range, not 64 hex digits
+    } kind = None;
+    std::string word; // the word as given
+};
+
+// Parses `text` (ASCII; null or empty for none) against the table; `values` gets one entry
+// per spec, in the table's order.
+OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::size_t specCount,
+                               std::vector<OptionValue>& values);
+
+// One row of a call's table: the spec, and what a given option sets in the call's options.
+template <typename Options>
+struct OptionRow {
+    OptionSpec spec;
+    void (*store)(const OptionValue& value, Options& options); // run once for an option given
+};
+
+// Parses `text` against the rows and stores what was given into `options`, which keep
+// their defaults for the rest; nothing is stored when the text has a problem.
+template <typename Options, std::size_t Count>
+OptionProblem ReadCallOptions(const char* text, const OptionRow<Options> (&rows)[Count], Options& options)
+{
+    OptionSpec specs[Count];
+    for (std::size_t i = 0; i < Count; ++i) {
+        specs[i] = rows[i].spec;
+    }
+    std::vector<OptionValue> values;
+    const OptionProblem problem = ParseCallOptions(text, specs, Count, values);
+    if (problem.kind == OptionProblem::None) {
+        for (std::size_t i = 0; i < Count; ++i) {
+            if (values[i].given != 0) {
+                rows[i].store(values[i], options);
+            }
+        }
+    }
+    return problem;
+}
+
+#endif

@@ -1,0 +1,17 @@
+// The extended unpack's options, read from the call's option text by the table in
+// unpack_options.cpp (the one the DLL ships and the native tests read).
+#ifndef INSTALLHELPER_UNPACK_OPTIONS_H
+#define INSTALLHELPER_UNPACK_OPTIONS_H
+
+#include "call_options.h"
+
+struct UnpackOptions {
+    bool silent = false;        // /silent: no "Setup" box
+    bool createFolders = false; // /folders: a member's folders below the prefix are made
+};
+
+// The problem says whether the text stops the call; `options` keep their defaults for
+// what was not given.
+OptionProblem ReadUnpackOptions(const char* text, UnpackOptions& options);
+
+#endif
