@@ -567,8 +567,8 @@ TEST_F(UnpackFixture, EachLineIsFlushedWhenComplete)
     std::setvbuf(lines, nullptr, _IOFBF, 1 << 16);
     CLinesPeekingNotifier notifier(linesPath);
     CStdioUnpackFiles files;
-    EXPECT_EQ(UnpackToTwoPrefixes(m_packPath.c_str(), m_prefix.c_str(), m_prefix.c_str(), files, lines, notifier),
-              1);
+    CStdioLineSink sink(lines);
+    EXPECT_EQ(UnpackToTwoPrefixes(m_packPath, m_prefix, m_prefix, files, sink, notifier), 1);
     std::fclose(lines);
     ASSERT_EQ(notifier.seen.size(), 1u);
     EXPECT_EQ(notifier.seen[0], Expand("Preparing to unpack 2 files\n"

@@ -243,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                    1, 0, "2 of the files in the pack were not written whole; the first is {PREFIX}a.txt", {}},
         StrictCase{"CountIsNoNumber", std::string(120, ' ').replace(0, 3, "abc"), 1, 0,
                    "The pack file {PACK} is damaged: 0 of its files could not be unpacked", {}},
-        StrictCase{"PackMissing", "", 0, 0, "The pack file {PACK} cannot be opened for reading and writing", {}}),
+        StrictCase{"CountIsNegative", BuildPack({}).replace(0, 2, "-5"), 1, 0,
+                   "The pack file {PACK} is damaged: 0 of its files could not be unpacked", {}},
+        StrictCase{"PackMissing", "", 0, 0, "The pack file {PACK} cannot be opened for reading", {}}),
     [](const ::testing::TestParamInfo<StrictCase>& param) { return std::string(param.param.label); });
 
 // ---- /folders -------------------------------------------------------------------------
@@ -319,22 +321,55 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"top.txt", "top"}}}),
     [](const ::testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.label); });
 
-// The prefix's own folder is the caller's: /folders never makes it.
-TEST(UnpackFoldersPrefix, MissingPrefixFolderIsNotCreated)
+// /folders also makes the prefix's own missing folders (every folder before its last
+// separator, a part of a file name behind it stays a part of the name); without it a
+// missing prefix folder is the member's failure and nothing is made.
+struct PrefixFolderCase {
+    const char* label;
+    Family family;
+    const wchar_t* options;
+    const wchar_t* prefixTail;  // below the scratch folder
+    int result;
+    Tree written;               // below the scratch folder, the pack left out
+};
+
+void PrintTo(const PrefixFolderCase& c, std::ostream* out)
 {
+    *out << c.label;
+}
+
+class UnpackFoldersPrefixMade : public ::testing::TestWithParam<PrefixFolderCase> {};
+
+TEST_P(UnpackFoldersPrefixMade, MissingPrefixFoldersOnlyWithFolders)
+{
+    const PrefixFolderCase& c = GetParam();
     CScratchFolder scratch;
     WriteWholeFile(scratch.Path("one.pak"), BuildPack({{"sub\\f.txt", "f"}}));
-    const std::wstring prefix = scratch.WidePrefix() + L"absent\\";
+    const std::wstring prefix = scratch.WidePrefix() + c.prefixTail;
 
-    ChildRun run = RunUnpack(kUnpackExW, scratch.WidePrefix() + L"one.pak", prefix, nullptr, L"/folders");
+    ChildRun run = RunUnpack(c.family, scratch.WidePrefix() + L"one.pak", prefix, nullptr, c.options);
 
     const std::string end =
-        ResultLines("UnpackExW", 0, true,
-                    "1 of the files in the pack were not written whole; the first is " + Utf8FromWide(prefix) +
-                        "sub\\f.txt");
+        c.result == 1 ? ResultLines(c.family.exportName, 1, true)
+                      : ResultLines(c.family.exportName, 0, true,
+                                    "1 of the files in the pack were not written whole; the first is " +
+                                        Utf8FromWide(prefix) + "sub\\f.txt");
     EXPECT_EQ(Tail(run.output, end.size()), end);
-    EXPECT_FALSE(PathExists(prefix));
+    Tree tree = TreeBelow(scratch.WidePrefix());
+    tree.erase(L"one.pak");
+    EXPECT_EQ(tree, c.written);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, UnpackFoldersPrefixMade,
+    ::testing::Values(
+        PrefixFolderCase{"ExWMakesThem", kUnpackExW, L"/folders", L"absent\\deeper\\", 1,
+                         {{L"absent\\", ""}, {L"absent\\deeper\\", ""}, {L"absent\\deeper\\sub\\", ""},
+                          {L"absent\\deeper\\sub\\f.txt", "f"}}},
+        PrefixFolderCase{"ExAMakesThemNotTheNamePart", kUnpackExA, L"/folders", L"absent/pre-", 1,
+                         {{L"absent\\", ""}, {L"absent\\pre-sub\\", ""}, {L"absent\\pre-sub\\f.txt", "f"}}},
+        PrefixFolderCase{"WithoutFoldersNothingIsMade", kUnpackExW, L"", L"absent\\", 0, {}}),
+    [](const ::testing::TestParamInfo<PrefixFolderCase>& param) { return std::string(param.param.label); });
 
 // A pack whose every name is accepted: with /folders the strict result is 1.
 TEST(UnpackFoldersPrefix, EveryNameAcceptedGivesACompleteUnpack)
