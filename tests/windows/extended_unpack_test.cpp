@@ -441,6 +441,51 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithout, UnpackSilent, ::testing::Bool(),
                              return param.param ? std::string("Silent") : std::string("NotSilent");
                          });
 
+// The box of the extended calls names the path with backslashes only, however the name
+// spells its separators; UnpackMultipaths keeps the path exactly as it built it.
+TEST(UnpackBoxPath, ExtendedCallsNameThePathWithOneSeparator)
+{
+    const struct {
+        Family family;
+        const char* shownName;
+    } cases[] = {{kUnpackExW, "missing\\deep\\b.txt"}, {kUnpackExA, "missing\\deep\\b.txt"},
+                 {kMultipaths, "missing/deep\\b.txt"}};
+    for (const auto& c : cases) {
+        CScratchFolder scratch;
+        WriteWholeFile(scratch.Path("two.pak"), BuildPack({{"a.txt", "first"}, {"missing/deep\\b.txt", "second"}}));
+        const std::wstring otherPrefix = scratch.WidePrefix();
+
+        ChildRun run = RunUnpack(c.family, scratch.WidePrefix() + L"two.pak", scratch.WidePrefix(), &otherPrefix);
+
+        ASSERT_EQ(run.boxes.size(), 1u) << c.family.exportName;
+        EXPECT_EQ(run.boxes[0].text, "Cannot write file: " + scratch.Prefix() + c.shownName +
+                                         ".  Please quit all applications and rerun this installation.")
+            << c.family.exportName;
+    }
+}
+
+// An extended unpack reads the pack only, so a pack on read-only media (here: a file with
+// the read-only attribute) unpacks; Unpack keeps its rule and answers 0 for it.
+TEST(UnpackReadOnlyPack, ExtendedCallsUnpackItThePlainOnesRefuseIt)
+{
+    for (const Family& family : {kUnpackExW, kUnpackExA, kUnpack, kUnpackW}) {
+        CScratchFolder scratch;
+        WriteWholeFile(scratch.Path("ro.pak"), BuildPack({{"a.txt", "first"}}));
+        const std::wstring pack = scratch.WidePrefix() + L"ro.pak";
+        ASSERT_TRUE(::SetFileAttributesW(pack.c_str(), FILE_ATTRIBUTE_READONLY));
+        const std::wstring prefix = scratch.WidePrefix() + L"out\\";
+        ASSERT_TRUE(MakeFolder(prefix));
+
+        ChildRun run = RunUnpack(family, pack, prefix, nullptr);
+
+        ::SetFileAttributesW(pack.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const int expected = family.extended ? 1 : 0;
+        const std::string end = ResultLines(family.exportName, expected, family.extended);
+        EXPECT_EQ(Tail(run.output, end.size()), end) << family.exportName;
+        EXPECT_EQ(TreeBelow(prefix), (family.extended ? Tree{{L"a.txt", "first"}} : Tree{})) << family.exportName;
+    }
+}
+
 // ---- Options and arguments that stop the call ------------------------------------------
 
 struct RefusalCase {
