@@ -91,12 +91,11 @@ int Generate(const std::string& dir, long count, std::int64_t total, const std::
 
 int Extract(const char* packPath, const char* prefix, std::size_t packBuffer, std::size_t memberBuffer)
 {
-    UnpackSettings settings;
-    settings.firstPrefix = prefix;
-    settings.otherPrefix = prefix;
+    UnpackSettings settings = MakeUnpackSettings(prefix, nullptr, nullptr);
     settings.streams = {packBuffer, memberBuffer};
     CStdioUnpackFiles files;
-    const int result = RunUnpack(packPath, settings, files, stdout).opened ? 1 : 0;
+    CStdioLineSink lines(stdout);
+    const int result = RunUnpack(packPath, settings, files, lines).opened ? 1 : 0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr, "maxrss_kib=%ld\n", usage.ru_maxrss);

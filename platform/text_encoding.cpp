@@ -1,5 +1,7 @@
 #include "text_encoding.h"
 
+#include "utf16_units.h"
+
 UINT FileApiCodePage()
 {
     return ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
@@ -27,6 +29,15 @@ std::string TextFromWide(const std::wstring& text, UINT codePage, bool* lossy)
     if (text.empty()) {
         return std::string();
     }
+    // The system would write U+FFFD for a lone surrogate: a path or URL would then name
+    // another file or host than the one given. (In a code page it becomes '?', and lossy
+    // says so.)
+    if (codePage == CP_UTF8 && !IsWellFormedWide(text)) {
+        if (lossy != nullptr) {
+            *lossy = true;
+        }
+        return std::string();
+    }
     // UTF-8 holds every character, and the system takes neither flags nor a default for it.
     const bool utf8 = codePage == CP_UTF8;
     const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
@@ -47,4 +58,9 @@ std::string TextFromWide(const std::wstring& text, UINT codePage, bool* lossy)
         *lossy = usedFallback != FALSE;
     }
     return narrow;
+}
+
+bool IsWellFormedWide(const std::wstring& text)
+{
+    return IsWellFormedUtf16(text.data(), text.size());
 }

@@ -15,7 +15,11 @@ UINT FileApiCodePage();
 std::wstring WideFromText(const std::string& text, UINT codePage);
 
 // UTF-16 as text in `codePage` (CP_UTF8 included). A character that the code page cannot
-// hold becomes '?', never a look-alike; lossy, when given, says whether any did.
+// hold becomes '?', never a look-alike; lossy, when given, says whether any did. As UTF-8,
+// text with an unpaired surrogate is no text: it gives an empty result and counts as lossy.
 std::string TextFromWide(const std::wstring& text, UINT codePage, bool* lossy = nullptr);
+
+// Whether `text` is well-formed UTF-16 (every surrogate paired).
+bool IsWellFormedWide(const std::wstring& text);
 
 #endif

@@ -29,6 +29,31 @@ std::string BytesForTerminal(const std::string& stored)
     return shown;
 }
 
+bool IsDoubleByteCodePage(unsigned codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+// The characters that Windows reads from `bytes`. In a code page of one byte a character,
+// Windows maps each byte on its own: a base letter and a combining mark stay two
+// characters (code pages 1255 and 1258 have such marks), where a C library may combine
+// them into one. Reading byte by byte gives what the installed file will be named.
+bool DecodeAsWindowsReads(unsigned codePage, const std::string& bytes, std::u32string& text)
+{
+    if (IsDoubleByteCodePage(codePage)) {
+        return DecodeCodePage(codePage, bytes, text);
+    }
+    text.clear();
+    for (const char byte : bytes) {
+        std::u32string one;
+        if (!DecodeCodePage(codePage, std::string(1, byte), one)) {
+            return false;
+        }
+        text += one;
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsAnsiCodePage(unsigned codePage)
@@ -63,7 +88,8 @@ NameConversionProblem ConvertNameToCodePage(const std::string& name, unsigned co
     }
     std::u32string readBack;
     std::string spelledBack;
-    if (!EncodeCodePage(codePage, text, stored) || !DecodeCodePage(codePage, stored, readBack) || readBack != text ||
+    if (!EncodeCodePage(codePage, text, stored) || !DecodeAsWindowsReads(codePage, stored, readBack) ||
+        readBack != text ||
         !EncodeSystemText(SystemText::FileNames, readBack, spelledBack) || spelledBack != name) {
         return NameConversionProblem::NotInCodePage;
     }
@@ -73,7 +99,7 @@ NameConversionProblem ConvertNameToCodePage(const std::string& name, unsigned co
 std::string NameForTerminal(const std::string& stored, unsigned codePage)
 {
     std::u32string text;
-    if (codePage == 0 || !DecodeCodePage(codePage, stored, text)) {
+    if (codePage == 0 || !DecodeAsWindowsReads(codePage, stored, text)) {
         return BytesForTerminal(stored);
     }
     std::string shown;

@@ -21,10 +21,12 @@ enum class NameConversionProblem {
 };
 
 // The bytes that store `name` (as the file system spells it) in `codePage`. Exact: read
-// back in the code page they give `name` again, so a best-fit or lossy conversion fails.
+// back in the code page as Windows reads them they give `name` again, so a best-fit or
+// lossy conversion fails, and so does a letter that the code page holds only as a base
+// letter and a combining mark (Windows would name the file with the two).
 NameConversionProblem ConvertNameToCodePage(const std::string& name, unsigned codePage, std::string& stored);
 
-// A stored name for a listing on the terminal. Names are outside input: control
+// A stored name for a listing on the terminal, in the characters Windows reads from it. Names are outside input: control
 // characters (C0, DEL, C1) and, without a code page (0) or when the name is not text of
 // it, every byte of 0x80 and above are shown as \xNN; a character the terminal cannot show
 // as \uNNNN (\UNNNNNNNN beyond the 16-bit range).

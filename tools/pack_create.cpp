@@ -1,5 +1,6 @@
 #include "pack_create.h"
 
+#include "file_facts.h"
 #include "file_stream.h"
 #include "member_name_check.h"
 #include "member_name_encoding.h"
@@ -9,10 +10,7 @@
 #include "text_codec.h"
 
 #include <cinttypes>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include <cstdio>
 
 namespace {
 
@@ -24,16 +22,14 @@ struct MemberSource {
     std::int64_t size = 0;
 };
 
-// DIR and the name joined as text. (On Windows the C++ library's path would give the
-// joined path back in UTF-8, not in the ANSI code page in which it reads a narrow path and
-// fopen opens one: a name beyond ASCII would not be found.) The name is relative: the
-// name check has refused every other.
+// DIR and the name joined as text, in the narrow text in which fopen opens a path (the ANSI
+// code page on Windows). The name is relative: the name check has refused every other.
 std::string SourcePath(const PackCreateRequest& request, const std::string& name)
 {
     if (request.baseDir.empty()) {
         return name;
     }
-    const char separator = static_cast<char>(fs::path::preferred_separator);
+    const char separator = PreferredSeparator();
     const char last = request.baseDir.back();
     // A bare drive ("C:") stands for that drive's current folder, as a path would read it.
     const bool endsWithSeparator = last == '/' || last == separator || (separator == '\\' && last == ':');
@@ -71,17 +67,14 @@ bool StoredName(const PackCreateRequest& request, const std::string& name, std::
     return false;
 }
 
-// Checks one member before anything is written; false (with a message) when it is refused.
-bool CheckMember(const PackCreateRequest& request, const std::string& name, MemberSource& source, std::FILE* err)
+// The name's checks, on the bytes that the pack stores, which are what the DLL reads and
+// checks (in a code page of two-byte characters a second byte may be "\\" or "|"); false
+// (with a message) when it is refused.
+bool CheckStoredName(const PackCreateRequest& request, const std::string& name, std::string& stored, std::FILE* err)
 {
-    // The name first: a name that could not be read back or extracted is refused whatever
-    // the file system holds. The checks see the bytes that the pack stores, which are what
-    // the DLL reads and checks (in a code page of two-byte characters a second byte may
-    // be "\\" or "|").
-    if (!StoredName(request, name, source.stored, err)) {
+    if (!StoredName(request, name, stored, err)) {
         return false;
     }
-    const std::string& stored = source.stored;
     const PackEntryProblem formatProblem = CheckPackEntry(stored, 0);
     if (formatProblem != PackEntryProblem::None) {
         std::fprintf(err, "pack: %s: refused: %s\n", name.c_str(), DescribePackEntryProblem(formatProblem));
@@ -93,35 +86,50 @@ bool CheckMember(const PackCreateRequest& request, const std::string& name, Memb
                      DescribeMemberNameProblem(nameProblem));
         return false;
     }
+    return true;
+}
 
-    source.path = SourcePath(request, name);
-    std::error_code error;
-    const fs::file_status status = fs::status(fs::path(source.path), error);
-    if (error || !fs::exists(status)) {
+// The member's file: a regular file whose size a pack can hold.
+bool CheckSourceFile(MemberSource& source, std::FILE* err)
+{
+    const FileFacts facts = ReadFileFacts(source.path);
+    switch (facts.kind) {
+    case FileKind::Missing:
         std::fprintf(err, "pack: %s: no such file\n", source.path.c_str());
         return false;
-    }
-    if (fs::is_directory(status)) {
+    case FileKind::Directory:
         std::fprintf(err, "pack: %s: refused: a directory (directories are not walked; name their files)\n",
                      source.path.c_str());
         return false;
-    }
-    if (!fs::is_regular_file(status)) {
+    case FileKind::Other:
         std::fprintf(err, "pack: %s: refused: not a regular file\n", source.path.c_str());
         return false;
+    case FileKind::Regular:
+        break;
     }
-    const std::uintmax_t size = fs::file_size(fs::path(source.path), error);
-    if (error) {
+    if (!facts.sizeKnown) {
         std::fprintf(err, "pack: %s: cannot read its size\n", source.path.c_str());
         return false;
     }
-    source.size = size > static_cast<std::uintmax_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(size);
-    const PackEntryProblem sizeProblem = CheckPackEntry(stored, source.size);
+    source.size = facts.size;
+    const PackEntryProblem sizeProblem = CheckPackEntry(source.stored, source.size);
     if (sizeProblem != PackEntryProblem::None) {
         std::fprintf(err, "pack: %s: refused: %s\n", source.path.c_str(), DescribePackEntryProblem(sizeProblem));
         return false;
     }
     return true;
+}
+
+// Checks one member before anything is written; false (with a message) when it is refused.
+// The name first: a name that could not be read back or extracted is refused whatever the
+// file system holds.
+bool CheckMember(const PackCreateRequest& request, const std::string& name, MemberSource& source, std::FILE* err)
+{
+    if (!CheckStoredName(request, name, source.stored, err)) {
+        return false;
+    }
+    source.path = SourcePath(request, name);
+    return CheckSourceFile(source, err);
 }
 
 bool WriteMembers(const std::string& path, const std::vector<PackEntry>& entries,
@@ -204,15 +212,12 @@ int CreatePack(const PackCreateRequest& request, std::FILE* err)
     // half pack behind and an existing file of the same name untouched.
     const std::string partPath = request.outputPath + ".part";
     if (!WriteMembers(partPath, entries, sources, request.showProgress, err)) {
-        std::error_code ignored;
-        fs::remove(fs::path(partPath), ignored);
+        std::remove(partPath.c_str());
         std::fprintf(err, "pack: %s not written\n", request.outputPath.c_str());
         return 1;
     }
-    std::error_code error;
-    fs::rename(fs::path(partPath), fs::path(request.outputPath), error);
-    if (error) {
-        fs::remove(fs::path(partPath), error);
+    if (!ReplaceFileWith(partPath, request.outputPath)) {
+        std::remove(partPath.c_str());
         std::fprintf(err, "pack: %s: cannot replace the file\n", request.outputPath.c_str());
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "pack_inspect.h"
 
+#include "file_facts.h"
 #include "file_stream.h"
 #include "member_name_check.h"
 #include "pack_format.h"
@@ -7,8 +8,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -33,6 +32,73 @@ const char* DescribeBadSize(const ScannedNumber& size)
     return "the size does not scan as a number";
 }
 
+// What is wrong with one slot's name, if anything.
+void CheckSlotName(const PackSlot& slot, const std::string& where, CPackInspectionSink& sink)
+{
+    if (slot.name.status == NameScanStatus::Empty) {
+        sink.OnProblem(where + "the name field is empty");
+    } else if (slot.name.status == NameScanStatus::Unended) {
+        sink.OnProblem(where + "the name is not ended by white space within its 100-byte field");
+    } else {
+        const MemberNameProblem nameProblem = CheckMemberName(slot.name.name);
+        if (nameProblem != MemberNameProblem::None) {
+            sink.OnProblem(where + "extraction refuses the name: " + DescribeMemberNameProblem(nameProblem));
+        }
+    }
+}
+
+// Tells every member of the table; answers the end of the data area the sizes give, or -1
+// when the table stops before its count.
+std::int64_t InspectSlots(CPackReader& reader, std::int32_t count, CPackInspectionSink& sink)
+{
+    std::int64_t dataEnd = pack_format::DataAreaOffset(count);
+    for (std::int32_t index = 0; index < count; ++index) {
+        const PackSlot slot = reader.ReadSlot(index);
+        if (!slot.present) {
+            sink.OnProblem(Format("the count says %" PRId64 " members, but the file ends after %" PRId64 " slots",
+                                  count, index));
+            return -1;
+        }
+        const std::string where = Format("member %" PRId64 ": ", index);
+        if (slot.size.status != NumberScanStatus::Ok || slot.size.value < 0) {
+            sink.OnProblem(where + DescribeBadSize(slot.size) + "; the members from here on cannot be located");
+            return -1;
+        }
+        CheckSlotName(slot, where, sink);
+        PackMemberInfo member;
+        member.index = index;
+        member.offset = dataEnd;
+        member.size = slot.size.value;
+        member.name = slot.name.name;
+        sink.OnMember(member);
+        dataEnd += slot.size.value;
+    }
+    return dataEnd;
+}
+
+// Whether the file's length is the one the table gives.
+void CheckFileLength(const FileFacts& facts, std::int32_t count, std::int64_t dataEnd, CPackInspectionSink& sink)
+{
+    if (!facts.sizeKnown) {
+        sink.OnProblem("the length of the file cannot be read");
+        return;
+    }
+    const std::int64_t length = facts.size;
+    if (length > pack_format::kMaxPackLength) {
+        sink.OnProblem(Format("the file is %" PRId64 " bytes long, longer than any pack may be (%" PRId64 ")", length,
+                              pack_format::kMaxPackLength));
+    }
+    // A pack of no members may end right after its count: nothing behind it is read.
+    if (count == 0 && length < dataEnd) {
+        dataEnd = length;
+    }
+    if (dataEnd > length) {
+        sink.OnProblem(Format("the data area is %" PRId64 " bytes shorter than the sizes add up to", dataEnd - length));
+    } else if (dataEnd < length) {
+        sink.OnProblem(Format("%" PRId64 " bytes lie behind the data area", length - dataEnd));
+    }
+}
+
 } // namespace
 
 bool InspectPack(const char* packPath, CPackInspectionSink& sink)
@@ -41,8 +107,7 @@ bool InspectPack(const char* packPath, CPackInspectionSink& sink)
     if (!pack) {
         return false;
     }
-    std::error_code error;
-    const std::uintmax_t fileLength = std::filesystem::file_size(std::filesystem::path(packPath), error);
+    const FileFacts facts = ReadFileFacts(packPath);
 
     CPackReader reader(pack.get());
     const ScannedNumber count = reader.ReadCount();
@@ -57,56 +122,9 @@ bool InspectPack(const char* packPath, CPackInspectionSink& sink)
         sink.OnProblem(Format("the member count %" PRId64 " is negative", count.value));
         return true;
     }
-
-    std::int64_t dataEnd = pack_format::DataAreaOffset(count.value);
-    for (std::int32_t index = 0; index < count.value; ++index) {
-        const PackSlot slot = reader.ReadSlot(index);
-        if (!slot.present) {
-            sink.OnProblem(Format("the count says %" PRId64 " members, but the file ends after %" PRId64 " slots",
-                                  count.value, index));
-            return true;
-        }
-        const std::string where = Format("member %" PRId64 ": ", index);
-        if (slot.size.status != NumberScanStatus::Ok || slot.size.value < 0) {
-            sink.OnProblem(where + DescribeBadSize(slot.size) + "; the members from here on cannot be located");
-            return true;
-        }
-        if (slot.name.status == NameScanStatus::Empty) {
-            sink.OnProblem(where + "the name field is empty");
-        } else if (slot.name.status == NameScanStatus::Unended) {
-            sink.OnProblem(where + "the name is not ended by white space within its 100-byte field");
-        } else {
-            const MemberNameProblem nameProblem = CheckMemberName(slot.name.name);
-            if (nameProblem != MemberNameProblem::None) {
-                sink.OnProblem(where + "extraction refuses the name: " + DescribeMemberNameProblem(nameProblem));
-            }
-        }
-        PackMemberInfo member;
-        member.index = index;
-        member.offset = dataEnd;
-        member.size = slot.size.value;
-        member.name = slot.name.name;
-        sink.OnMember(member);
-        dataEnd += slot.size.value;
-    }
-
-    if (error) {
-        sink.OnProblem("the length of the file cannot be read");
-        return true;
-    }
-    const std::int64_t length = static_cast<std::int64_t>(fileLength);
-    if (length > pack_format::kMaxPackLength) {
-        sink.OnProblem(Format("the file is %" PRId64 " bytes long, longer than any pack may be (%" PRId64 ")", length,
-                              pack_format::kMaxPackLength));
-    }
-    // A pack of no members may end right after its count: nothing behind it is read.
-    if (count.value == 0 && length < dataEnd) {
-        dataEnd = length;
-    }
-    if (dataEnd > length) {
-        sink.OnProblem(Format("the data area is %" PRId64 " bytes shorter than the sizes add up to", dataEnd - length));
-    } else if (dataEnd < length) {
-        sink.OnProblem(Format("%" PRId64 " bytes lie behind the data area", length - dataEnd));
+    const std::int64_t dataEnd = InspectSlots(reader, count.value, sink);
+    if (dataEnd >= 0) {
+        CheckFileLength(facts, count.value, dataEnd, sink);
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include "member_name_encoding.h"
 #include "pack_create.h"
 #include "pack_inspect.h"
-#include "stdio_unpack_files.h"
+#include "file_facts.h"
 #include "text_codec.h"
 #include "unpack_core.h"
 
@@ -102,7 +102,7 @@ public:
 
 class CFailureCounter : public CCannotWriteNotifier {
 public:
-    void NotifyCannotWrite(const std::string&) override { ++failures; }
+    void NotifyCannotWrite(const PathText&) override { ++failures; }
     int failures = 0;
 };
 
@@ -125,13 +125,11 @@ int Extract(const std::string& packPath, const std::string& prefix, std::FILE* o
     // The installer's own extraction, with the same lines; the counter only learns which
     // members could not be written, for the exit code.
     CFailureCounter failures;
-    UnpackSettings settings;
-    settings.firstPrefix = prefix.c_str();
-    settings.otherPrefix = prefix.c_str();
-    settings.blankBeforeOutcome = true;
-    settings.notifier = &failures;
-    CStdioUnpackFiles files;
-    if (!RunUnpack(packPath.c_str(), settings, files, out).opened) {
+    const std::unique_ptr<CUnpackFiles> files = MakeSystemUnpackFiles();
+    CStdioLineSink lines(out);
+    if (!RunUnpack(ArgumentAsPath(packPath), MakeUnpackSettings(ArgumentAsPath(prefix), nullptr, &failures), *files,
+                   lines)
+             .opened) {
         std::fprintf(err, "pack: %s: cannot open for reading and writing\n", packPath.c_str());
         return kPackToolFailed;
     }

@@ -3,15 +3,16 @@
 #ifndef INSTALLHELPER_CANNOT_WRITE_NOTIFIER_H
 #define INSTALLHELPER_CANNOT_WRITE_NOTIFIER_H
 
-#include <string>
+#include "path_text.h"
 
 // Called once per member that is not written ("Cannot open": its file cannot be created or
 // its name is refused; "Cannot write": a write or the final flush failed), with the box text
-// ("Cannot write file: %s.  Please quit all applications and rerun this installation.").
+// ("Cannot write file: %s.  Please quit all applications and rerun this installation."), in
+// the units of the path it names.
 class CCannotWriteNotifier {
 public:
     virtual ~CCannotWriteNotifier() = default;
-    virtual void NotifyCannotWrite(const std::string& text) = 0;
+    virtual void NotifyCannotWrite(const PathText& text) = 0;
 };
 
 #endif

@@ -35,7 +35,11 @@ bool IsReservedDeviceName(std::string_view component)
             return true;
         }
     }
-    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9') {
+    // The superscript digits one to three (bytes B9, B2, B3 in the Western code page) are
+    // digits to the device-name rule too. Refused whatever code page the name is read in:
+    // refusing a rare name is cheap, opening a port is not.
+    const unsigned char last = base.size() == 4 ? static_cast<unsigned char>(base[3]) : 0;
+    if ((last >= '1' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3) {
         const std::string_view stem = base.substr(0, 3);
         return EqualsIgnoringAsciiCase(stem, "COM") || EqualsIgnoringAsciiCase(stem, "LPT");
     }
@@ -115,7 +119,7 @@ const char* DescribeMemberNameProblem(MemberNameProblem problem)
         return "a path component is empty or only dots and blanks, which Windows drops";
     case MemberNameProblem::ReservedDeviceName:
         return "a path component is a reserved Windows device name (CON, PRN, AUX, NUL, "
-               "COM1-9, LPT1-9, CONIN$, CONOUT$)";
+               "COM1-9, LPT1-9, the same with a superscript 1-3, CONIN$, CONOUT$)";
     }
     return "unknown problem";
 }

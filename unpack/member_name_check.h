@@ -15,7 +15,8 @@ enum class MemberNameProblem {
     ForbiddenCharacter,  // one of < > " | ? * that Windows forbids in names
     ParentComponent,     // a ".." component
     EmptyComponent,      // "a//b", ".", "...", or only the dots and blanks that Windows drops
-    ReservedDeviceName,  // CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, any case
+    ReservedDeviceName,  // CON, PRN, AUX, NUL, COM1-9, LPT1-9 (and with a superscript 1-3:
+                         // bytes B9, B2, B3 in code page 1252), CONIN$, CONOUT$, any case
 };
 
 // The first problem found in `name`, or None for a safe name.

@@ -15,37 +15,33 @@ bool IsReadOnlyFile(const char* path)
     return (status.permissions() & writeBits) == fs::perms::none;
 }
 
-CFileStream CStdioUnpackFiles::OpenPack(const char* path)
+CFileStream CStdioUnpackFiles::OpenPack(const PathText& path, PackAccess access)
 {
     m_packPath = path;
-    CFileStream pack = CFileStream::Open(path, "r+b");
-    if (pack && IsReadOnlyFile(path)) {
+    if (access == PackAccess::ReadOnly) {
+        return CFileStream::Open(path.c_str(), "rb");
+    }
+    CFileStream pack = CFileStream::Open(path.c_str(), "r+b");
+    if (pack && IsReadOnlyFile(path.c_str())) {
         pack.reset();
     }
     return pack;
 }
 
-bool CStdioUnpackFiles::IsThePack(const char* path)
+bool CStdioUnpackFiles::IsThePack(const PathText& path)
 {
     std::error_code error;
     return std::filesystem::equivalent(m_packPath, path, error) && !error;
 }
 
-CFileStream CStdioUnpackFiles::CreateMember(const char* path)
+CFileStream CStdioUnpackFiles::CreateMember(const PathText& path)
 {
-    return CFileStream::Open(path, "wb");
+    return CFileStream::Open(path.c_str(), "wb");
 }
 
-bool CStdioUnpackFiles::CreateFolders(const std::string& prefix, const std::string& name)
+bool CStdioUnpackFiles::MakeFolder(const PathText& path)
 {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '/' || name[i] == '\\') {
-            std::error_code error;
-            std::filesystem::create_directory(prefix + name.substr(0, i), error);
-            if (error) {
-                return false;
-            }
-        }
-    }
-    return true;
+    std::error_code error;
+    std::filesystem::create_directory(path, error);
+    return !error && std::filesystem::is_directory(path, error);
 }

@@ -1,5 +1,6 @@
 // The unpack core's file operations through the C and C++ libraries alone: for the pack
-// tool and the native tests. The DLL hands the core its own Windows operations instead.
+// tool and the native tests on POSIX systems, where path text is the bytes the file system
+// stores. The DLL and pack.exe hand the core the Windows operations instead (win/).
 #ifndef INSTALLHELPER_STDIO_UNPACK_FILES_H
 #define INSTALLHELPER_STDIO_UNPACK_FILES_H
 
@@ -9,10 +10,12 @@
 
 class CStdioUnpackFiles : public CUnpackFiles {
 public:
-    CFileStream OpenPack(const char* path) override;
-    bool IsThePack(const char* path) override;
-    CFileStream CreateMember(const char* path) override;
-    bool CreateFolders(const std::string& prefix, const std::string& name) override;
+    CFileStream OpenPack(const PathText& path, PackAccess access) override;
+    bool IsThePack(const PathText& path) override;
+    CFileStream CreateMember(const PathText& path) override;
+    bool MakeFolder(const PathText& path) override;
+    PathText NameAsPath(const std::string& name) const override { return name; }
+    std::string PathAsLineText(const PathText& path) const override { return path; }
 
 private:
     std::string m_packPath;

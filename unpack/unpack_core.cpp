@@ -4,7 +4,7 @@
 // member's own range of the data area, and bounds the work by the file's length):
 // - A count that does not scan (no digits, or more than a signed 32-bit value holds) is
 //   taken as 0, with a line that says the pack has no readable count. A count of 0 or below
-//   reads no slot.
+//   reads no slot; a count below 0 is a damaged table (the unpack is not complete).
 // - The table ends where the file ends: when the file ends before a slot's size text, no
 //   further slot is read, and a line says after how many of the announced members the pack
 //   ended. So a huge count in a small file finishes at once and shows no box.
@@ -23,10 +23,11 @@
 // - Each scan stays inside its own field (the count in the 120-byte header, a name in its
 //   100 bytes, a size in its 20), so a malformed slot never reads into the next one.
 // - No byte at or past offset 2,147,483,647 is read, as no pack is longer.
-// - A null pack path or prefix is treated like a pack that cannot be opened.
-// - Names are in the pack's own 8-bit text; the file operations say how they and the
-//   prefixes become paths, and how paths are shown in the lines, so that one pack gives the
-//   same names however the caller spells its paths.
+// - Names are in the pack's own 8-bit text; the file operations say how they become path
+//   text (once per member: the path is then handed to the system as it is) and how paths
+//   are shown in the lines, so that one pack gives the same names however the caller spells
+//   its paths. Folders are found in path text, so a separator is a character, never a byte
+//   inside a character of a multi-byte code page.
 #include "unpack_core.h"
 
 #include "file_stream.h"
@@ -34,7 +35,9 @@
 #include "pack_format.h"
 #include "pack_reader.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,17 +46,27 @@ namespace {
 // The unit of copying: each member streams through one block of this size.
 constexpr std::size_t kBlockSize = 1024;
 
-constexpr char kCannotWriteBoxFormat[] =
-    "Cannot write file: %s.  Please quit all applications and rerun this installation.";
-
-std::string BuildCannotWriteText(const std::string& outputPath)
+// A line or part of one, formatted as printf would.
+std::string LineText(const char* format, ...)
 {
-    const std::size_t length =
-        static_cast<std::size_t>(std::snprintf(nullptr, 0, kCannotWriteBoxFormat, outputPath.c_str()));
-    std::string text(length + 1, '\0');
-    std::snprintf(&text[0], text.size(), kCannotWriteBoxFormat, outputPath.c_str());
-    text.resize(length);
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, again);
+    va_end(again);
+    va_end(arguments);
+    text.resize(text.size() - 1);
     return text;
+}
+
+// The path as far as its first NUL, as a C string shows it.
+PathText BuildCannotWriteText(const PathText& outputPath)
+{
+    return PathFromAscii("Cannot write file: ") + outputPath.substr(0, outputPath.find(PathUnit())) +
+           PathFromAscii(".  Please quit all applications and rerun this installation.");
 }
 
 // Whether a member must not get a file whatever the file system would allow.
@@ -71,86 +84,130 @@ bool IsRefusedMember(const PackSlot& slot, const std::string& shownPath)
     return shownPath.size() > pack_format::kMaxOutputPathLength;
 }
 
+// The missing folders of a prefix ("C:\setup\new\" or "/tmp/x/pre-": every folder before
+// its last separator). Best effort: a folder that cannot be made shows as the member that
+// cannot be created.
+void MakePrefixFolders(CUnpackFiles& files, const PathText& prefix)
+{
+    for (std::size_t i = 1; i < prefix.size(); ++i) {
+        const bool driveOnly = i == 2 && prefix[1] == ':';
+        if (IsPathSeparator(prefix[i]) && !IsPathSeparator(prefix[i - 1]) && !driveOnly) {
+            files.MakeFolder(prefix.substr(0, i));
+        }
+    }
+}
+
+// The folders that a checked member name needs below its prefix.
+bool MakeNameFolders(CUnpackFiles& files, const PathText& prefix, const PathText& name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (IsPathSeparator(name[i]) && !files.MakeFolder(prefix + name.substr(0, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One member as the run sees it: where it goes and how the lines name it.
+struct MemberPaths {
+    const PathText* prefix;
+    PathText name;
+    PathText output;
+    std::string shown;
+};
+
 class CUnpackRun {
 public:
-    CUnpackRun(const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines, CPackReader& reader,
-               std::int32_t count, UnpackReport& report)
-        : m_settings(settings), m_files(files), m_lines(lines), m_reader(reader), m_count(count),
-          m_dataArea(pack_format::DataAreaOffset(count)), m_memberBuffer(settings.streams.memberBuffer),
-          m_report(report)
+    CUnpackRun(const UnpackSettings& settings, CUnpackFiles& files, CUnpackLineSink& lines, CPackReader& reader,
+               UnpackReport& report)
+        : m_settings(settings), m_files(files), m_lines(lines), m_reader(reader),
+          m_memberBuffer(settings.streams.memberBuffer), m_report(report)
     {
     }
 
-    void VisitSlots()
+    void VisitSlots(std::int32_t count)
     {
-        for (std::int32_t index = 0; index < m_count; ++index) {
+        m_dataArea = pack_format::DataAreaOffset(count);
+        for (std::int32_t index = 0; index < count; ++index) {
             const PackSlot slot = m_reader.ReadSlot(index);
             if (!slot.present) {
-                std::fprintf(m_lines, "Pack file ends after %d of %d files\n",
-                             static_cast<int>(index), static_cast<int>(m_count));
-                std::fflush(m_lines);
-                m_report.failedMembers += m_count - index;
+                m_lines.EndLine(LineText("Pack file ends after %d of %d files\n", static_cast<int>(index),
+                                         static_cast<int>(count)));
+                m_report.failedMembers += count - index;
                 return;
             }
-            const std::string prefix = index == 0 ? m_settings.firstPrefix : m_settings.otherPrefix;
-            const std::string outputPath = prefix + m_files.NameAsPathText(slot.name.name);
-            const std::string shownPath = m_files.PathAsLineText(outputPath);
+            MemberPaths member;
+            member.prefix = index == 0 ? &m_settings.firstPrefix : &m_settings.otherPrefix;
+            member.name = m_files.NameAsPath(slot.name.name);
+            member.output = *member.prefix + member.name;
+            member.shown = m_files.PathAsLineText(member.output);
             if (slot.size.status != NumberScanStatus::Ok || slot.size.value < 0) {
-                std::fprintf(m_lines, "Pack file has a bad size for %s; unpacking stops after %d of %d files\n",
-                             shownPath.c_str(), static_cast<int>(index), static_cast<int>(m_count));
-                std::fflush(m_lines);
-                NoteFailure(outputPath);
-                m_report.failedMembers += m_count - index - 1;
+                m_lines.EndLine(LineText("Pack file has a bad size for %s; unpacking stops after %d of %d files\n",
+                                         member.shown.c_str(), static_cast<int>(index), static_cast<int>(count)));
+                NoteFailure(member.output);
+                m_report.failedMembers += count - index - 1;
                 return;
             }
-            if (!UnpackMember(slot, prefix, outputPath, shownPath)) {
-                NoteFailure(outputPath);
+            if (!UnpackMember(slot, member)) {
+                NoteFailure(member.output);
             }
             m_cursor += slot.size.value;
         }
     }
 
 private:
-    void NoteFailure(const std::string& outputPath)
+    void NoteFailure(const PathText& outputPath)
     {
         if (m_report.failedMembers++ == 0) {
             m_report.firstFailed = outputPath;
         }
     }
 
-    // Answers whether the member was written whole.
-    bool UnpackMember(const PackSlot& slot, const std::string& prefix, const std::string& outputPath,
-                      const std::string& shownPath)
+    // The member's file, its folders made first when asked; empty when it gets none.
+    CFileStream OpenMember(const PackSlot& slot, const MemberPaths& member)
     {
-        std::fprintf(m_lines, m_settings.blankBeforeOutcome ? "Unpacking %s (%d bytes) " : "Unpacking %s (%d bytes)",
-                     shownPath.c_str(), static_cast<int>(slot.size.value));
-
-        CFileStream member;
-        if (!IsRefusedMember(slot, shownPath) && !m_files.IsThePack(outputPath.c_str()) &&
-            (!m_settings.createFolders || m_files.CreateFolders(prefix, m_files.NameAsPathText(slot.name.name)))) {
-            member = m_files.CreateMember(outputPath.c_str());
+        if (IsRefusedMember(slot, member.shown) || m_files.IsThePack(member.output)) {
+            return CFileStream();
         }
-        if (!member) {
-            ReportCannotWrite("Cannot open", outputPath, shownPath);
+        if (m_settings.createFolders) {
+            const int which = member.prefix == &m_settings.firstPrefix ? 0 : 1;
+            if (!m_prefixFoldersMade[which]) {
+                MakePrefixFolders(m_files, *member.prefix);
+                m_prefixFoldersMade[which] = true;
+            }
+            if (!MakeNameFolders(m_files, *member.prefix, member.name)) {
+                return CFileStream();
+            }
+        }
+        return m_files.CreateMember(member.output);
+    }
+
+    // Answers whether the member was written whole.
+    bool UnpackMember(const PackSlot& slot, const MemberPaths& member)
+    {
+        m_lines.BeginLine(LineText(m_settings.blankBeforeOutcome ? "Unpacking %s (%d bytes) " : "Unpacking %s (%d bytes)",
+                                   member.shown.c_str(), static_cast<int>(slot.size.value)));
+        CFileStream file = OpenMember(slot, member);
+        if (!file) {
+            ReportCannotWrite("Cannot open", member);
             return false;
         }
-        std::setvbuf(member.get(), m_memberBuffer.data(), _IOFBF, m_memberBuffer.size());
+        std::setvbuf(file.get(), m_memberBuffer.data(), _IOFBF, m_memberBuffer.size());
 
         bool writeFailed = false;
         const std::uint32_t copied =
-            CopyMemberData(static_cast<std::uint32_t>(slot.size.value), member.get(), writeFailed);
-        if (std::fflush(member.get()) != 0 || std::ferror(member.get()) != 0) {
+            CopyMemberData(static_cast<std::uint32_t>(slot.size.value), file.get(), writeFailed);
+        if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
             writeFailed = true;
         }
-        if (!member.Close()) {
+        if (!file.Close()) {
             writeFailed = true;
         }
         if (writeFailed) {
-            ReportCannotWrite("Cannot write", outputPath, shownPath);
+            ReportCannotWrite("Cannot write", member);
             return false;
         }
-        std::fprintf(m_lines, "OK, written=%d bytes\n", static_cast<int>(copied));
-        std::fflush(m_lines);
+        m_lines.EndLine(LineText("OK, written=%d bytes\n", static_cast<int>(copied)));
         return copied == static_cast<std::uint32_t>(slot.size.value);
     }
 
@@ -181,25 +238,19 @@ private:
 
     // Ends the member's line with "<outcome> <path>" and then tells the notifier, whose text
     // names the path as the file operations spell it.
-    void ReportCannotWrite(const char* outcome, const std::string& outputPath, const std::string& shownPath)
+    void ReportCannotWrite(const char* outcome, const MemberPaths& member)
     {
-        std::string boxText;
+        m_lines.EndLine(LineText("%s %s\n", outcome, member.shown.c_str()));
         if (m_settings.notifier != nullptr) {
-            boxText = BuildCannotWriteText(outputPath);
-        }
-        std::fprintf(m_lines, "%s %s\n", outcome, shownPath.c_str());
-        std::fflush(m_lines);
-        if (m_settings.notifier != nullptr) {
-            m_settings.notifier->NotifyCannotWrite(boxText);
+            m_settings.notifier->NotifyCannotWrite(BuildCannotWriteText(member.output));
         }
     }
 
     const UnpackSettings& m_settings;
     CUnpackFiles& m_files;
-    std::FILE* m_lines;
+    CUnpackLineSink& m_lines;
     CPackReader& m_reader;
-    const std::int32_t m_count;
-    const std::int64_t m_dataArea;
+    std::int64_t m_dataArea = 0;
     // Offset of the current member's data within the data area: the sum of the sizes
     // recorded before it, whatever became of those members.
     std::int64_t m_cursor = 0;
@@ -207,20 +258,30 @@ private:
     // choose its own, often far smaller, size). Each member's stream is closed before the
     // next one is opened.
     std::vector<char> m_memberBuffer;
+    bool m_prefixFoldersMade[2] = {false, false};
     UnpackReport& m_report;
 };
 
 } // namespace
 
-UnpackReport RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines)
+UnpackSettings MakeUnpackSettings(const PathText& firstPrefix, const PathText* otherPrefix,
+                                  CCannotWriteNotifier* notifier)
+{
+    UnpackSettings settings;
+    settings.firstPrefix = firstPrefix;
+    settings.otherPrefix = otherPrefix != nullptr ? *otherPrefix : firstPrefix;
+    settings.blankBeforeOutcome = otherPrefix == nullptr;
+    settings.notifier = notifier;
+    return settings;
+}
+
+UnpackReport RunUnpack(const PathText& packPath, const UnpackSettings& settings, CUnpackFiles& files,
+                       CUnpackLineSink& lines)
 {
     UnpackReport report;
-    if (packPath == nullptr || settings.firstPrefix == nullptr || settings.otherPrefix == nullptr) {
-        return report;
-    }
     // Declared before the stream, so that it outlives it.
     std::vector<char> packBuffer(settings.streams.packBuffer);
-    CFileStream pack = files.OpenPack(packPath);
+    CFileStream pack = files.OpenPack(packPath, settings.packAccess);
     if (!pack) {
         return report;
     }
@@ -230,14 +291,16 @@ UnpackReport RunUnpack(const char* packPath, const UnpackSettings& settings, CUn
 
     const ScannedNumber count = reader.ReadCount();
     const std::int32_t memberCount = count.status == NumberScanStatus::Ok ? count.value : 0;
-    std::fprintf(lines, "Preparing to unpack %d files\n", static_cast<int>(memberCount));
     if (count.status != NumberScanStatus::Ok) {
-        std::fprintf(lines, "Pack file has no readable file count\n");
+        lines.EndLine(LineText("Preparing to unpack %d files\nPack file has no readable file count\n",
+                               static_cast<int>(memberCount)));
+    } else {
+        lines.EndLine(LineText("Preparing to unpack %d files\n", static_cast<int>(memberCount)));
     }
-    std::fflush(lines);
 
-    CUnpackRun run(settings, files, lines, reader, memberCount, report);
-    run.VisitSlots();
-    report.complete = count.status == NumberScanStatus::Ok && report.failedMembers == 0;
+    CUnpackRun run(settings, files, lines, reader, report);
+    run.VisitSlots(memberCount);
+    // A count below 0 announces no file at all: the table is damaged, not empty.
+    report.complete = count.status == NumberScanStatus::Ok && memberCount >= 0 && report.failedMembers == 0;
     return report;
 }

@@ -1,14 +1,15 @@
-// The one extraction routine behind both unpack operations; they differ only in the
+// The one extraction routine behind every unpack call; the calls differ only in the
 // settings they pass. The stream sizes are part of the settings so that the benchmark can
-// compare them; the operations always use the defaults.
+// compare them; the calls always use the defaults.
 #ifndef INSTALLHELPER_UNPACK_CORE_H
 #define INSTALLHELPER_UNPACK_CORE_H
 
 #include "cannot_write_notifier.h"
+#include "path_text.h"
 #include "unpack_files.h"
+#include "unpack_line_sink.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 struct UnpackStreamSizes {
@@ -23,30 +24,37 @@ struct UnpackStreamSizes {
 constexpr UnpackStreamSizes kDefaultUnpackStreamSizes = {64 * 1024, 64 * 1024};
 
 struct UnpackSettings {
-    const char* firstPrefix = nullptr;  // prefix of member 0
-    const char* otherPrefix = nullptr;  // prefix of every later member
+    PathText firstPrefix;  // prefix of member 0
+    PathText otherPrefix;  // prefix of every later member
     // Unpack prints "Unpacking %s (%d bytes) " with a blank before the outcome text;
     // UnpackMultipaths prints it without.
     bool blankBeforeOutcome = true;
     // Whether the folders that a member's name needs below its prefix are created first
-    // (only for names that pass the member-name check; never above the prefix).
+    // (only for names that pass the member-name check), and the prefix's own missing ones.
     bool createFolders = false;
+    PackAccess packAccess = PackAccess::ReadWrite;
     // Told about each member that cannot be written; null when nobody is to be told.
     CCannotWriteNotifier* notifier = nullptr;
     UnpackStreamSizes streams = kDefaultUnpackStreamSizes;
 };
 
+// The settings of an unpack into one prefix (Unpack's lines) or, with `otherPrefix`, into
+// two (UnpackMultipaths' lines); every other field keeps its default.
+UnpackSettings MakeUnpackSettings(const PathText& firstPrefix, const PathText* otherPrefix,
+                                  CCannotWriteNotifier* notifier);
+
 // What became of one unpack.
 struct UnpackReport {
-    bool opened = false;      // the pack was opened (the operations' result 1)
-    bool complete = false;    // opened, readable to its end, and every member written whole
-    int failedMembers = 0;    // members not written whole, those never reached included
-    std::string firstFailed;  // path of the first member not written whole; empty when the
-                              // first failure is a damaged table rather than a member
+    bool opened = false;    // the pack was opened (the plain calls' result 1)
+    bool complete = false;  // opened, readable to its end, and every member written whole
+    int failedMembers = 0;  // members not written whole, those never reached included
+    PathText firstFailed;   // path of the first member not written whole; empty when the
+                            // first failure is a damaged table rather than a member
 };
 
-// Opens the pack through `files`, creates every member's file through it, and writes the
+// Opens the pack through `files`, creates every member's file through it, and hands the
 // lines to `lines`.
-UnpackReport RunUnpack(const char* packPath, const UnpackSettings& settings, CUnpackFiles& files, std::FILE* lines);
+UnpackReport RunUnpack(const PathText& packPath, const UnpackSettings& settings, CUnpackFiles& files,
+                       CUnpackLineSink& lines);
 
 #endif

@@ -2,22 +2,15 @@
 
 #include "unpack_core.h"
 
-int UnpackToPrefix(const char* packPath, const char* destPrefix, CUnpackFiles& files, std::FILE* lines)
+int UnpackToPrefix(const PathText& packPath, const PathText& destPrefix, CUnpackFiles& files,
+                   CUnpackLineSink& lines)
 {
-    UnpackSettings settings;
-    settings.firstPrefix = destPrefix;
-    settings.otherPrefix = destPrefix;
-    settings.blankBeforeOutcome = true;
-    return RunUnpack(packPath, settings, files, lines).opened ? 1 : 0;
+    return RunUnpack(packPath, MakeUnpackSettings(destPrefix, nullptr, nullptr), files, lines).opened ? 1 : 0;
 }
 
-int UnpackToTwoPrefixes(const char* packPath, const char* firstPrefix, const char* otherPrefix,
-                        CUnpackFiles& files, std::FILE* lines, CCannotWriteNotifier& notifier)
+int UnpackToTwoPrefixes(const PathText& packPath, const PathText& firstPrefix, const PathText& otherPrefix,
+                        CUnpackFiles& files, CUnpackLineSink& lines, CCannotWriteNotifier& notifier)
 {
-    UnpackSettings settings;
-    settings.firstPrefix = firstPrefix;
-    settings.otherPrefix = otherPrefix;
-    settings.blankBeforeOutcome = false;
-    settings.notifier = &notifier;
-    return RunUnpack(packPath, settings, files, lines).opened ? 1 : 0;
+    return RunUnpack(packPath, MakeUnpackSettings(firstPrefix, &otherPrefix, &notifier), files, lines).opened ? 1
+                                                                                                          : 0;
 }

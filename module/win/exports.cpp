@@ -35,12 +35,7 @@ int __cdecl Unpack(const char* packPath, const char* destPrefix)
         return 0;
     }
     try {
-        UnpackCall call;
-        call.packPath = packPath;
-        call.firstPrefix = destPrefix;
-        call.otherPrefix = destPrefix;
-        call.pathCodePage = FileApiCodePage();
-        return RunUnpackCall(call).opened ? 1 : 0;
+        return RunUnpackCall(AnsiUnpackCall(packPath, destPrefix, nullptr)).opened ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -52,13 +47,7 @@ int __cdecl UnpackMultipaths(const char* packPath, const char* firstPrefix, cons
         return 0;
     }
     try {
-        UnpackCall call;
-        call.packPath = packPath;
-        call.firstPrefix = firstPrefix;
-        call.otherPrefix = otherPrefix;
-        call.pathCodePage = FileApiCodePage();
-        call.multipaths = true;
-        return RunUnpackCall(call).opened ? 1 : 0;
+        return RunUnpackCall(AnsiUnpackCall(packPath, firstPrefix, otherPrefix)).opened ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "text_encoding.h"
 #include "unpack_call.h"
 #include "unpack_options.h"
+#include "utf16_units.h"
 #include "wide_url.h"
 
 #include <windows.h>
@@ -106,35 +107,40 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     return result;
 }
 
-// Paths in pathCodePage; otherPrefix null: Unpack's lines, one prefix.
-int UnpackEx(const std::string& packPath, const std::string& firstPrefix, const std::string* otherPrefix,
-             UINT pathCodePage, const std::wstring& options)
+// The call's paths and form filled in; the options decide the rest.
+int UnpackEx(UnpackCall call, const std::wstring& options)
 {
     UnpackOptions chosen;
     if (!ReadOptions(options, ReadUnpackOptions, chosen)) {
         return 0;
     }
-    UnpackCall call;
-    call.packPath = packPath;
-    call.firstPrefix = firstPrefix;
-    call.otherPrefix = otherPrefix != nullptr ? *otherPrefix : firstPrefix;
-    call.pathCodePage = pathCodePage;
-    call.multipaths = otherPrefix != nullptr;
     call.silent = chosen.silent;
     call.createFolders = chosen.createFolders;
+    call.extended = true;
     const UnpackReport report = RunUnpackCall(call);
 
     std::wstring text;
     if (!report.opened) {
-        text = MessageText(IDS_PACK_NOT_OPENED, WideFromText(packPath, pathCodePage));
+        text = MessageText(IDS_PACK_NOT_READABLE, call.packPath);
     } else if (!report.complete) {
         const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);
-        text = report.firstFailed.empty()
-                   ? MessageText(IDS_PACK_DAMAGED, WideFromText(packPath, pathCodePage), count)
-                   : MessageText(IDS_MEMBERS_NOT_WRITTEN, WideFromText(report.firstFailed, pathCodePage), count);
+        text = report.firstFailed.empty() ? MessageText(IDS_PACK_DAMAGED, call.packPath, count)
+                                          : MessageText(IDS_MEMBERS_NOT_WRITTEN, report.firstFailed, count);
     }
     TheInstallHelperApp().SetLastErrorText(text);
     return report.complete ? 1 : 0;
+}
+
+// False, with the error text set, when a wide argument is no well-formed UTF-16.
+bool ArgumentsWellFormed(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> arguments)
+{
+    for (const auto& argument : arguments) {
+        if (argument.first != nullptr && !IsWellFormedWide(argument.first)) {
+            TheInstallHelperApp().SetLastErrorText(MessageText(IDS_UNPAIRED_SURROGATE, argument.second));
+            return false;
+        }
+    }
+    return true;
 }
 
 std::wstring WideOrEmpty(const wchar_t* text)
@@ -147,15 +153,43 @@ std::wstring AnsiOrEmpty(const char* text)
     return text != nullptr ? WideFromText(text, CP_ACP) : std::wstring();
 }
 
-// Copies `text` NUL-terminated into buffer, cut to fit size; answers its full length.
+// Copies the first `length` units of `text` NUL-terminated into buffer (of size > 0).
 template <typename Char>
-int CopyText(const std::basic_string<Char>& text, Char* buffer, int size)
+void CopyStart(const std::basic_string<Char>& text, std::size_t length, Char* buffer)
+{
+    text.copy(buffer, length);
+    buffer[length] = Char();
+}
+
+// How much of `text` (in the ANSI code page) fits `room` bytes without splitting a
+// character of two bytes: the lead bytes are walked from the start, as only they tell.
+std::size_t AnsiCutLength(const std::string& text, std::size_t room)
+{
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const std::size_t step = ::IsDBCSLeadByte(static_cast<BYTE>(text[length])) && length + 1 < text.size() ? 2 : 1;
+        if (length + step > room) {
+            break;
+        }
+        length += step;
+    }
+    return length;
+}
+
+// The error text NUL-terminated in buffer, cut to fit size at a character boundary (never
+// in a surrogate pair, never behind a lead byte); answers its full length.
+int CopyErrorText(const std::wstring& text, wchar_t* buffer, int size)
 {
     if (buffer != nullptr && size > 0) {
-        const std::size_t room = static_cast<std::size_t>(size) - 1;
-        const std::size_t length = text.size() < room ? text.size() : room;
-        text.copy(buffer, length);
-        buffer[length] = Char();
+        CopyStart(text, Utf16CutLength(text.data(), text.size(), static_cast<std::size_t>(size) - 1), buffer);
+    }
+    return static_cast<int>(text.size());
+}
+
+int CopyErrorText(const std::string& text, char* buffer, int size)
+{
+    if (buffer != nullptr && size > 0) {
+        CopyStart(text, AnsiCutLength(text, static_cast<std::size_t>(size) - 1), buffer);
     }
     return static_cast<int>(text.size());
 }
@@ -168,7 +202,7 @@ extern "C" {
 int __cdecl GetFileFromURLExW(const wchar_t* url, const wchar_t* destPath, const wchar_t* options)
 {
     try {
-        if (!ArgumentsPresent({{url, L"url"}, {destPath, L"destPath"}})) {
+        if (!ArgumentsPresent({{url, L"url"}, {destPath, L"destPath"}}) || !ArgumentsWellFormed({{url, L"url"}})) {
             return 1;
         }
         std::string ascii;
@@ -197,12 +231,16 @@ int __cdecl UnpackExW(const wchar_t* packPath, const wchar_t* firstPrefix, const
                       const wchar_t* options)
 {
     try {
-        if (!ArgumentsPresent({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}})) {
+        if (!ArgumentsPresent({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}}) ||
+            !ArgumentsWellFormed({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}, {otherPrefix, L"otherPrefix"}})) {
             return 0;
         }
-        const std::string other = otherPrefix != nullptr ? TextFromWide(otherPrefix, CP_UTF8) : std::string();
-        return UnpackEx(TextFromWide(packPath, CP_UTF8), TextFromWide(firstPrefix, CP_UTF8),
-                        otherPrefix != nullptr ? &other : nullptr, CP_UTF8, WideOrEmpty(options));
+        UnpackCall call;
+        call.packPath = packPath;
+        call.firstPrefix = firstPrefix;
+        call.otherPrefix = otherPrefix != nullptr ? otherPrefix : firstPrefix;
+        call.multipaths = otherPrefix != nullptr;
+        return UnpackEx(call, WideOrEmpty(options));
     } catch (...) {
         return 0;
     }
@@ -214,31 +252,30 @@ int __cdecl UnpackExA(const char* packPath, const char* firstPrefix, const char*
         if (!ArgumentsPresent({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}})) {
             return 0;
         }
-        const std::string other = otherPrefix != nullptr ? otherPrefix : "";
-        return UnpackEx(packPath, firstPrefix, otherPrefix != nullptr ? &other : nullptr, FileApiCodePage(),
-                        AnsiOrEmpty(options));
+        return UnpackEx(AnsiUnpackCall(packPath, firstPrefix, otherPrefix), AnsiOrEmpty(options));
     } catch (...) {
         return 0;
     }
 }
 
-// The calling thread's error text, NUL-terminated and cut to fit size; answers its full
-// length in characters, so a null buffer and size 0 ask for the size.
+// The calling thread's error text, NUL-terminated and cut to fit size between two
+// characters; answers its full length in characters, so a null buffer and size 0 ask for
+// the size.
 int __cdecl GetLastErrorTextW(wchar_t* buffer, int size)
 {
     try {
-        return CopyText(TheInstallHelperApp().LastErrorText(), buffer, size);
+        return CopyErrorText(TheInstallHelperApp().LastErrorText(), buffer, size);
     } catch (...) {
-        return CopyText(std::wstring(), buffer, size);
+        return CopyErrorText(std::wstring(), buffer, size);
     }
 }
 
 int __cdecl GetLastErrorTextA(char* buffer, int size)
 {
     try {
-        return CopyText(TextFromWide(TheInstallHelperApp().LastErrorText(), CP_ACP), buffer, size);
+        return CopyErrorText(TextFromWide(TheInstallHelperApp().LastErrorText(), CP_ACP), buffer, size);
     } catch (...) {
-        return CopyText(std::string(), buffer, size);
+        return CopyErrorText(std::string(), buffer, size);
     }
 }
 

@@ -9,38 +9,52 @@ namespace {
 
 // The box of UnpackMultipaths: caption "Setup", one OK button, no icon, no owner. The
 // answer does not matter; the call goes on with the next member once it is closed. The
-// text names the path as the caller spelled it, in its own code page.
+// text names the path as the caller spelled it; the extended calls show it with
+// backslashes only, the plain ones exactly so.
 class CSetupBoxNotifier : public CCannotWriteNotifier {
 public:
-    explicit CSetupBoxNotifier(UINT pathCodePage) : m_pathCodePage(pathCodePage) {}
+    explicit CSetupBoxNotifier(bool oneSeparator) : m_oneSeparator(oneSeparator) {}
 
-    void NotifyCannotWrite(const std::string& text) override
+    void NotifyCannotWrite(const PathText& text) override
     {
-        if (m_pathCodePage == CP_UTF8) {
-            ::MessageBoxW(nullptr, WideFromText(text, CP_UTF8).c_str(), L"Setup", MB_OK);
-        } else {
-            ::MessageBoxA(nullptr, text.c_str(), "Setup", MB_OK);
+        std::wstring shown = text;
+        for (wchar_t& unit : shown) {
+            if (m_oneSeparator && unit == L'/') {
+                unit = L'\\';
+            }
         }
+        ::MessageBoxW(nullptr, shown.c_str(), L"Setup", MB_OK);
     }
 
 private:
-    UINT m_pathCodePage;
+    bool m_oneSeparator;
 };
 
 } // namespace
 
+UnpackCall AnsiUnpackCall(const char* packPath, const char* firstPrefix, const char* otherPrefix)
+{
+    const UINT codePage = FileApiCodePage();
+    UnpackCall call;
+    call.packPath = WideFromText(packPath, codePage);
+    call.firstPrefix = WideFromText(firstPrefix, codePage);
+    call.otherPrefix = otherPrefix != nullptr ? WideFromText(otherPrefix, codePage) : call.firstPrefix;
+    call.multipaths = otherPrefix != nullptr;
+    call.lineCodePage = codePage;
+    return call;
+}
+
 UnpackReport RunUnpackCall(const UnpackCall& call)
 {
     try {
-        CSystemUnpackFiles files(call.pathCodePage);
-        CSetupBoxNotifier notifier(call.pathCodePage);
-        UnpackSettings settings;
-        settings.firstPrefix = call.firstPrefix.c_str();
-        settings.otherPrefix = call.otherPrefix.c_str();
-        settings.blankBeforeOutcome = !call.multipaths;
+        CSystemUnpackFiles files(call.lineCodePage);
+        CSetupBoxNotifier notifier(call.extended);
+        CStdioLineSink lines(stdout);
+        UnpackSettings settings = MakeUnpackSettings(call.firstPrefix, call.multipaths ? &call.otherPrefix : nullptr,
+                                                     call.multipaths && !call.silent ? &notifier : nullptr);
         settings.createFolders = call.createFolders;
-        settings.notifier = call.multipaths && !call.silent ? &notifier : nullptr;
-        return RunUnpack(call.packPath.c_str(), settings, files, stdout);
+        settings.packAccess = call.extended ? PackAccess::ReadOnly : PackAccess::ReadWrite;
+        return RunUnpack(call.packPath, settings, files, lines);
     } catch (...) {
         return UnpackReport();
     }

@@ -9,18 +9,27 @@
 #include <string>
 
 struct UnpackCall {
-    // Paths as text in pathCodePage: the 8-bit file functions' code page for the 8-bit
-    // exports, CP_UTF8 for the wide ones.
-    std::string packPath;
-    std::string firstPrefix;
-    std::string otherPrefix;
-    UINT pathCodePage = CP_ACP;
+    // Paths in UTF-16: the 8-bit exports convert theirs once, from the 8-bit file
+    // functions' code page, so every path means what it meant to fopen.
+    std::wstring packPath;
+    std::wstring firstPrefix;
+    std::wstring otherPrefix;
+    // The code page of the lines: FileApiCodePage() for the 8-bit exports, CP_ACP for the
+    // wide ones.
+    UINT lineCodePage = CP_ACP;
     bool multipaths = false;  // UnpackMultipaths' lines and its "Setup" box
     bool silent = false;      // no "Setup" box even so
     bool createFolders = false;
+    // The extended calls: the pack opened for reading only, and box paths with one kind of
+    // separator.
+    bool extended = false;
 };
 
-// What became of the unpack. Throws nothing: a failure inside is a pack not opened.
+// The paths of an 8-bit export's call, from the 8-bit file functions' code page.
+UnpackCall AnsiUnpackCall(const char* packPath, const char* firstPrefix, const char* otherPrefix);
+
+// What became of the unpack, its lines on the standard output. Throws nothing: a failure
+// inside is a pack not opened.
 UnpackReport RunUnpackCall(const UnpackCall& call);
 
 #endif

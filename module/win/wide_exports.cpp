@@ -1,6 +1,7 @@
 // The wide twins of the three exports, for Unicode hosts: the same arguments as UTF-16
 // strings, cdecl, the same results, lines, dialog, boxes and refusals. Paths go to the
-// system's wide calls, so any path Windows allows works; a URL goes out in the ASCII form
+// system's wide calls as given, so any path Windows allows works (text with an unpaired
+// surrogate is refused: it is no path a host means); a URL goes out in the ASCII form
 // servers expect (international host names converted, the rest percent-encoded as UTF-8).
 #include "download_call.h"
 #include "text_encoding.h"
@@ -30,6 +31,7 @@ int __cdecl GetFileFromURLW(const wchar_t* url, const wchar_t* destPath)
     }
 }
 
+// A path with an unpaired surrogate names no file: the call opens nothing, result 0.
 int __cdecl UnpackW(const wchar_t* packPath, const wchar_t* destPrefix)
 {
     if (packPath == nullptr || destPrefix == nullptr) {
@@ -37,10 +39,12 @@ int __cdecl UnpackW(const wchar_t* packPath, const wchar_t* destPrefix)
     }
     try {
         UnpackCall call;
-        call.packPath = TextFromWide(packPath, CP_UTF8);
-        call.firstPrefix = TextFromWide(destPrefix, CP_UTF8);
+        call.packPath = packPath;
+        call.firstPrefix = destPrefix;
         call.otherPrefix = call.firstPrefix;
-        call.pathCodePage = CP_UTF8;
+        if (!IsWellFormedWide(call.packPath) || !IsWellFormedWide(call.firstPrefix)) {
+            return 0;
+        }
         return RunUnpackCall(call).opened ? 1 : 0;
     } catch (...) {
         return 0;
@@ -54,11 +58,14 @@ int __cdecl UnpackMultipathsW(const wchar_t* packPath, const wchar_t* firstPrefi
     }
     try {
         UnpackCall call;
-        call.packPath = TextFromWide(packPath, CP_UTF8);
-        call.firstPrefix = TextFromWide(firstPrefix, CP_UTF8);
-        call.otherPrefix = TextFromWide(otherPrefix, CP_UTF8);
-        call.pathCodePage = CP_UTF8;
+        call.packPath = packPath;
+        call.firstPrefix = firstPrefix;
+        call.otherPrefix = otherPrefix;
         call.multipaths = true;
+        if (!IsWellFormedWide(call.packPath) || !IsWellFormedWide(call.firstPrefix) ||
+            !IsWellFormedWide(call.otherPrefix)) {
+            return 0;
+        }
         return RunUnpackCall(call).opened ? 1 : 0;
     } catch (...) {
         return 0;

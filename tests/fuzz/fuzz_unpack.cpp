@@ -92,13 +92,11 @@ public:
             }
         }
         CCountingNotifier notifier;
-        UnpackSettings settings;
-        settings.firstPrefix = m_firstPrefix.c_str();
-        settings.otherPrefix = m_otherPrefix.c_str();
+        UnpackSettings settings = MakeUnpackSettings(m_firstPrefix, &m_otherPrefix, &notifier);
         settings.blankBeforeOutcome = (size & 1) != 0;
-        settings.notifier = &notifier;
         CStdioUnpackFiles files;
-        if (!RunUnpack(m_pack.c_str(), settings, files, m_lines).opened) {
+        CStdioLineSink lines(m_lines);
+        if (!RunUnpack(m_pack, settings, files, lines).opened) {
             Fail("a writable pack file was not opened");
         }
         CQuietSink sink;

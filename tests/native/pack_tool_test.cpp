@@ -377,7 +377,11 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{"WesternSubdirectory", "1252", "Straße/Ärger.txt", "Stra\xDF" "e/\xC4rger.txt"},
         CodePageCase{"SimplifiedChinese", "936", "中文.txt", "\xD6\xD0\xCE\xC4.txt"},
         // The 99-byte limit counts the stored bytes: 120 bytes of UTF-8, 80 in the pack.
-        CodePageCase{"LongerInUtf8ThanStored", "936", Repeated("中", 40), Repeated("\xD6\xD0", 40)}),
+        CodePageCase{"LongerInUtf8ThanStored", "936", Repeated("中", 40), Repeated("\xD6\xD0", 40)},
+        // A base letter and a combining mark, given as two characters: Windows reads the
+        // two bytes as the same two.
+        CodePageCase{"VietnameseDecomposed", "1258", "m\u00EA\u0301.txt", "m\xEA\xEC.txt"},
+        CodePageCase{"VietnamesePrecomposedInTheCodePage", "1258", "\u00EA.txt", "\xEA.txt"}),
     CaseLabel());
 
 // Names that create refuses for their code page, naming the file, and no pack written.
@@ -429,7 +433,13 @@ INSTANTIATE_TEST_SUITE_P(
         // In code page 936 the second byte of a character may be one that the DLL's name
         // check reads on its own: "亅" is 0x81 0x7C ("|"), "乗" is 0x81 0x5C ("\").
         CodePageRefusalCase{"SecondByteIsABar", "936", "亅.txt", "extraction would not write it"},
-        CodePageRefusalCase{"SecondByteEndsTheNameInABackslash", "936", "乗", "extraction would not write it"}),
+        CodePageRefusalCase{"SecondByteEndsTheNameInABackslash", "936", "乗", "extraction would not write it"},
+        // Held only as a base letter and a combining mark, which Windows reads as two
+        // characters: the installed file would be named otherwise than given.
+        CodePageRefusalCase{"VietnameseOnlyAsLetterAndMark", "1258", "m\u1EBF.txt",
+                            "code page 1258 cannot hold the name exactly"},
+        CodePageRefusalCase{"HebrewOnlyAsLetterAndPoint", "1255", "\uFB2A.txt",
+                            "code page 1255 cannot hold the name exactly"}),
     CaseLabel());
 
 TEST_F(PackToolFixture, ListShowsNamesInTheTerminalsEncodingOnlyWithACodePage)

@@ -102,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ConIn", "CONIN$", P::ReservedDeviceName},
         NameCase{"ConOut", "conout$.txt", P::ReservedDeviceName},
         NameCase{"DeviceAsDirectory", "nul/readme.txt", P::ReservedDeviceName},
-        NameCase{"DeviceInBackslashPath", "sub\\com1\\x", P::ReservedDeviceName}),
+        NameCase{"DeviceInBackslashPath", "sub\\com1\\x", P::ReservedDeviceName},
+        // Superscript one, two and three in the Western code page are digits to Windows here.
+        NameCase{"ComSuperscriptOne", "COM\xB9", P::ReservedDeviceName},
+        NameCase{"ComSuperscriptTwo", "com\xB2.txt", P::ReservedDeviceName},
+        NameCase{"LptSuperscriptThree", "sub/LPT\xB3", P::ReservedDeviceName},
+        NameCase{"LptSuperscriptThreeTrailingDot", "lpt\xB3.", P::ReservedDeviceName},
+        NameCase{"ComOtherHighByte", "COM\xB4", P::None}),
     unpack_test::CaseLabel());
 
 TEST(MemberNameCheck, DescribesEveryProblem)

@@ -2,6 +2,7 @@
 // the files they make, and what they refuse.
 #include "pack_format.h"
 #include "stdio_unpack_files.h"
+#include "unpack_core.h"
 #include "unpack_operations.h"
 #include "unpack_test_support.h"
 
@@ -567,14 +568,82 @@ TEST_F(UnpackFixture, EachLineIsFlushedWhenComplete)
     std::setvbuf(lines, nullptr, _IOFBF, 1 << 16);
     CLinesPeekingNotifier notifier(linesPath);
     CStdioUnpackFiles files;
-    EXPECT_EQ(UnpackToTwoPrefixes(m_packPath.c_str(), m_prefix.c_str(), m_prefix.c_str(), files, lines, notifier),
-              1);
+    CStdioLineSink sink(lines);
+    EXPECT_EQ(UnpackToTwoPrefixes(m_packPath, m_prefix, m_prefix, files, sink, notifier), 1);
     std::fclose(lines);
     ASSERT_EQ(notifier.seen.size(), 1u);
     EXPECT_EQ(notifier.seen[0], Expand("Preparing to unpack 2 files\n"
                                        "Unpacking @a.txt (5 bytes)OK, written=5 bytes\n"
                                        "Unpacking @missing/b.txt (6 bytes)Cannot open @missing/b.txt\n",
                                        m_prefix));
+}
+
+// With folders asked for, the folders a name needs and the prefix's own missing ones are
+// made: every folder before the prefix's last separator (what follows it begins the
+// names); a name the check refuses gets none.
+TEST_F(UnpackFixture, FoldersForTheNamesAndThePrefix)
+{
+    WritePack(BuildPack({{"sub/f.txt", "f"}, {"g.txt", "g"}, {"../up/h.txt", "h"}}));
+    const struct {
+        const char* label;
+        std::string prefixTail;  // below dest/
+        std::map<std::string, std::string> files;
+    } cases[] = {
+        {"ExistingPrefix", "", {{"sub/", ""}, {"sub/f.txt", "f"}, {"g.txt", "g"}}},
+        {"MissingFolders", "new/deeper/",
+         {{"new/", ""}, {"new/deeper/", ""}, {"new/deeper/sub/", ""}, {"new/deeper/sub/f.txt", "f"},
+          {"new/deeper/g.txt", "g"}}},
+        {"NamePartOfThePrefix", "new/pre-",
+         {{"new/", ""}, {"new/pre-sub/", ""}, {"new/pre-sub/f.txt", "f"}, {"new/pre-g.txt", "g"}}},
+        {"DoubledSeparator", "two//levels/",
+         {{"two/", ""}, {"two/levels/", ""}, {"two/levels/sub/", ""}, {"two/levels/sub/f.txt", "f"},
+          {"two/levels/g.txt", "g"}}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_scratch.path() / "dest");
+        fs::create_directory(m_scratch.path() / "dest");
+        const std::string prefix = m_prefix + c.prefixTail;
+        UnpackSettings settings = MakeUnpackSettings(prefix, nullptr, nullptr);
+        settings.createFolders = true;
+        CStdioUnpackFiles files;
+        CBufferLineSink lines;
+        const UnpackReport report = RunUnpack(m_packPath, settings, files, lines);
+        EXPECT_TRUE(report.opened) << c.label;
+        EXPECT_EQ(report.failedMembers, 1) << c.label << ": only the refused name fails";
+        EXPECT_EQ(DestinationFiles(), c.files) << c.label;
+    }
+}
+
+// The parts of a member's line reach the sink in two steps: its start before the bytes are
+// copied, its end once the member is written; every other line whole.
+TEST_F(UnpackFixture, LineSinkGetsTheMembersLineInTwoParts)
+{
+    WritePack(BuildPack({{"a.txt", "first"}}));
+    struct CPartsSink : CUnpackLineSink {
+        void BeginLine(const std::string& text) override { parts.push_back("begin:" + text); }
+        void EndLine(const std::string& text) override { parts.push_back("end:" + text); }
+        std::vector<std::string> parts;
+    } sink;
+    CStdioUnpackFiles files;
+    EXPECT_EQ(UnpackToPrefix(m_packPath, m_prefix, files, sink), 1);
+    EXPECT_EQ(sink.parts, (std::vector<std::string>{"end:Preparing to unpack 1 files\n",
+                                                    "begin:" + Expand("Unpacking @a.txt (5 bytes) ", m_prefix),
+                                                    "end:OK, written=5 bytes\n"}));
+}
+
+// A negative count reads no slot and writes nothing, but the unpack is not complete: the
+// table is damaged.
+TEST_F(UnpackFixture, NegativeCountIsADamagedTable)
+{
+    WritePack(BuildPack({}).replace(0, 2, "-5"));
+    CStdioUnpackFiles files;
+    CBufferLineSink lines;
+    const UnpackReport report = RunUnpack(m_packPath, MakeUnpackSettings(m_prefix, nullptr, nullptr), files, lines);
+    EXPECT_TRUE(report.opened);
+    EXPECT_FALSE(report.complete);
+    EXPECT_EQ(report.failedMembers, 0);
+    EXPECT_TRUE(report.firstFailed.empty());
+    EXPECT_EQ(lines.text, "Preparing to unpack -5 files\n");
 }
 
 } // namespace

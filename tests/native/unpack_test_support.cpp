@@ -115,24 +115,23 @@ std::string CLineCapture::Text() const
 
 UnpackOutcome RunUnpackToPrefix(const std::string& packPath, const std::string& prefix)
 {
-    CLineCapture lines;
+    CBufferLineSink lines;
     UnpackOutcome outcome;
     CStdioUnpackFiles files;
-    outcome.result = UnpackToPrefix(packPath.c_str(), prefix.c_str(), files, lines.stream());
-    outcome.lines = lines.Text();
+    outcome.result = UnpackToPrefix(packPath, prefix, files, lines);
+    outcome.lines = lines.text;
     return outcome;
 }
 
 UnpackOutcome RunUnpackToTwoPrefixes(const std::string& packPath, const std::string& firstPrefix,
                                      const std::string& otherPrefix)
 {
-    CLineCapture lines;
+    CBufferLineSink lines;
     CRecordingNotifier notifier;
     UnpackOutcome outcome;
     CStdioUnpackFiles files;
-    outcome.result = UnpackToTwoPrefixes(packPath.c_str(), firstPrefix.c_str(), otherPrefix.c_str(), files,
-                                         lines.stream(), notifier);
-    outcome.lines = lines.Text();
+    outcome.result = UnpackToTwoPrefixes(packPath, firstPrefix, otherPrefix, files, lines, notifier);
+    outcome.lines = lines.text;
     outcome.boxes = notifier.texts;
     return outcome;
 }

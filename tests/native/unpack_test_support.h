@@ -66,6 +66,14 @@ private:
     std::FILE* m_stream;
 };
 
+// Keeps the lines of one unpack, parts of a line included, in one text.
+class CBufferLineSink : public CUnpackLineSink {
+public:
+    void BeginLine(const std::string& part) override { text += part; }
+    void EndLine(const std::string& rest) override { text += rest; }
+    std::string text;
+};
+
 // Records the box texts of UnpackToTwoPrefixes.
 class CRecordingNotifier : public CCannotWriteNotifier {
 public:

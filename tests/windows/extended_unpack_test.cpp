@@ -243,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                    1, 0, "2 of the files in the pack were not written whole; the first is {PREFIX}a.txt", {}},
         StrictCase{"CountIsNoNumber", std::string(120, ' ').replace(0, 3, "abc"), 1, 0,
                    "The pack file {PACK} is damaged: 0 of its files could not be unpacked", {}},
-        StrictCase{"PackMissing", "", 0, 0, "The pack file {PACK} cannot be opened for reading and writing", {}}),
+        StrictCase{"CountIsNegative", BuildPack({}).replace(0, 2, "-5"), 1, 0,
+                   "The pack file {PACK} is damaged: 0 of its files could not be unpacked", {}},
+        StrictCase{"PackMissing", "", 0, 0, "The pack file {PACK} cannot be opened for reading", {}}),
     [](const ::testing::TestParamInfo<StrictCase>& param) { return std::string(param.param.label); });
 
 // ---- /folders -------------------------------------------------------------------------
@@ -319,22 +321,55 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"top.txt", "top"}}}),
     [](const ::testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.label); });
 
-// The prefix's own folder is the caller's: /folders never makes it.
-TEST(UnpackFoldersPrefix, MissingPrefixFolderIsNotCreated)
+// /folders also makes the prefix's own missing folders (every folder before its last
+// separator, a part of a file name behind it stays a part of the name); without it a
+// missing prefix folder is the member's failure and nothing is made.
+struct PrefixFolderCase {
+    const char* label;
+    Family family;
+    const wchar_t* options;
+    const wchar_t* prefixTail;  // below the scratch folder
+    int result;
+    Tree written;               // below the scratch folder, the pack left out
+};
+
+void PrintTo(const PrefixFolderCase& c, std::ostream* out)
 {
+    *out << c.label;
+}
+
+class UnpackFoldersPrefixMade : public ::testing::TestWithParam<PrefixFolderCase> {};
+
+TEST_P(UnpackFoldersPrefixMade, MissingPrefixFoldersOnlyWithFolders)
+{
+    const PrefixFolderCase& c = GetParam();
     CScratchFolder scratch;
     WriteWholeFile(scratch.Path("one.pak"), BuildPack({{"sub\\f.txt", "f"}}));
-    const std::wstring prefix = scratch.WidePrefix() + L"absent\\";
+    const std::wstring prefix = scratch.WidePrefix() + c.prefixTail;
 
-    ChildRun run = RunUnpack(kUnpackExW, scratch.WidePrefix() + L"one.pak", prefix, nullptr, L"/folders");
+    ChildRun run = RunUnpack(c.family, scratch.WidePrefix() + L"one.pak", prefix, nullptr, c.options);
 
     const std::string end =
-        ResultLines("UnpackExW", 0, true,
-                    "1 of the files in the pack were not written whole; the first is " + Utf8FromWide(prefix) +
-                        "sub\\f.txt");
+        c.result == 1 ? ResultLines(c.family.exportName, 1, true)
+                      : ResultLines(c.family.exportName, 0, true,
+                                    "1 of the files in the pack were not written whole; the first is " +
+                                        Utf8FromWide(prefix) + "sub\\f.txt");
     EXPECT_EQ(Tail(run.output, end.size()), end);
-    EXPECT_FALSE(PathExists(prefix));
+    Tree tree = TreeBelow(scratch.WidePrefix());
+    tree.erase(L"one.pak");
+    EXPECT_EQ(tree, c.written);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, UnpackFoldersPrefixMade,
+    ::testing::Values(
+        PrefixFolderCase{"ExWMakesThem", kUnpackExW, L"/folders", L"absent\\deeper\\", 1,
+                         {{L"absent\\", ""}, {L"absent\\deeper\\", ""}, {L"absent\\deeper\\sub\\", ""},
+                          {L"absent\\deeper\\sub\\f.txt", "f"}}},
+        PrefixFolderCase{"ExAMakesThemNotTheNamePart", kUnpackExA, L"/folders", L"absent/pre-", 1,
+                         {{L"absent\\", ""}, {L"absent\\pre-sub\\", ""}, {L"absent\\pre-sub\\f.txt", "f"}}},
+        PrefixFolderCase{"WithoutFoldersNothingIsMade", kUnpackExW, L"", L"absent\\", 0, {}}),
+    [](const ::testing::TestParamInfo<PrefixFolderCase>& param) { return std::string(param.param.label); });
 
 // A pack whose every name is accepted: with /folders the strict result is 1.
 TEST(UnpackFoldersPrefix, EveryNameAcceptedGivesACompleteUnpack)
@@ -405,6 +440,51 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithout, UnpackSilent, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? std::string("Silent") : std::string("NotSilent");
                          });
+
+// The box of the extended calls names the path with backslashes only, however the name
+// spells its separators; UnpackMultipaths keeps the path exactly as it built it.
+TEST(UnpackBoxPath, ExtendedCallsNameThePathWithOneSeparator)
+{
+    const struct {
+        Family family;
+        const char* shownName;
+    } cases[] = {{kUnpackExW, "missing\\deep\\b.txt"}, {kUnpackExA, "missing\\deep\\b.txt"},
+                 {kMultipaths, "missing/deep\\b.txt"}};
+    for (const auto& c : cases) {
+        CScratchFolder scratch;
+        WriteWholeFile(scratch.Path("two.pak"), BuildPack({{"a.txt", "first"}, {"missing/deep\\b.txt", "second"}}));
+        const std::wstring otherPrefix = scratch.WidePrefix();
+
+        ChildRun run = RunUnpack(c.family, scratch.WidePrefix() + L"two.pak", scratch.WidePrefix(), &otherPrefix);
+
+        ASSERT_EQ(run.boxes.size(), 1u) << c.family.exportName;
+        EXPECT_EQ(run.boxes[0].text, "Cannot write file: " + scratch.Prefix() + c.shownName +
+                                         ".  Please quit all applications and rerun this installation.")
+            << c.family.exportName;
+    }
+}
+
+// An extended unpack reads the pack only, so a pack on read-only media (here: a file with
+// the read-only attribute) unpacks; Unpack keeps its rule and answers 0 for it.
+TEST(UnpackReadOnlyPack, ExtendedCallsUnpackItThePlainOnesRefuseIt)
+{
+    for (const Family& family : {kUnpackExW, kUnpackExA, kUnpack, kUnpackW}) {
+        CScratchFolder scratch;
+        WriteWholeFile(scratch.Path("ro.pak"), BuildPack({{"a.txt", "first"}}));
+        const std::wstring pack = scratch.WidePrefix() + L"ro.pak";
+        ASSERT_TRUE(::SetFileAttributesW(pack.c_str(), FILE_ATTRIBUTE_READONLY));
+        const std::wstring prefix = scratch.WidePrefix() + L"out\\";
+        ASSERT_TRUE(MakeFolder(prefix));
+
+        ChildRun run = RunUnpack(family, pack, prefix, nullptr);
+
+        ::SetFileAttributesW(pack.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const int expected = family.extended ? 1 : 0;
+        const std::string end = ResultLines(family.exportName, expected, family.extended);
+        EXPECT_EQ(Tail(run.output, end.size()), end) << family.exportName;
+        EXPECT_EQ(TreeBelow(prefix), (family.extended ? Tree{{L"a.txt", "first"}} : Tree{})) << family.exportName;
+    }
+}
 
 // ---- Options and arguments that stop the call ------------------------------------------
 

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +128,28 @@ TEST_F(LastErrorText, IsKeptPerThreadReplacedByEachCallAndEmptyAfterASuccess)
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(CopyInto<char>(dll.GetLastErrorTextA(), 8, answer, guardIntact), "");
     EXPECT_EQ(answer, 0);
+}
+
+// A text with a character beyond 16 bits (a surrogate pair) is cut before the pair or
+// after it, never between its halves: the copy is always well-formed UTF-16.
+TEST(LastErrorTextCut, WideCopyNeverEndsInHalfAPair)
+{
+    CLoadedDll dll;
+    ASSERT_TRUE(dll.Loaded());
+    ASSERT_EQ(FailUnpack(dll, L"/\U0001F600"), 0);
+    const std::wstring text = L"Unknown option: /\U0001F600";
+    ASSERT_EQ(dll.LastErrorText(), text);
+    const std::size_t pairStart = text.size() - 2;
+    for (int size = 1; size <= static_cast<int>(text.size()) + 1; ++size) {
+        const std::size_t room = static_cast<std::size_t>(size) - 1;
+        const std::size_t fits = room == pairStart + 1 ? pairStart : std::min(room, text.size());
+        int answer = 0;
+        bool guardIntact = false;
+        EXPECT_EQ(CopyInto<wchar_t>(dll.GetLastErrorTextW(), size, answer, guardIntact), text.substr(0, fits))
+            << "size " << size;
+        EXPECT_EQ(answer, static_cast<int>(text.size())) << "size " << size;
+        EXPECT_TRUE(guardIntact) << "size " << size;
+    }
 }
 
 } // namespace

@@ -160,10 +160,18 @@ TEST(WideUrl, HostThroughTheSystemsConversionTheRestPercentEncoded)
         {L"http://127.0.0.1:8080/plain?x=1", true, "http://127.0.0.1:8080/plain?x=1"},
         // An unassigned character: no international domain name.
         {L"http://\u0378x.example/", false, ""},
+        // Full-width "@" and ":" become delimiters once normalized: no host name may hold them.
+        {L"http://trusted.example\uFF20127.0.0.1:8080/", false, ""},
+        {L"http://trusted.example\uFF1A8080/", false, ""},
+        {L"http://b\u00FCcher.example\uFF0Fpath/", false, ""},
+        // An unpaired surrogate is no character: it is not sent as U+FFFD.
+        {L"http://127.0.0.1:8080/\xD800.txt", false, ""},
+        {L"http://127.0.0.1:8080/a\xDC00", false, ""},
+        {L"http://127.0.0.1:8080/\U0001F600.txt", true, "http://127.0.0.1:8080/%F0%9F%98%80.txt"},
     };
     for (const Case& c : cases) {
         std::string ascii;
-        EXPECT_EQ(WideUrlToAscii(c.url, ascii), c.converted) << ascii;
+        EXPECT_EQ(WideUrlToAscii(c.url, ascii), c.converted) << ascii << " from case " << (&c - cases);
         if (c.converted) {
             EXPECT_EQ(ascii, c.ascii);
         }

@@ -22,23 +22,19 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 
 } // namespace
 
-CSystemUnpackFiles::CSystemUnpackFiles(UINT pathCodePage) : m_pathCodePage(pathCodePage)
+// The code page is read once: every member of one unpack is named in the same one.
+CSystemUnpackFiles::CSystemUnpackFiles(UINT lineCodePage) : m_nameCodePage(FileApiCodePage()), m_lineCodePage(lineCodePage)
 {
 }
 
-std::wstring CSystemUnpackFiles::Wide(const std::string& path) const
-{
-    return WideFromText(path, m_pathCodePage);
-}
-
-CFileStream CSystemUnpackFiles::OpenPack(const char* path)
+CFileStream CSystemUnpackFiles::OpenPack(const PathText& path, PackAccess access)
 {
     m_packKnown = false;
-    const std::wstring widePath = Wide(path);
-    CFileStream pack(::_wfopen(widePath.c_str(), L"r+b"));
+    CFileStream pack(::_wfopen(path.c_str(), access == PackAccess::ReadOnly ? L"rb" : L"r+b"));
     // Wine as root opens a read-only file for writing without complaint; Windows refuses.
-    const DWORD attributes = ::GetFileAttributesW(widePath.c_str());
-    if (pack && (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0)) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (pack && access == PackAccess::ReadWrite &&
+        (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0)) {
         pack.reset();
     }
     if (pack) {
@@ -47,53 +43,39 @@ CFileStream CSystemUnpackFiles::OpenPack(const char* path)
     return pack;
 }
 
-bool CSystemUnpackFiles::IsThePack(const char* path)
+bool CSystemUnpackFiles::IsThePack(const PathText& path)
 {
     if (!m_packKnown) {
         return false;
     }
     // Opened for no access at all: enough to ask for its identity, and it neither changes
     // the file nor conflicts with the pack's own open.
-    CFileHandle file(::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    CFileHandle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION identity = {};
     return IdentityOf(file.get(), identity) && SameFile(identity, m_pack);
 }
 
-CFileStream CSystemUnpackFiles::CreateMember(const char* path)
+CFileStream CSystemUnpackFiles::CreateMember(const PathText& path)
 {
-    return CFileStream(::_wfopen(Wide(path).c_str(), L"wb"));
+    return CFileStream(::_wfopen(path.c_str(), L"wb"));
 }
 
-bool CSystemUnpackFiles::CreateFolders(const std::string& prefix, const std::string& name)
+bool CSystemUnpackFiles::MakeFolder(const PathText& path)
 {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] != '/' && name[i] != '\\') {
-            continue;
-        }
-        const std::wstring folder = Wide(prefix + name.substr(0, i));
-        if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
-            const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                return false;
-            }
-        }
+    if (::CreateDirectoryW(path.c_str(), nullptr)) {
+        return true;
     }
-    return true;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string CSystemUnpackFiles::NameAsPathText(const std::string& name) const
+PathText CSystemUnpackFiles::NameAsPath(const std::string& name) const
 {
-    if (m_pathCodePage == CP_UTF8) {
-        return TextFromWide(WideFromText(name, FileApiCodePage()), CP_UTF8);
-    }
-    return name;
+    return WideFromText(name, m_nameCodePage);
 }
 
-std::string CSystemUnpackFiles::PathAsLineText(const std::string& path) const
+std::string CSystemUnpackFiles::PathAsLineText(const PathText& path) const
 {
-    if (m_pathCodePage == CP_UTF8) {
-        return TextFromWide(WideFromText(path, CP_UTF8), CP_ACP);
-    }
-    return path;
+    return TextFromWide(path, m_lineCodePage);
 }
