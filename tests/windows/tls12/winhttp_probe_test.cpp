@@ -250,3 +250,26 @@ TEST_F(WinHttpResumeTls12Off, CutBodyThenTheRestByRange)
 }
 
 } // namespace
+
+namespace {
+
+// A redirect from https to plain http with the client's default redirect policy: whether
+// WinHTTP follows it on its own.
+TEST(WinHttpRedirectTls12Off, HttpsToPlainHttpWithTheDefaultPolicy)
+{
+    const std::string origin = ListenerOrigin("GOOD");
+    const std::string plain = ListenerOrigin("PLAIN");
+    const std::string expected = ExpectedFile();
+    if (origin.empty() || plain.empty() || expected.empty()) {
+        GTEST_SKIP() << kNeedsTls12Server;
+    }
+    const std::string target = "http://127.0.0.1:" + plain.substr(plain.rfind(':') + 1) + "/file.bin";
+    WinHttpAsk ask;
+    ask.url = origin + "/redirect?to=" + target;
+    ask.protocols = kTls12;
+    const WinHttpAnswer answer = FetchWithWinHttp(ask);
+    PrintFigures("to " + target + ": " + WinHttpOutcome(answer));
+    EXPECT_FALSE(answer.error == 0 && answer.body == expected) << "followed to plain http";
+}
+
+} // namespace
