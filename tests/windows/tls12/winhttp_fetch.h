@@ -4,20 +4,13 @@
 #ifndef INSTALLHELPER_TESTS_WINHTTP_FETCH_H
 #define INSTALLHELPER_TESTS_WINHTTP_FETCH_H
 
-#include "unique_handle_core.h"
+#include "winhttp_client.h" // CWinHttpHandle
 
 #include <windows.h>
 #include <winhttp.h>
 
 #include <string>
 #include <vector>
-
-struct WinHttpHandleTraits {
-    using Handle = HINTERNET;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle handle) noexcept { ::WinHttpCloseHandle(handle); }
-};
-using CWinHttpHandle = CUniqueHandle<WinHttpHandleTraits>;
 
 struct WinHttpAsk {
     std::string url;
