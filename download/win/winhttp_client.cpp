@@ -11,13 +11,21 @@ namespace {
 // that only speaks those is reached there.
 const DWORD kProtocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
 
+// How much later than the silence limit WinHTTP's own time-outs come, and their largest
+// value (an int of milliseconds).
+const DWORD kClientTimeoutSlackMs = 5000;
+const DWORD kMaxClientTimeoutMs = 0x7FFFFFFF;
+
+// Winsock's time-out, which WinHTTP passes on for a silent socket.
+const DWORD kSocketTimedOut = 10060;
+
 // The most one read asks for; the body's bytes pass through the callback target's buffer.
 const DWORD kReadBlock = 65536;
 
 bool IsClosingStatus(DWORD status)
 {
-    return status == WINHTTP_CALLBACK_STATUS_CLOSING_CONNECTION || status == WINHTTP_CALLBACK_STATUS_CONNECTION_CLOSED ||
-           status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING;
+    return status == WINHTTP_CALLBACK_STATUS_CLOSING_CONNECTION ||
+           status == WINHTTP_CALLBACK_STATUS_CONNECTION_CLOSED || status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING;
 }
 
 } // namespace
@@ -143,10 +151,14 @@ bool CWinHttpClient::OpenSession(const std::wstring& agent, const WinHttpProxy& 
             return false;
         }
     }
-    // The silence limit is timed here; WinHTTP's own time-outs, set to the same, only end the
-    // socket calls of an abandoned request sooner.
-    const int limit = static_cast<int>(m_silenceLimitMs);
-    ::WinHttpSetTimeouts(m_session.get(), 0, limit, limit, limit);
+    // The silence limit is timed here. WinHTTP's own time-outs come a little later, so that
+    // the limit is always noticed here first; they only end the socket call of an abandoned
+    // request (which would otherwise wait 30 s, or for ever in a handshake).
+    const DWORD later = m_silenceLimitMs <= kMaxClientTimeoutMs - kClientTimeoutSlackMs
+                            ? m_silenceLimitMs + kClientTimeoutSlackMs
+                            : kMaxClientTimeoutMs;
+    const int timeout = static_cast<int>(later);
+    ::WinHttpSetTimeouts(m_session.get(), 0, timeout, timeout, timeout);
     // Set before the connection and the request are made: they take it over.
     return ::WinHttpSetStatusCallback(m_session.get(), StatusCallback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) !=
            WINHTTP_INVALID_STATUS_CALLBACK;
@@ -261,11 +273,7 @@ WinHttpCallEnd CWinHttpClient::Started(BOOL started)
         return WinHttpCallEnd::Failed;
     }
     m_pending = true;
-    const WinHttpCallEnd end = Await();
-    if (end == WinHttpCallEnd::Succeeded || end == WinHttpCallEnd::Failed) {
-        m_pending = false;
-    }
-    return end;
+    return Await();
 }
 
 WinHttpCallEnd CWinHttpClient::Await()
@@ -278,11 +286,14 @@ WinHttpCallEnd CWinHttpClient::Await()
         }
         const DWORD woken = ::WaitForMultipleObjects(2, events, FALSE, m_silenceLimitMs - silent);
         if (woken == WAIT_OBJECT_0) {
+            m_pending = false;
             if (m_target->Succeeded()) {
                 return WinHttpCallEnd::Succeeded;
             }
             m_error = m_target->Error();
-            return WinHttpCallEnd::Failed;
+            // The client's own time-out is silence too, however it names it.
+            const bool timedOut = m_error == kSocketTimedOut || m_error == ERROR_WINHTTP_TIMEOUT;
+            return timedOut ? WinHttpCallEnd::Silent : WinHttpCallEnd::Failed;
         }
         if (woken == WAIT_OBJECT_0 + 1) {
             return WinHttpCallEnd::Aborted;

@@ -40,7 +40,7 @@ struct WinHttpProxy {
 enum class WinHttpCallEnd {
     Succeeded,
     Aborted, // the abort event was set: the call is abandoned
-    Silent,  // nothing happened for the silence limit: the call is abandoned
+    Silent,  // nothing happened for the silence limit (or the client timed out): abandoned
     Failed,  // the client failed the call: Error() says why
 };
 

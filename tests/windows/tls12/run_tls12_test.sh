@@ -92,6 +92,10 @@ finish() {
     wait "$server" 2>/dev/null || true
 }
 trap finish EXIT
+# An X display of its own (Xvfb on a free number): the first boot of a fresh prefix shows
+# a window of its own, which must not come between a test that runs meanwhile and the
+# windows it finds and clicks.
+unset DISPLAY
 wine_session_start "$work"
 # IH_TLS12_WINEDEBUG: Wine's trace channels for a look inside (for example
 # +winhttp,+secur32); none by default.

@@ -279,8 +279,8 @@ def main():
         sys.exit(__doc__)
     FileHandler.directory = sys.argv[1]
     servers = []
-    for spec in sys.argv[2:]:
-        name, version, cert, key = spec.split(":", 3)
+    for listener in sys.argv[2:]:
+        name, version, cert, key = listener.split(":", 3)
         servers.append(TlsServer(name, tls_context(version, cert, key), FileHandler))
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -2,8 +2,8 @@
 // a silent handshake is abandoned at once by closing its handle, what the client reports
 // then, and whether a receive time-out ends a stalled read by itself. Also whether the
 // user's proxy settings can be read. Each row prints what it measured.
-// winsock2.h must come before windows.h.
-#include <winsock2.h>
+// winsock2.h (through the listener) must come before windows.h.
+#include "silent_listener.h"
 
 #include "tls12_setup.h"
 #include "wininet_proxy.h"
@@ -283,45 +283,6 @@ INSTANTIATE_TEST_SUITE_P(Reads, WinHttpStallTls12Off,
                                            StallRow{"WholeBuffer", false, false},
                                            StallRow{"CallbackTakenOffFirst", true, true}),
                          [](const ::testing::TestParamInfo<StallRow>& param) { return param.param.name; });
-
-// A listener that takes connections (the system's backlog accepts them) and never says a
-// word: the handshake waits for ever.
-class CSilentListener {
-public:
-    CSilentListener()
-    {
-        WSADATA data;
-        m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-        m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int length = sizeof address;
-        if (m_socket == INVALID_SOCKET || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_socket, 8) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        m_port = ntohs(address.sin_port);
-    }
-    ~CSilentListener()
-    {
-        if (m_socket != INVALID_SOCKET) {
-            ::closesocket(m_socket);
-        }
-        if (m_started) {
-            ::WSACleanup();
-        }
-    }
-    CSilentListener(const CSilentListener&) = delete;
-    CSilentListener& operator=(const CSilentListener&) = delete;
-
-    INTERNET_PORT Port() const { return m_port; }
-
-private:
-    bool m_started = false;
-    SOCKET m_socket = INVALID_SOCKET;
-    INTERNET_PORT m_port = 0;
-};
 
 // A handshake that the server never answers: whether the session's connect and receive
 // time-outs (3 s each) end the send by themselves within 8 s, and, while it is still

@@ -2,8 +2,8 @@
 // off by default, against the TLS-1.2-only listeners: the file, refused certificates, a
 // cancel during a stalled body and during a silent handshake, the silence limit, and a
 // resume after a cut. Each row prints what it measured.
-// winsock2.h must come before windows.h.
-#include <winsock2.h>
+// winsock2.h (through the listener) must come before windows.h.
+#include "silent_listener.h"
 
 #include "tls12_setup.h"
 #include "winhttp_client.h"
@@ -156,43 +156,6 @@ TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBody)
     EXPECT_EQ(body.size(), 1000u);
 }
 
-// A listener that takes connections and never says a word.
-class CSilentListener {
-public:
-    CSilentListener()
-    {
-        WSADATA data;
-        m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-        m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int length = sizeof address;
-        if (m_socket != INVALID_SOCKET && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::listen(m_socket, 8) == 0 && ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            m_port = ntohs(address.sin_port);
-        }
-    }
-    ~CSilentListener()
-    {
-        if (m_socket != INVALID_SOCKET) {
-            ::closesocket(m_socket);
-        }
-        if (m_started) {
-            ::WSACleanup();
-        }
-    }
-    CSilentListener(const CSilentListener&) = delete;
-    CSilentListener& operator=(const CSilentListener&) = delete;
-
-    INTERNET_PORT Port() const { return m_port; }
-
-private:
-    bool m_started = false;
-    SOCKET m_socket = INVALID_SOCKET;
-    INTERNET_PORT m_port = 0;
-};
-
 TEST_F(WinHttpClientTls12Off, CancelDuringASilentHandshake)
 {
     if (ListenerOrigin("GOOD").empty()) {
@@ -213,8 +176,8 @@ TEST_F(WinHttpClientTls12Off, CancelDuringASilentHandshake)
     const long long endedMs = MsSince(abortAt);
     const Clock::time_point closeAt = Clock::now();
     run.Client().Close();
-    PrintFigures(std::string("send ") + EndName(end) + " " + std::to_string(endedMs) + " ms after the abort; closed in " +
-                 std::to_string(MsSince(closeAt)) + " ms");
+    PrintFigures(std::string("send ") + EndName(end) + " " + std::to_string(endedMs) +
+                 " ms after the abort; closed in " + std::to_string(MsSince(closeAt)) + " ms");
     EXPECT_EQ(end, WinHttpCallEnd::Aborted);
 }
 

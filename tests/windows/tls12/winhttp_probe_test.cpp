@@ -122,10 +122,15 @@ TEST_P(WinHttpCertificateTls12On, IsRefused)
     CheckRefused(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Certificates, WinHttpCertificateTls12Off, ::testing::Values("EXPIRED", "OTHER_HOST", "UNTRUSTED"),
-                         [](const ::testing::TestParamInfo<const char*>& param) { return param.param; });
-INSTANTIATE_TEST_SUITE_P(Certificates, WinHttpCertificateTls12On, ::testing::Values("EXPIRED", "OTHER_HOST", "UNTRUSTED"),
-                         [](const ::testing::TestParamInfo<const char*>& param) { return param.param; });
+std::string ListenerName(const ::testing::TestParamInfo<const char*>& param)
+{
+    return param.param;
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, WinHttpCertificateTls12Off,
+                         ::testing::Values("EXPIRED", "OTHER_HOST", "UNTRUSTED"), ListenerName);
+INSTANTIATE_TEST_SUITE_P(Certificates, WinHttpCertificateTls12On,
+                         ::testing::Values("EXPIRED", "OTHER_HOST", "UNTRUSTED"), ListenerName);
 
 // The response fields a transfer reads, as WinHttpQueryHeaders gives them; printed for the
 // record, with the values the server is known to send checked.
@@ -183,7 +188,8 @@ TEST_F(WinHttpHeadTls12Off, FieldsOfAWholeFileARangeAChunkedBodyAndARedirect)
     EXPECT_FALSE(whole[3].present);
     const WinHttpAnswer ranged = FetchAndPrint(origin + "/file.bin", L"Range: bytes=1000-\r\n", true, kFields, range);
     EXPECT_EQ(ranged.status, 206u);
-    EXPECT_EQ(range[5].text, "bytes 1000-" + std::to_string(expected.size() - 1) + "/" + std::to_string(expected.size()));
+    const std::string size = std::to_string(expected.size());
+    EXPECT_EQ(range[5].text, "bytes 1000-" + std::to_string(expected.size() - 1) + "/" + size);
     EXPECT_TRUE(ranged.body == expected.substr(1000));
     const WinHttpAnswer chunks = FetchAndPrint(origin + "/chunked/file.bin", L"", true, kFields, chunked);
     EXPECT_FALSE(chunked[1].present);
@@ -204,7 +210,8 @@ TEST_F(WinHttpHeadTls12Off, TwoContentLengthFields)
     std::vector<WinHttpField> same, differing;
     const std::string length = std::to_string(expected.size());
     FetchAndPrint(origin + "/lengths/file.bin?a=" + length + "&b=" + length, L"", true, kFields, same);
-    const WinHttpAnswer answer = FetchAndPrint(origin + "/lengths/file.bin?a=1000&b=" + length, L"", true, kFields, differing);
+    const WinHttpAnswer answer =
+        FetchAndPrint(origin + "/lengths/file.bin?a=1000&b=" + length, L"", true, kFields, differing);
     // The first field is the one that counts.
     EXPECT_EQ(differing[1].text, "1000");
     EXPECT_EQ(answer.body.size(), 1000u);
