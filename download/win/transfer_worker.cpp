@@ -230,12 +230,16 @@ void CTransferWorker::CloseHandles()
         m_callbacks->Detach();
         if (m_callPending || m_callAbandoned) {
             // The client may still complete the abandoned call, on a thread of its own that
-            // runs the client's code: the target stays, and so does the client, for the
-            // rest of the process. Else a host that unloads this DLL (and with it the
-            // client) would have that thread run code that is gone.
+            // runs the client's code: the target stays, and so do the client and the module
+            // that holds this code (the status callback), for the rest of the process. Else
+            // a host that unloads this DLL (and with it the client), as NSIS does after
+            // every plugin call, would have that thread run code that is gone.
             m_callbacks.release();
             HMODULE client = nullptr;
             ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "wininet.dll", &client);
+            HMODULE self = nullptr;
+            ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                 reinterpret_cast<LPCSTR>(&CloseInternetHandle), &self);
         } else {
             m_callbacks.reset();
         }

@@ -3,92 +3,24 @@
 // last extended call. Wide ones for Unicode hosts, 8-bit twins for hosts that pass 8-bit
 // strings only; cdecl like the rest. A failure is never a crash or an exception across
 // the boundary: it is the failure result and an error text.
-#include "call_options.h"
-#include "download_call.h"
+#include "extended_call.h"
 #include "install_helper_app.h"
-#include "message_format.h"
 #include "string_ids.h"
 #include "text_encoding.h"
-#include "unpack_call.h"
 #include "wide_url.h"
 
 #include <windows.h>
 
-#include <cstdio>
-#include <vector>
+#include <utility>
 
 namespace {
-
-// The extended download's options.
-const OptionSpec kDownloadOptions[] = {
-    {"silent", OptionSpec::Flag, 0, 0},
-    {"timeout", OptionSpec::Number, 1, 3600},
-    {"retries", OptionSpec::Number, 0, 10},
-    {"sha256", OptionSpec::Sha256, 0, 0},
-};
-enum DownloadOption { kDownloadSilent, kDownloadTimeout, kDownloadRetries, kDownloadSha256 };
-
-// The extended unpack's options.
-const OptionSpec kUnpackOptions[] = {
-    {"silent", OptionSpec::Flag, 0, 0},
-    {"folders", OptionSpec::Flag, 0, 0},
-};
-enum UnpackOption { kUnpackSilent, kUnpackFolders };
-
-// A string-table text with its placeholders filled, as UTF-16.
-std::wstring MessageText(UINT id, const std::wstring& first, const std::wstring& second = std::wstring())
-{
-    const std::string pattern = LoadResourceString(TheInstallHelperApp().ResourceInstance(), id);
-    return WideFromText(
-        FormatMessageText(pattern, TextFromWide(first, CP_UTF8), TextFromWide(second, CP_UTF8)), CP_UTF8);
-}
-
-// The first blank-separated word of `text` that the ANSI code page cannot hold.
-std::wstring WordBeyondAnsi(const std::wstring& text)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of(L" \t", start);
-        const std::wstring word = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        bool lossy = false;
-        TextFromWide(word, CP_ACP, &lossy);
-        if (lossy) {
-            return word;
-        }
-        if (end == std::wstring::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return text;
-}
-
-// The options of one call: false, with the error text set, when they stop it.
-bool ReadOptions(const std::wstring& text, const OptionSpec* specs, std::size_t count, std::vector<OptionValue>& values)
-{
-    bool lossy = false;
-    const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
-    const OptionProblem problem = ParseCallOptions(ascii.c_str(), specs, count, values);
-    if (problem.kind == OptionProblem::None && !lossy) {
-        return true;
-    }
-    // A word with characters beyond the ANSI code page is no option of any call; the text
-    // names that word.
-    UINT id = IDS_OPTION_UNKNOWN;
-    if (problem.kind == OptionProblem::Twice) {
-        id = IDS_OPTION_TWICE;
-    } else if (problem.kind == OptionProblem::BadValue) {
-        id = IDS_OPTION_BAD_VALUE;
-    }
-    TheInstallHelperApp().SetLastErrorText(MessageText(id, lossy ? WordBeyondAnsi(text) : WideFromText(problem.word, CP_ACP)));
-    return false;
-}
 
 bool ArgumentsPresent(std::initializer_list<std::pair<const void*, const wchar_t*>> arguments)
 {
     for (const auto& argument : arguments) {
         if (argument.first == nullptr) {
-            TheInstallHelperApp().SetLastErrorText(MessageText(IDS_ARGUMENT_MISSING, argument.second));
+            TheInstallHelperApp().SetLastErrorText(
+                ModuleMessageText(TheInstallHelperApp(), IDS_ARGUMENT_MISSING, argument.second));
             return false;
         }
     }
@@ -98,26 +30,13 @@ bool ArgumentsPresent(std::initializer_list<std::pair<const void*, const wchar_t
 // url: already in the 8-bit form the request carries; nullptr when it has none.
 int DownloadEx(const std::string* url, const std::wstring& destPath, const std::wstring& options)
 {
-    std::vector<OptionValue> values;
-    if (!ReadOptions(options, kDownloadOptions, sizeof kDownloadOptions / sizeof kDownloadOptions[0], values)) {
-        return 1;
-    }
-    if (url == nullptr) {
-        TheInstallHelperApp().SetLastErrorText(MessageText(IDS_BAD_URL, std::wstring()));
-        return 1;
-    }
-    DownloadCall call;
-    call.url = *url;
-    call.destPath = destPath;
-    call.silent = values[kDownloadSilent].given;
-    if (values[kDownloadTimeout].given) {
-        call.transfer.silenceLimitMs = static_cast<DWORD>(values[kDownloadTimeout].number) * 1000;
-    }
-    call.transfer.retries = static_cast<int>(values[kDownloadRetries].number);
-    call.transfer.sha256 = values[kDownloadSha256].text;
-    std::string outcome;
-    const int result = RunDownloadCall(call, outcome);
-    TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));
+    ExtendedDownload request;
+    request.url = url;
+    request.destPath = destPath;
+    request.options = options;
+    std::wstring errorText;
+    const int result = RunExtendedDownload(TheInstallHelperApp(), request, errorText);
+    TheInstallHelperApp().SetLastErrorText(errorText);
     return result;
 }
 
@@ -125,33 +44,16 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
 int UnpackEx(const std::string& packPath, const std::string& firstPrefix, const std::string* otherPrefix,
              UINT pathCodePage, const std::wstring& options)
 {
-    std::vector<OptionValue> values;
-    if (!ReadOptions(options, kUnpackOptions, sizeof kUnpackOptions / sizeof kUnpackOptions[0], values)) {
-        return 0;
-    }
-    UnpackCall call;
-    call.packPath = packPath;
-    call.firstPrefix = firstPrefix;
-    call.otherPrefix = otherPrefix != nullptr ? *otherPrefix : firstPrefix;
-    call.pathCodePage = pathCodePage;
-    call.multipaths = otherPrefix != nullptr;
-    call.silent = values[kUnpackSilent].given;
-    call.createFolders = values[kUnpackFolders].given;
-    const UnpackReport report = RunUnpackCall(call);
-
-    std::wstring text;
-    if (!report.opened) {
-        text = MessageText(IDS_PACK_NOT_OPENED, WideFromText(packPath, pathCodePage));
-    } else if (!report.complete) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%d", report.failedMembers);
-        const std::wstring count = WideFromText(digits, CP_ACP);
-        text = report.firstFailed.empty()
-                   ? MessageText(IDS_PACK_DAMAGED, WideFromText(packPath, pathCodePage), count)
-                   : MessageText(IDS_MEMBERS_NOT_WRITTEN, WideFromText(report.firstFailed, pathCodePage), count);
-    }
-    TheInstallHelperApp().SetLastErrorText(text);
-    return report.complete ? 1 : 0;
+    ExtendedUnpack request;
+    request.packPath = packPath;
+    request.firstPrefix = firstPrefix;
+    request.otherPrefix = otherPrefix;
+    request.pathCodePage = pathCodePage;
+    request.options = options;
+    std::wstring errorText;
+    const int result = RunExtendedUnpack(TheInstallHelperApp(), request, errorText);
+    TheInstallHelperApp().SetLastErrorText(errorText);
+    return result;
 }
 
 std::wstring WideOrEmpty(const wchar_t* text)

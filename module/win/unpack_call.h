@@ -1,4 +1,4 @@
-// One unpack for any of the unpack exports.
+// One unpack for any of the unpack exports and the plugin's command.
 #ifndef INSTALLHELPER_UNPACK_CALL_H
 #define INSTALLHELPER_UNPACK_CALL_H
 
@@ -18,6 +18,7 @@ struct UnpackCall {
     bool multipaths = false;  // UnpackMultipaths' lines and its "Setup" box
     bool silent = false;      // no "Setup" box even so
     bool createFolders = false;
+    HWND owner = nullptr;     // the "Setup" box's owner; none for the exports
 };
 
 // What became of the unpack. Throws nothing: a failure inside is a pack not opened.
