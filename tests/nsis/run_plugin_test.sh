@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the plugin's test installers with makensis (both character sets, and the unload
-# run) against the plugin test server and a sample pack, and runs them under Wine through
-# TEST_EXE (nsis_plugin_tests), which drives their windows and checks what they logged.
+# run) and the two examples against the plugin test server and a sample pack, and runs them
+# under Wine: the 8-bit example silently, checked here; the others through TEST_EXE
+# (nsis_plugin_tests), which drives their windows and checks what they logged.
 #   run_plugin_test.sh SOURCE_DIR WINE_RUN PLUGINS_DIR WORK_DIR TEST_EXE
 set -euo pipefail
 source_dir=$1 wine_run=$2 plugins=$3 work=$4 test_exe=$5
@@ -42,9 +43,42 @@ build rows-unicode.exe plugin_rows.nsi
 build rows-ansi.exe plugin_rows.nsi -DANSI
 build unload.exe plugin_unload.nsi
 
+# The examples of examples/nsis, as an author builds them against the plugins.
+example() { # OUTFILE NSI
+    makensis -V2 -INPUTCHARSET UTF8 "-DPLUGINS=$plugins" "-DPACK=$work/components.pak" \
+        "-DURL=http://127.0.0.1:$port/file.txt" "-DURL_SHA256=$file_sha256" \
+        "-DNOTES_URL=http://127.0.0.1:$port/notes.txt" "-DOUTFILE=$work/$1" "$source_dir/examples/nsis/$2"
+}
+example example-ansi.exe installhelper-example.nsi
+example example-unicode.exe installhelper-unicode-example.nsi
+
+fail() { echo "plugin installer test: $*" >&2; exit 1; }
+# The 8-bit example, silently: what it installed and logged.
+mkdir -p "$work/example-ansi"
+status=0
+"$wine_run" "$work/example-ansi.exe" /S "/D=$(winpath "$work/example-ansi")" || status=$?
+log="$work/example-ansi/install.log"
+[ -f "$log" ] || fail "the 8-bit example wrote no install.log (exit status $status)"
+echo "--- install.log of the 8-bit example"; tr -d '\r' <"$log"
+[ "$status" -eq 0 ] || fail "the 8-bit example's exit status is $status"
+diff <(tr -d '\r' <"$log") - <<'EOF2' || fail "unexpected results in the 8-bit example's install.log"
+Unpack=OK
+Unpack=OK
+Download=OK
+done
+EOF2
+check() { [ "$(cat "$work/example-ansi/$1")" = "$2" ] || fail "$1 does not hold '$2'"; }
+check program/corvane.exe 'MZprogram!'
+check data/readme.txt 'Read me now.'
+check data/docs/guide.txt 'The guide'
+check all/corvane.exe 'MZprogram!'
+check all/docs/guide.txt 'The guide'
+check data/latest.txt "$file_text"
+
 mkdir -p "$work/runs"
 IH_PLUGIN_UNICODE=$(winpath "$work/rows-unicode.exe") IH_PLUGIN_ANSI=$(winpath "$work/rows-ansi.exe") \
-IH_PLUGIN_UNLOAD=$(winpath "$work/unload.exe") IH_PLUGIN_WORK=$(winpath "$work/runs") \
+IH_PLUGIN_UNLOAD=$(winpath "$work/unload.exe") IH_PLUGIN_EXAMPLE=$(winpath "$work/example-unicode.exe") \
+IH_PLUGIN_WORK=$(winpath "$work/runs") \
 IH_PLUGIN_FILE_SHA256=$file_sha256 \
     "$wine_run" "$test_exe" || { echo "plugin installer test: failed" >&2; exit 1; }
 echo "plugin installer test: passed"

@@ -38,10 +38,18 @@ std::string Environment(const char* name)
     return value != nullptr ? value : "";
 }
 
-// The lines of an 8-bit log.
+// The lines of a log, as UTF-8: 8-bit, or UTF-16 with a byte order mark.
 std::vector<std::string> LogLines(const std::wstring& path)
 {
-    const std::string text = ReadWholeFile(path);
+    std::string text = ReadWholeFile(path);
+    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+        std::wstring wide;
+        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+            wide += static_cast<wchar_t>(static_cast<unsigned char>(text[i]) |
+                                         static_cast<unsigned char>(text[i + 1]) << 8);
+        }
+        text = Utf8FromWide(wide);
+    }
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
@@ -153,18 +161,35 @@ struct Installation {
     Measurements counts;
 };
 
-// Runs `installer` into a new folder for the case, with /S or with its pages clicked through
-// and Cancel pressed on the download of each row "cancel"; a run that outlasts `limit` (a
-// window that nobody answers) is ended as a failure.
-Installation Install(const char* installerVariable, const std::string& caseName, bool silent, const char* logName,
-                     std::chrono::seconds limit)
+// One run: the installer (the variable that names it), a folder of its own for the case,
+// with /S or not, the log it writes there, and how long it may take at most.
+struct RunSpec {
+    const char* installer;
+    std::string caseName;
+    bool silent;
+    std::string logName;
+    std::chrono::seconds limit{60};
+    std::wstring folderName; // below the case's folder; none: the case's folder itself
+};
+
+// Runs the installer into a new folder for the case, with /S or with its pages clicked
+// through and Cancel pressed on the download of each row "cancel"; a run that outlasts its
+// limit (a window that nobody answers) is ended as a failure.
+Installation Install(const RunSpec& spec)
 {
     Installation installation;
-    installation.target = WideFromAnsi(Environment("IH_PLUGIN_WORK")) + L"\\" + WideFromAnsi(caseName);
+    installation.target = WideFromAnsi(Environment("IH_PLUGIN_WORK")) + L"\\" + WideFromAnsi(spec.caseName);
     MakeFolder(installation.target);
+    if (!spec.folderName.empty()) {
+        installation.target += L"\\" + spec.folderName;
+    }
+    const char* installerVariable = spec.installer;
+    const bool silent = spec.silent;
+    const std::wstring logName = WideFromAnsi(spec.logName);
+    const std::chrono::seconds limit = spec.limit;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool stopped = false;
-    bool closeClicked = false;
+    std::vector<std::string> clicked;
     DialogSightings& dialogs = installation.dialogs;
     ChildOptions options;
     options.whileRunning = [&](DWORD processId) {
@@ -203,10 +228,12 @@ Installation Install(const char* installerVariable, const std::string& caseName,
             installation.counts[row.substr(8)] = CountsOf(processId);
             CKernelHandle(::CreateFileW(measured.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
         }
+        // The installer's next button, once for each text it shows (Install, Close).
         HWND next = installer != nullptr ? ::GetDlgItem(installer, IDOK) : nullptr;
-        if (!closeClicked && next != nullptr && ::IsWindowVisible(next) && ::IsWindowEnabled(next) &&
-            WindowText(next) == "&Close") {
-            closeClicked = true;
+        const std::string text = next != nullptr ? WindowText(next) : "";
+        if (next != nullptr && ::IsWindowVisible(next) && ::IsWindowEnabled(next) &&
+            std::find(clicked.begin(), clicked.end(), text) == clicked.end()) {
+            clicked.push_back(text);
             ::PostMessageA(installer, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(next));
         }
         if (!stopped && std::chrono::steady_clock::now() > deadline) {
@@ -222,9 +249,9 @@ Installation Install(const char* installerVariable, const std::string& caseName,
         arguments.push_back(L"/S");
     }
     installation.run = RunChild(Environment(installerVariable), arguments, options);
-    installation.log = LogLines(installation.target + L"\\" + WideFromAnsi(logName));
+    installation.log = LogLines(installation.target + L"\\" + logName);
     installation.files = TreeBelow(installation.target + L"\\");
-    installation.files.erase(WideFromAnsi(logName));
+    installation.files.erase(logName);
     return installation;
 }
 
@@ -289,8 +316,7 @@ protected:
 // silence limit, as nobody is there to cancel it.
 TEST_P(NsisPlugin, SilentRowsShowNoWindow)
 {
-    const Installation installation =
-        Install(GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60));
+    const Installation installation = Install({GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L""});
 
     std::vector<std::string> rows = CommonRows();
     rows.push_back("stall: An error occurred while downloading the file, Error:12002 depth=ok");
@@ -308,7 +334,7 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
 TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
 {
     const Installation installation =
-        Install(GetParam(), std::string(GetParam()) + "-interactive", false, "rows.log", std::chrono::seconds(60));
+        Install({GetParam(), std::string(GetParam()) + "-interactive", false, "rows.log", std::chrono::seconds(60), L""});
 
     std::vector<std::string> rows = CommonRows();
     rows.push_back("cancel: Cancelled depth=ok");
@@ -355,7 +381,7 @@ TEST(NsisPluginUnload, TwoHundredCommandsLeaveNothingBehind)
         GTEST_SKIP() << "IH_PLUGIN_UNLOAD and IH_PLUGIN_WORK are not set";
     }
     const Installation installation =
-        Install("IH_PLUGIN_UNLOAD", "unload", false, "unload.log", std::chrono::seconds(240));
+        Install({"IH_PLUGIN_UNLOAD", "unload", false, "unload.log", std::chrono::seconds(240), L""});
 
     for (const std::string& line : installation.log) {
         std::printf("unload.log: %s\n", line.c_str());
@@ -381,6 +407,66 @@ TEST(NsisPluginUnload, TwoHundredCommandsLeaveNothingBehind)
     const long abandonedAfterTheFirstRound = 19;
     EXPECT_LE(end.threads, round.threads + 2);
     EXPECT_LE(end.handles, round.handles + abandonedAfterTheFirstRound + 10);
+}
+
+// The Unicode example of examples/nsis, into a folder that the ANSI code page cannot hold
+// ("Składniki", "Ω"). Its release notes are not on the server (404).
+class NsisPluginExample : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Environment("IH_PLUGIN_EXAMPLE").empty() || Environment("IH_PLUGIN_WORK").empty()) {
+            GTEST_SKIP() << "IH_PLUGIN_EXAMPLE and IH_PLUGIN_WORK are not set";
+        }
+        ASSERT_TRUE(OutsideAnsiCodePage(L'\u03A9') && OutsideAnsiCodePage(L'\u0142'))
+            << "the ANSI code page holds the folder name";
+    }
+
+    static std::vector<std::string> LogOf(const char* mode)
+    {
+        return {std::string("mode=") + mode, "Unpack=OK", "Unpack=OK", "Download=OK",
+                std::string("notes not downloaded: ") + kNotFound, "done"};
+    }
+
+    static std::map<std::wstring, std::string> ExampleFiles()
+    {
+        std::map<std::wstring, std::string> files = InstalledFiles();
+        files.erase(L"data\\file.txt");
+        files[L"data\\latest.txt"] = "latest components list";
+        return files;
+    }
+};
+
+const wchar_t kExampleFolder[] = L"Corvane Sk\u0142adniki \u03A9";
+
+TEST_F(NsisPluginExample, SilentInstallShowsNoWindow)
+{
+    const Installation installation =
+        Install({"IH_PLUGIN_EXAMPLE", "example-silent", true, "install.log", std::chrono::seconds(60), kExampleFolder});
+
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    EXPECT_EQ(installation.log, LogOf("silent"));
+    EXPECT_EQ(installation.files, ExampleFiles());
+    EXPECT_TRUE(installation.run.boxes.empty());
+    const std::vector<SeenWindow>& windows = installation.run.windows;
+    EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
+}
+
+TEST_F(NsisPluginExample, InteractiveInstallShowsTheDialogOverTheInstaller)
+{
+    const Installation installation = Install(
+        {"IH_PLUGIN_EXAMPLE", "example-interactive", false, "install.log", std::chrono::seconds(60), kExampleFolder});
+
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    EXPECT_EQ(installation.log, LogOf("interactive"));
+    EXPECT_EQ(installation.files, ExampleFiles());
+    ASSERT_EQ(installation.run.boxes.size(), 1u);
+    EXPECT_EQ(installation.run.boxes[0].text, kNotFound);
+    EXPECT_TRUE(installation.run.boxes[0].hasOwner);
+    EXPECT_FALSE(installation.dialogs.ownedByInstaller.empty());
+    for (HWND dialog : installation.dialogs.ownedByInstaller) {
+        EXPECT_TRUE(installation.dialogs.centred.count(dialog) == 1) << "a download dialog was never centred";
+    }
 }
 
 } // namespace
