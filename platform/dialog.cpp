@@ -7,16 +7,17 @@ CDialog::CDialog(const CWinApp& app, UINT templateId, DWORD controlClasses)
 {
 }
 
-INT_PTR CDialog::DoModal()
+INT_PTR CDialog::DoModal(HWND owner)
 {
     if (m_controlClasses != 0) {
         INITCOMMONCONTROLSEX classes = {sizeof classes, m_controlClasses};
         ::InitCommonControlsEx(&classes);
     }
-    // The template comes from the DLL, never from the host's executable. The dialog has no
-    // owner: the DLL has no main window, and the host's windows are not its to disable.
+    // The template comes from the DLL, never from the host's executable. The owner is the
+    // caller's to give: the plain exports give none, as the host's windows are not theirs
+    // to disable.
     m_endRequested = false;
-    const INT_PTR code = ::DialogBoxParamA(m_app.ResourceInstance(), MAKEINTRESOURCEA(m_templateId), nullptr,
+    const INT_PTR code = ::DialogBoxParamA(m_app.ResourceInstance(), MAKEINTRESOURCEA(m_templateId), owner,
                                            DialogProc, reinterpret_cast<LPARAM>(this));
     // Wine answers such an end as 1, the same as IDOK.
     return code == -1 || m_endRequested ? code : IDCANCEL;

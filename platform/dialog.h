@@ -26,8 +26,9 @@ public:
     // on the calling thread until an end is requested and destroys it. Answers the end
     // code, or -1 when the window cannot be created. A run that the system ended without
     // an end request (the thread got WM_QUIT, which the system's loop posts again for the
-    // thread's own loop) answers IDCANCEL.
-    INT_PTR DoModal();
+    // thread's own loop) answers IDCANCEL. With an owner the dialog stays in front of it and
+    // the owner takes no input while the dialog runs; without one it has no parent window.
+    INT_PTR DoModal(HWND owner = nullptr);
 
     // The dialog window while the modal run has it, else null.
     HWND Window() const { return m_window; }

@@ -236,12 +236,16 @@ void CWinInetCall::Release()
         return;
     }
     // The client may still complete the abandoned call, on a thread of its own that runs the
-    // client's code: the target stays (a few dozen bytes and an event per abandoned
-    // download), and so does the client. Else a host that unloads this DLL, and with it the
-    // client, would have that thread run code that is gone.
+    // client's code and then our status callback: the target stays (a few dozen bytes and an
+    // event per abandoned download), and so do the client and the module that holds the
+    // callback. Else a host that unloads this module (as NSIS does after every plugin call),
+    // and with it the client, would have that thread run code that is gone.
     m_target.release();
     HMODULE client = nullptr;
     ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "wininet.dll", &client);
+    HMODULE self = nullptr;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                         reinterpret_cast<LPCSTR>(&StatusCallback), &self);
 }
 
 INTERNET_STATUS_CALLBACK CWinInetCall::Callback()

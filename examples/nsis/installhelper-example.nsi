@@ -1,26 +1,31 @@
-; An installer that ships installhelper.dll and calls its three functions the way a real
-; product installer does: extract the bundled pack, fetch one file from the vendor's
-; server, and stop with a message when a step fails.
+; An 8-bit (ANSI) installer that unpacks the bundled pack and fetches one file from the
+; vendor's server through the installhelper NSIS plugin, and stops with a message when a
+; step fails. Each command pushes "OK", "Cancelled" or the error text; a silent install
+; (/S) shows no window at all, without being asked.
 ;
-; makensis -DDLL=path\to\installhelper.dll -DPACK=path\to\components.pak
+; makensis -DPLUGINS=path\to\nsis\Plugins -DPACK=path\to\components.pak
 ;          -DURL=http://server/path/file -DOUTFILE=corvane-components.exe installhelper-example.nsi
-; Run it with /S for a silent install and /D=FOLDER for the destination.
-; Every result is written to install.log in the destination folder.
+; PLUGINS is the bundle's nsis\Plugins folder (or copy its two folders into NSIS's own
+; Plugins folder and leave the !addplugindir lines out). Run it with /S for a silent
+; install and /D=FOLDER (last, unquoted) for the destination. Every step is written to
+; install.log in the destination folder, which stays after the installer has ended.
 
-Unicode true
+Unicode false
 Name "Corvane Components"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Corvane Components"
 RequestExecutionLevel user
 ShowInstDetails show
 
+!addplugindir /x86-ansi "${PLUGINS}\x86-ansi"
+!addplugindir /x86-unicode "${PLUGINS}\x86-unicode"
+
 !include "LogicLib.nsh"
 
-Var log
+Page directory
+Page instfiles
 
-; installhelper.dll stays loaded in the installer's process between the calls; the
-; functions keep nothing from one call to the next.
-!define HELPER '"$PLUGINSDIR\installhelper.dll"'
+Var log
 
 Function WriteLog
     Exch $R0
@@ -44,36 +49,35 @@ FunctionEnd
 Section "Install"
     SetOutPath "$INSTDIR"
     InitPluginsDir
-    File "/oname=$PLUGINSDIR\installhelper.dll" "${DLL}"
     File "/oname=$PLUGINSDIR\components.pak" "${PACK}"
     CreateDirectory "$INSTDIR\program"
     CreateDirectory "$INSTDIR\data"
+    CreateDirectory "$INSTDIR\all"
     FileOpen $log "$INSTDIR\install.log" w
 
-    ; The first member of the pack goes to program\, all others to data\. The prefixes
-    ; end with a backslash: the DLL puts them in front of the member names as they stand.
-    ; "m" passes an 8-bit (ANSI) string, "i .r0" reads the integer result into $0, and
-    ; "?c" calls with the cdecl convention.
-    System::Call '${HELPER}::UnpackMultipaths(m "$PLUGINSDIR\components.pak", m "$INSTDIR\program\", m "$INSTDIR\data\") i .r0 ?c'
-    !insertmacro Log "UnpackMultipaths=$0"
-    ${If} $0 != 1
-        !insertmacro Fail "The components could not be unpacked."
+    ; The first member to program\, all others to data\; /folders makes the subfolders
+    ; that member names ask for below the prefixes. A second prefix needs the /END after it.
+    installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$INSTDIR\program\" "$INSTDIR\data\" /END
+    Pop $0
+    ${If} $0 != "OK"
+        !insertmacro Fail "The components could not be unpacked: $0"
     ${EndIf}
-
-    ; The same pack once more into one folder, as a repair install would.
-    CreateDirectory "$INSTDIR\all"
-    System::Call '${HELPER}::Unpack(m "$PLUGINSDIR\components.pak", m "$INSTDIR\all\") i .r0 ?c'
     !insertmacro Log "Unpack=$0"
-    ${If} $0 != 1
-        !insertmacro Fail "The components could not be unpacked."
-    ${EndIf}
 
-    ; GetFileFromURL answers 0 on success: the opposite sense of the unpack functions.
-    System::Call '${HELPER}::GetFileFromURL(m "${URL}", m "$INSTDIR\data\latest.txt") i .r0 ?c'
-    !insertmacro Log "GetFileFromURL=$0"
-    ${If} $0 != 0
-        !insertmacro Fail "The latest components could not be downloaded."
+    installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$INSTDIR\all\" /END
+    Pop $0
+    ${If} $0 != "OK"
+        !insertmacro Fail "The components could not be unpacked: $0"
     ${EndIf}
+    !insertmacro Log "Unpack=$0"
+
+    ; The download dialog over the installer's window; "Cancelled" when the user cancels.
+    installhelper_nsis::Download "${URL}" "$INSTDIR\data\latest.txt" /END
+    Pop $0
+    ${If} $0 != "OK"
+        !insertmacro Fail "The latest components could not be downloaded: $0"
+    ${EndIf}
+    !insertmacro Log "Download=$0"
 
     !insertmacro Log "done"
     FileClose $log

@@ -1,23 +1,22 @@
 #include "download_call.h"
 
 #include "http_download_dlg.h"
-#include "install_helper_app.h"
 #include "silent_download.h"
 
-int RunDownloadCall(const DownloadCall& call, std::string& outcomeText)
+int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& outcomeText)
 {
     try {
         if (call.silent) {
-            CSilentDownload download(TheInstallHelperApp(), call.transfer);
+            CSilentDownload download(app, call.transfer);
             const int result = download.Run(call.url, call.destPath);
             outcomeText = download.OutcomeText();
             return result;
         }
-        CHttpDownloadDlg dialog(TheInstallHelperApp(), call.transfer);
+        CHttpDownloadDlg dialog(app, call.transfer);
         dialog.m_url = call.url;
         dialog.m_destPath = call.destPath;
         // -1 (no dialog) and IDCANCEL alike give 1.
-        const INT_PTR end = dialog.DoModal();
+        const INT_PTR end = dialog.DoModal(call.owner);
         outcomeText = dialog.OutcomeText();
         return end == IDOK ? 0 : 1;
     } catch (...) {

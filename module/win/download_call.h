@@ -1,9 +1,10 @@
-// One download for any of the download exports: with the "File Download" dialog, or
-// without any window.
+// One download for any of the download exports and the plugin's command: with the "File
+// Download" dialog, or without any window.
 #ifndef INSTALLHELPER_DOWNLOAD_CALL_H
 #define INSTALLHELPER_DOWNLOAD_CALL_H
 
 #include "transfer_worker.h"
+#include "win_app.h"
 
 #include <windows.h>
 
@@ -13,11 +14,13 @@ struct DownloadCall {
     std::string url;        // as the request spells it (8-bit; ASCII for the wide calls)
     std::wstring destPath;  // the local file
     bool silent = false;    // no window, no box, no prompt
+    HWND owner = nullptr;   // the dialog's owner; none for the exports
     TransferOptions transfer; // silence limit, retries, the SHA-256 to check
 };
 
 // 0 when the file was downloaded completely, 1 for every other end; outcomeText then says
-// why, as the dialog's box did or would have. Throws nothing.
-int RunDownloadCall(const DownloadCall& call, std::string& outcomeText);
+// why, as the dialog's box did or would have. The dialog, its texts and its title come from
+// app's module. Throws nothing.
+int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& outcomeText);
 
 #endif

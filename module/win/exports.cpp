@@ -2,6 +2,7 @@
 // convention (module/installhelper.def), 8-bit strings in the ANSI code page. Nothing is
 // thrown past this file.
 #include "download_call.h"
+#include "install_helper_app.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
 
@@ -21,7 +22,7 @@ int __cdecl GetFileFromURL(const char* url, const char* destPath)
         // The path means what it would mean to CreateFileA.
         call.destPath = WideFromText(destPath, FileApiCodePage());
         std::string outcome;
-        return RunDownloadCall(call, outcome);
+        return RunDownloadCall(TheInstallHelperApp(), call, outcome);
     } catch (...) {
         return 1;
     }

@@ -3,78 +3,26 @@
 // last extended call. Wide ones for Unicode hosts, 8-bit twins for hosts that pass 8-bit
 // strings only; cdecl like the rest. A failure is never a crash or an exception across
 // the boundary: it is the failure result and an error text.
-#include "decimal_number.h"
-#include "download_call.h"
-#include "download_options.h"
+#include "extended_call.h"
 #include "install_helper_app.h"
-#include "message_format.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
-#include "unpack_options.h"
 #include "utf16_units.h"
 #include "wide_url.h"
 
 #include <windows.h>
 
+#include <utility>
 
 namespace {
-
-// A string-table text with its placeholders filled, as UTF-16.
-std::wstring MessageText(UINT id, const std::wstring& first, const std::wstring& second = std::wstring())
-{
-    const std::string pattern = LoadResourceString(TheInstallHelperApp().ResourceInstance(), id);
-    return WideFromText(
-        FormatMessageText(pattern, TextFromWide(first, CP_UTF8), TextFromWide(second, CP_UTF8)), CP_UTF8);
-}
-
-// The first blank-separated word of `text` that the ANSI code page cannot hold.
-std::wstring WordBeyondAnsi(const std::wstring& text)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of(L" \t", start);
-        const std::wstring word = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        bool lossy = false;
-        TextFromWide(word, CP_ACP, &lossy);
-        if (lossy) {
-            return word;
-        }
-        if (end == std::wstring::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return text;
-}
-
-// The options of one call: false, with the error text set, when they stop it.
-template <typename Options>
-bool ReadOptions(const std::wstring& text, OptionProblem (*read)(const char*, Options&), Options& options)
-{
-    bool lossy = false;
-    const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
-    const OptionProblem problem = read(ascii.c_str(), options);
-    if (problem.kind == OptionProblem::None && !lossy) {
-        return true;
-    }
-    // A word with characters beyond the ANSI code page is no option of any call; the text
-    // names that word.
-    UINT id = IDS_OPTION_UNKNOWN;
-    if (problem.kind == OptionProblem::Twice) {
-        id = IDS_OPTION_TWICE;
-    } else if (problem.kind == OptionProblem::BadValue) {
-        id = IDS_OPTION_BAD_VALUE;
-    }
-    TheInstallHelperApp().SetLastErrorText(MessageText(id, lossy ? WordBeyondAnsi(text) : WideFromText(problem.word, CP_ACP)));
-    return false;
-}
 
 bool ArgumentsPresent(std::initializer_list<std::pair<const void*, const wchar_t*>> arguments)
 {
     for (const auto& argument : arguments) {
         if (argument.first == nullptr) {
-            TheInstallHelperApp().SetLastErrorText(MessageText(IDS_ARGUMENT_MISSING, argument.second));
+            TheInstallHelperApp().SetLastErrorText(
+                ModuleMessageText(TheInstallHelperApp(), IDS_ARGUMENT_MISSING, argument.second));
             return false;
         }
     }
@@ -84,51 +32,26 @@ bool ArgumentsPresent(std::initializer_list<std::pair<const void*, const wchar_t
 // url: already in the 8-bit form the request carries; nullptr when it has none.
 int DownloadEx(const std::string* url, const std::wstring& destPath, const std::wstring& options)
 {
-    DownloadOptions chosen;
-    if (!ReadOptions(options, ReadDownloadOptions, chosen)) {
-        return 1;
-    }
-    if (url == nullptr) {
-        TheInstallHelperApp().SetLastErrorText(MessageText(IDS_BAD_URL, std::wstring()));
-        return 1;
-    }
-    DownloadCall call;
-    call.url = *url;
-    call.destPath = destPath;
-    call.silent = chosen.silent;
-    if (chosen.timeoutSeconds != 0) {
-        call.transfer.silenceLimitMs = static_cast<DWORD>(chosen.timeoutSeconds) * 1000;
-    }
-    call.transfer.retries = static_cast<int>(chosen.retries);
-    call.transfer.sha256 = chosen.sha256;
-    std::string outcome;
-    const int result = RunDownloadCall(call, outcome);
-    TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));
+    ExtendedDownload request;
+    request.url = url;
+    request.destPath = destPath;
+    request.options = options;
+    std::wstring errorText;
+    const int result = RunExtendedDownload(TheInstallHelperApp(), request, errorText);
+    TheInstallHelperApp().SetLastErrorText(errorText);
     return result;
 }
 
 // The call's paths and form filled in; the options decide the rest.
 int UnpackEx(UnpackCall call, const std::wstring& options)
 {
-    UnpackOptions chosen;
-    if (!ReadOptions(options, ReadUnpackOptions, chosen)) {
-        return 0;
-    }
-    call.silent = chosen.silent;
-    call.createFolders = chosen.createFolders;
-    call.extended = true;
-    const UnpackReport report = RunUnpackCall(call);
-
-    std::wstring text;
-    if (!report.opened) {
-        text = MessageText(IDS_PACK_NOT_READABLE, call.packPath);
-    } else if (!report.complete) {
-        const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);
-        text = report.firstFailed.empty() ? MessageText(IDS_PACK_DAMAGED, call.packPath, count)
-                                          : MessageText(IDS_MEMBERS_NOT_WRITTEN, report.firstFailed, count);
-    }
-    TheInstallHelperApp().SetLastErrorText(text);
-    return report.complete ? 1 : 0;
+    ExtendedUnpack request;
+    request.call = std::move(call);
+    request.options = options;
+    std::wstring errorText;
+    const int result = RunExtendedUnpack(TheInstallHelperApp(), std::move(request), errorText);
+    TheInstallHelperApp().SetLastErrorText(errorText);
+    return result;
 }
 
 // False, with the error text set, when a wide argument is no well-formed UTF-16.
@@ -136,7 +59,8 @@ bool ArgumentsWellFormed(std::initializer_list<std::pair<const wchar_t*, const w
 {
     for (const auto& argument : arguments) {
         if (argument.first != nullptr && !IsWellFormedWide(argument.first)) {
-            TheInstallHelperApp().SetLastErrorText(MessageText(IDS_UNPAIRED_SURROGATE, argument.second));
+            TheInstallHelperApp().SetLastErrorText(
+                ModuleMessageText(TheInstallHelperApp(), IDS_UNPAIRED_SURROGATE, argument.second));
             return false;
         }
     }

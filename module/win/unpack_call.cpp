@@ -7,13 +7,13 @@
 
 namespace {
 
-// The box of UnpackMultipaths: caption "Setup", one OK button, no icon, no owner. The
+// The box of UnpackMultipaths: caption "Setup", one OK button, no icon, the call's owner. The
 // answer does not matter; the call goes on with the next member once it is closed. The
 // text names the path as the caller spelled it; the extended calls show it with
 // backslashes only, the plain ones exactly so.
 class CSetupBoxNotifier : public CCannotWriteNotifier {
 public:
-    explicit CSetupBoxNotifier(bool oneSeparator) : m_oneSeparator(oneSeparator) {}
+    CSetupBoxNotifier(bool oneSeparator, HWND owner) : m_oneSeparator(oneSeparator), m_owner(owner) {}
 
     void NotifyCannotWrite(const PathText& text) override
     {
@@ -23,11 +23,12 @@ public:
                 unit = L'\\';
             }
         }
-        ::MessageBoxW(nullptr, shown.c_str(), L"Setup", MB_OK);
+        ::MessageBoxW(m_owner, shown.c_str(), L"Setup", MB_OK);
     }
 
 private:
     bool m_oneSeparator;
+    HWND m_owner;
 };
 
 } // namespace
@@ -48,7 +49,7 @@ UnpackReport RunUnpackCall(const UnpackCall& call)
 {
     try {
         CSystemUnpackFiles files(call.lineCodePage);
-        CSetupBoxNotifier notifier(call.extended);
+        CSetupBoxNotifier notifier(call.extended, call.owner);
         CStdioLineSink lines(stdout);
         UnpackSettings settings = MakeUnpackSettings(call.firstPrefix, call.multipaths ? &call.otherPrefix : nullptr,
                                                      call.multipaths && !call.silent ? &notifier : nullptr);

@@ -1,4 +1,4 @@
-// One unpack for any of the unpack exports.
+// One unpack for any of the unpack exports and the plugin's command.
 #ifndef INSTALLHELPER_UNPACK_CALL_H
 #define INSTALLHELPER_UNPACK_CALL_H
 
@@ -23,6 +23,7 @@ struct UnpackCall {
     // The extended calls: the pack opened for reading only, and box paths with one kind of
     // separator.
     bool extended = false;
+    HWND owner = nullptr;     // the "Setup" box's owner; none for the exports
 };
 
 // The paths of an 8-bit export's call, from the 8-bit file functions' code page.

@@ -4,6 +4,7 @@
 // surrogate is refused: it is no path a host means); a URL goes out in the ASCII form
 // servers expect (international host names converted, the rest percent-encoded as UTF-8).
 #include "download_call.h"
+#include "install_helper_app.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
 #include "wide_url.h"
@@ -25,7 +26,7 @@ int __cdecl GetFileFromURLW(const wchar_t* url, const wchar_t* destPath)
         }
         call.destPath = destPath;
         std::string outcome;
-        return RunDownloadCall(call, outcome);
+        return RunDownloadCall(TheInstallHelperApp(), call, outcome);
     } catch (...) {
         return 1;
     }

@@ -74,6 +74,7 @@ release_buildinfo() {
     for file in "$(i686-w64-mingw32-g++-posix -print-file-name=libstdc++.a)" \
                 "$(i686-w64-mingw32-gcc-posix -print-file-name=libkernel32.a)" \
                 "$(i686-w64-mingw32-gcc-posix -print-file-name=libwinpthread.a)" \
+                /usr/i686-w64-mingw32/lib/nsis/libpluginapi-x86-unicode.a \
                 "$(g++ -print-file-name=libstdc++.so)" "$(gcc -print-file-name=libc.so)"; do
         packages+=("$(release_package_of "$file")")
     done

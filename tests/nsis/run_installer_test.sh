@@ -35,7 +35,7 @@ winpath() { WINEPREFIX=$(sed -n 's/^WINEPREFIX="\(.*\)"$/\1/p' "$wine_run") wine
 makensis -V2 -INPUTCHARSET UTF8 \
     "-DDLL=$dll" "-DPACK=$work/components.pak" \
     "-DURL=http://127.0.0.1:$port/latest.txt" "-DOUTFILE=$work/corvane-components.exe" \
-    "$source_dir/examples/nsis/installhelper-example.nsi"
+    "$source_dir/tests/nsis/system-calls-example.nsi"
 
 status=0
 "$wine_run" "$work/corvane-components.exe" /S "/D=$(winpath "$work/target")" || status=$?
@@ -67,7 +67,7 @@ makensis -V2 -INPUTCHARSET UTF8 \
     "-DURL=http://127.0.0.1:$port/latest.txt" "-DNOTES_URL=http://127.0.0.1:$port/notes.txt" \
     "-DURL_SHA256=$(sha256sum "$work/site/latest.txt" | cut -d' ' -f1)" \
     "-DOUTFILE=$work/corvane-setup.exe" \
-    "$source_dir/examples/nsis/installhelper-unicode-example.nsi"
+    "$source_dir/tests/nsis/system-calls-unicode-example.nsi"
 mkdir -p "$work/unicode"
 IH_NSIS_INSTALLER=$(winpath "$work/corvane-setup.exe") IH_NSIS_WORK=$(winpath "$work/unicode") \
     "$wine_run" "$test_exe" || fail "the Unicode example failed"

@@ -1,0 +1,117 @@
+#include "extended_call.h"
+
+#include "call_options.h"
+#include "decimal_number.h"
+#include "download_call.h"
+#include "download_options.h"
+#include "message_format.h"
+#include "string_ids.h"
+#include "text_encoding.h"
+#include "unpack_options.h"
+
+namespace {
+
+// The first blank-separated word of `text` that the ANSI code page cannot hold.
+std::wstring WordBeyondAnsi(const std::wstring& text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(L" \t", start);
+        const std::wstring word = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        bool lossy = false;
+        TextFromWide(word, CP_ACP, &lossy);
+        if (lossy) {
+            return word;
+        }
+        if (end == std::wstring::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return text;
+}
+
+// The options of one call: false, with the error text set, when they stop it.
+template <typename Options>
+bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*read)(const char*, Options&),
+                 Options& options, std::wstring& errorText)
+{
+    bool lossy = false;
+    const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
+    const OptionProblem problem = read(ascii.c_str(), options);
+    if (problem.kind == OptionProblem::None && !lossy) {
+        return true;
+    }
+    // A word with characters beyond the ANSI code page is no option of any call; the text
+    // names that word.
+    UINT id = IDS_OPTION_UNKNOWN;
+    if (problem.kind == OptionProblem::Twice) {
+        id = IDS_OPTION_TWICE;
+    } else if (problem.kind == OptionProblem::BadValue) {
+        id = IDS_OPTION_BAD_VALUE;
+    }
+    errorText = ModuleMessageText(app, id, lossy ? WordBeyondAnsi(text) : WideFromText(problem.word, CP_ACP));
+    return false;
+}
+
+} // namespace
+
+std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first, const std::wstring& second)
+{
+    const std::string pattern = LoadResourceString(app.ResourceInstance(), id);
+    return WideFromText(
+        FormatMessageText(pattern, TextFromWide(first, CP_UTF8), TextFromWide(second, CP_UTF8)), CP_UTF8);
+}
+
+int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std::wstring& errorText)
+{
+    errorText.clear();
+    DownloadOptions chosen;
+    if (!ReadOptions(app, request.options, ReadDownloadOptions, chosen, errorText)) {
+        return 1;
+    }
+    if (request.url == nullptr) {
+        errorText = ModuleMessageText(app, IDS_BAD_URL, std::wstring());
+        return 1;
+    }
+    DownloadCall call;
+    call.url = *request.url;
+    call.destPath = request.destPath;
+    call.silent = request.silent || chosen.silent;
+    call.owner = request.owner;
+    if (chosen.timeoutSeconds != 0) {
+        call.transfer.silenceLimitMs = static_cast<DWORD>(chosen.timeoutSeconds) * 1000;
+    }
+    call.transfer.retries = static_cast<int>(chosen.retries);
+    call.transfer.sha256 = chosen.sha256;
+    std::string outcome;
+    const int result = RunDownloadCall(app, call, outcome);
+    if (result != 0) {
+        errorText = WideFromText(outcome, CP_ACP);
+    }
+    return result;
+}
+
+int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& errorText)
+{
+    errorText.clear();
+    UnpackOptions chosen;
+    if (!ReadOptions(app, request.options, ReadUnpackOptions, chosen, errorText)) {
+        return 0;
+    }
+    UnpackCall& call = request.call;
+    call.silent = request.silent || chosen.silent;
+    call.createFolders = chosen.createFolders;
+    call.extended = true;
+    const UnpackReport report = RunUnpackCall(call);
+
+    if (!report.opened) {
+        errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, call.packPath);
+    } else if (!report.complete) {
+        const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);
+        errorText = report.firstFailed.empty()
+                        ? ModuleMessageText(app, IDS_PACK_DAMAGED, call.packPath, count)
+                        : ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, report.firstFailed, count);
+    }
+    return report.complete ? 1 : 0;
+}

@@ -1,0 +1,40 @@
+// The extended download and unpack, behind both front doors: the extended exports and the
+// NSIS plugin's commands. Each reads its options, runs the one call, and says in words why
+// it did not succeed. Throws nothing but what a lack of memory throws.
+#ifndef INSTALLHELPER_EXTENDED_CALL_H
+#define INSTALLHELPER_EXTENDED_CALL_H
+
+#include "unpack_call.h"
+#include "win_app.h"
+
+#include <windows.h>
+
+#include <string>
+
+struct ExtendedDownload {
+    const std::string* url = nullptr; // in the 8-bit form the request carries; null when it has none
+    std::wstring destPath;
+    std::wstring options;             // the download's option words
+    bool silent = false;              // silent even without /silent: the host asks for it
+    HWND owner = nullptr;             // the dialog's owner
+};
+
+struct ExtendedUnpack {
+    UnpackCall call;      // paths, form and owner filled in; the options decide the rest
+    std::wstring options; // the unpack's option words
+    bool silent = false;  // silent even without /silent: the host asks for it
+};
+
+// 0 when the file was downloaded completely, 1 for every other end; errorText then says
+// why (empty after a success). Texts come from app's module.
+int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std::wstring& errorText);
+
+// Strict: 1 only when the pack was opened and every member was written whole, else 0 and
+// errorText says what went wrong.
+int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& errorText);
+
+// A string-table text of app's module with its placeholders filled, as UTF-16.
+std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first,
+                               const std::wstring& second = std::wstring());
+
+#endif

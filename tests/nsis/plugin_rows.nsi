@@ -1,0 +1,117 @@
+; One installer per character set that calls the plugin's commands for each row and logs
+; what each pushed, and whether the stack is as deep as before the call: a sentinel pushed
+; before it must be on top again once its result is popped. tests/nsis/run_plugin_test.sh
+; builds it; nsis_plugin_tests runs it silently and interactively.
+;
+; makensis -DPLUGINS=build/windows/bin/nsis -DPACK=components.pak -DBASE=http://127.0.0.1:PORT
+;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
+; Run it with /D=FOLDER; it writes FOLDER\rows.log.
+
+!ifdef ANSI
+Unicode false
+!else
+Unicode true
+!endif
+Name "installhelper plugin rows"
+OutFile "${OUTFILE}"
+InstallDir "$TEMP\installhelper plugin rows"
+RequestExecutionLevel user
+ShowInstDetails show
+
+!addplugindir /x86-unicode "${PLUGINS}/x86-unicode"
+!addplugindir /x86-ansi "${PLUGINS}/x86-ansi"
+
+!include "LogicLib.nsh"
+
+Page instfiles
+
+Var log
+Var onInitRow
+
+!define SENTINEL "installhelper sentinel"
+!define WRONG_SHA256 "0000000000000000000000000000000000000000000000000000000000000000"
+
+; Pops the command's result and the sentinel below it, and logs both as "ROW: RESULT depth=ok".
+!macro Check row
+    Pop $0
+    Pop $1
+    ${If} $1 == "${SENTINEL}"
+        StrCpy $1 "depth=ok"
+    ${Else}
+        StrCpy $1 "depth=WRONG($1)"
+    ${EndIf}
+    FileWrite $log "${row}: $0 $1$\r$\n"
+!macroend
+
+; Tells the test, through the details list and the status line, which row comes next.
+!macro Row row
+    DetailPrint "row: ${row}"
+    Push "${SENTINEL}"
+!macroend
+
+Function .onInit
+    ; No window yet: the dialog has no owner, and the call works all the same.
+    Push "${SENTINEL}"
+    installhelper_nsis::Download "${BASE}/file.txt" "$TEMP\installhelper-oninit.txt" /END
+    Pop $0
+    Pop $1
+    StrCpy $onInitRow "oninit: $0 depth=WRONG($1)"
+    ${If} $1 == "${SENTINEL}"
+        StrCpy $onInitRow "oninit: $0 depth=ok"
+    ${EndIf}
+FunctionEnd
+
+Section "Rows"
+    SetOutPath "$INSTDIR"
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\components.pak" "${PACK}"
+    CreateDirectory "$INSTDIR\program"
+    CreateDirectory "$INSTDIR\data"
+    CreateDirectory "$INSTDIR\all"
+    FileOpen $log "$INSTDIR\rows.log" w
+    FileWrite $log "$onInitRow$\r$\n"
+
+    !insertmacro Row "download"
+    installhelper_nsis::Download "/sha256=${FILE_SHA256}" "${BASE}/file.txt" "$INSTDIR\data\file.txt" /END
+    !insertmacro Check "download"
+
+    !insertmacro Row "unpack two prefixes"
+    installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$INSTDIR\program\" "$INSTDIR\data\" /END
+    !insertmacro Check "unpack two prefixes"
+
+    ; Without /END: one prefix, and nothing below the command's own words is taken.
+    !insertmacro Row "unpack one prefix"
+    installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$INSTDIR\all\"
+    !insertmacro Check "unpack one prefix"
+
+    !insertmacro Row "404"
+    installhelper_nsis::Download "${BASE}/missing.txt" "$INSTDIR\missing.txt" /END
+    !insertmacro Check "404"
+
+    !insertmacro Row "wrong hash"
+    installhelper_nsis::Download /sha256=${WRONG_SHA256} "${BASE}/file.txt" "$INSTDIR\wrong.txt" /END
+    !insertmacro Check "wrong hash"
+
+    !insertmacro Row "refused"
+    installhelper_nsis::Download "${REFUSED}/file.txt" "$INSTDIR\refused.txt" /END
+    !insertmacro Check "refused"
+
+    !insertmacro Row "unknown option"
+    installhelper_nsis::Download /bogus "${BASE}/file.txt" "$INSTDIR\bogus.txt" /END
+    !insertmacro Check "unknown option"
+
+    ; Interactively the test presses Cancel; a silent install has nobody to, and the
+    ; silence limit ends it.
+    ${If} ${Silent}
+        !insertmacro Row "stall"
+        installhelper_nsis::Download /timeout=1 "${BASE}/stall" "$INSTDIR\stall.txt" /END
+        !insertmacro Check "stall"
+    ${Else}
+        !insertmacro Row "cancel"
+        installhelper_nsis::Download "${BASE}/stall" "$INSTDIR\stall.txt" /END
+        !insertmacro Check "cancel"
+    ${EndIf}
+
+    FileWrite $log "done$\r$\n"
+    FileClose $log
+SectionEnd

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The web server of the plugin's installer tests, on 127.0.0.1 only:
+    /file.txt   200 with FILE_TEXT
+    /loop       302 to itself, for ever
+    /stall      reads the request and never answers, until the client goes or HOLD seconds
+                have passed (the client's cancelled request may keep its connection open)
+    anything else 404
+It writes its port, and a port that nothing listens on, to PORT_FILE once it listens.
+
+    plugin_test_server.py PORT_FILE FILE_TEXT HOLD
+"""
+import http.server
+import os
+import socket
+import sys
+
+
+def main():
+    port_file, file_text, hold = sys.argv[1], sys.argv[2].encode(), float(sys.argv[3])
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            if self.path == "/file.txt":
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(file_text)))
+                self.end_headers()
+                self.wfile.write(file_text)
+            elif self.path == "/loop":
+                self.send_response(302)
+                self.send_header("Location", "/loop")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+            elif self.path == "/stall":
+                self.connection.settimeout(hold)
+                try:
+                    while self.connection.recv(1024):
+                        pass
+                except OSError:
+                    pass
+                self.close_connection = True
+            else:
+                body = b"not here"
+                self.send_response(404)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    # A port that was free a moment ago and that nobody listens on: a refused connection.
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    refused = probe.getsockname()[1]
+    probe.close()
+    with open(port_file + ".tmp", "w") as f:
+        f.write("%d %d\n" % (server.server_address[1], refused))
+    os.rename(port_file + ".tmp", port_file)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,472 @@
+// The NSIS plugin (installhelper_nsis.dll) in real installers that makensis built, one per
+// character set, run under Wine silently (/S) and interactively, with their windows driven
+// as a person would: each row's pushed result and the stack depth, the dialog owned by the
+// installer's window and centred on it, the boxes owned, no window at all under /S; and 200
+// commands in one installer with the plugin freed after each. tests/nsis/run_plugin_test.sh
+// builds the installers and passes
+//   IH_PLUGIN_UNICODE, IH_PLUGIN_ANSI   the rows installer of each character set
+//   IH_PLUGIN_UNLOAD                    the installer of the unload run
+//   IH_PLUGIN_WORK                      a folder for the installations
+//   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
+// Without them every case is skipped.
+#include "child_process.h"
+#include "dialog_recorder.h"
+#include "scratch_folder.h"
+#include "unique_handle.h"
+#include "wide_text.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The lines of a log, as UTF-8: 8-bit, or UTF-16 with a byte order mark.
+std::vector<std::string> LogLines(const std::wstring& path)
+{
+    std::string text = ReadWholeFile(path);
+    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+        std::wstring wide;
+        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+            wide += static_cast<wchar_t>(static_cast<unsigned char>(text[i]) |
+                                         static_cast<unsigned char>(text[i + 1]) << 8);
+        }
+        text = Utf8FromWide(wide);
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The installer's own window: a dialog with its Next button, not a box, not the download.
+bool IsInstallerWindow(HWND window)
+{
+    return WindowClassName(window) == "#32770" && !IsMessageBox(window) && !IsDownloadDialog(window) &&
+           ::GetDlgItem(window, IDOK) != nullptr;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM texts)
+{
+    reinterpret_cast<std::vector<std::string>*>(texts)->push_back(WindowText(child));
+    return TRUE;
+}
+
+// The row the installer has announced with DetailPrint: its status line says "row: NAME".
+std::string ShownRow(HWND installer)
+{
+    std::vector<std::string> texts;
+    ::EnumChildWindows(installer, CollectText, reinterpret_cast<LPARAM>(&texts));
+    for (const std::string& text : texts) {
+        if (text.rfind("row: ", 0) == 0) {
+            return text.substr(5);
+        }
+    }
+    return std::string();
+}
+
+// One process's threads (a Toolhelp snapshot) and handles (the system's handle list:
+// Wine's GetProcessHandleCount answers 0).
+struct ProcessCounts {
+    long threads = 0;
+    long handles = 0;
+};
+
+// SystemHandleInformation: a count, then one entry per handle of the system.
+struct SystemHandleEntry {
+    ULONG ownerProcessId;
+    BYTE objectType;
+    BYTE flags;
+    USHORT value;
+    PVOID object;
+    ACCESS_MASK access;
+};
+
+ProcessCounts CountsOf(DWORD processId)
+{
+    ProcessCounts counts;
+    CKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry)) {
+        counts.threads += entry.th32OwnerProcessID == processId ? 1 : 0;
+    }
+    using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QuerySystemInformation>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    std::vector<unsigned char> buffer(1 << 22);
+    ULONG length = 0;
+    if (query != nullptr && query(16, buffer.data(), static_cast<ULONG>(buffer.size()), &length) == 0) {
+        ULONG count = 0;
+        std::memcpy(&count, buffer.data(), sizeof count);
+        const auto* entries = reinterpret_cast<const SystemHandleEntry*>(buffer.data() + sizeof(ULONG_PTR));
+        for (ULONG i = 0; i < count; ++i) {
+            counts.handles += entries[i].ownerProcessId == processId ? 1 : 0;
+        }
+    } else {
+        counts.handles = -1;
+    }
+    return counts;
+}
+
+bool CentredOn(HWND window, HWND owner)
+{
+    RECT rect = {};
+    RECT ownerRect = {};
+    ::GetWindowRect(window, &rect);
+    ::GetWindowRect(owner, &ownerRect);
+    const long dx = (rect.left + rect.right) - (ownerRect.left + ownerRect.right);
+    const long dy = (rect.top + rect.bottom) - (ownerRect.top + ownerRect.bottom);
+    return dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4;
+}
+
+// What the test saw of the download dialogs while the installer's window was there.
+struct DialogSightings {
+    std::set<HWND> seen;
+    std::set<HWND> ownedByInstaller;
+    std::set<HWND> centred;
+    int cancelsPressed = 0;
+};
+
+// The installer's counts where it asked for them ("row: measure LABEL"), by label.
+using Measurements = std::map<std::string, ProcessCounts>;
+
+// One run of an installer and what it left.
+struct Installation {
+    ChildRun run;
+    std::wstring target;
+    std::vector<std::string> log;
+    std::map<std::wstring, std::string> files;
+    DialogSightings dialogs;
+    Measurements counts;
+};
+
+// One run: the installer (the variable that names it), a folder of its own for the case,
+// with /S or not, the log it writes there, and how long it may take at most.
+struct RunSpec {
+    const char* installer;
+    std::string caseName;
+    bool silent;
+    std::string logName;
+    std::chrono::seconds limit{60};
+    std::wstring folderName; // below the case's folder; none: the case's folder itself
+};
+
+// Runs the installer into a new folder for the case, with /S or with its pages clicked
+// through and Cancel pressed on the download of each row "cancel"; a run that outlasts its
+// limit (a window that nobody answers) is ended as a failure.
+Installation Install(const RunSpec& spec)
+{
+    Installation installation;
+    installation.target = WideFromAnsi(Environment("IH_PLUGIN_WORK")) + L"\\" + WideFromAnsi(spec.caseName);
+    MakeFolder(installation.target);
+    if (!spec.folderName.empty()) {
+        installation.target += L"\\" + spec.folderName;
+    }
+    const char* installerVariable = spec.installer;
+    const bool silent = spec.silent;
+    const std::wstring logName = WideFromAnsi(spec.logName);
+    const std::chrono::seconds limit = spec.limit;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool stopped = false;
+    std::vector<std::string> clicked;
+    DialogSightings& dialogs = installation.dialogs;
+    ChildOptions options;
+    options.whileRunning = [&](DWORD processId) {
+        const std::vector<HWND> windows = TopLevelWindowsOf(processId);
+        HWND installer = nullptr;
+        std::vector<HWND> downloads;
+        for (HWND window : windows) {
+            if (IsDownloadDialog(window)) {
+                downloads.push_back(window);
+            } else if (IsInstallerWindow(window)) {
+                installer = window;
+            }
+        }
+        for (HWND download : downloads) {
+            dialogs.seen.insert(download);
+            if (installer == nullptr) {
+                continue; // .onInit: no window to own it yet
+            }
+            if (::GetWindow(download, GW_OWNER) == installer) {
+                dialogs.ownedByInstaller.insert(download);
+            }
+            if (CentredOn(download, installer)) {
+                dialogs.centred.insert(download);
+            }
+            // Read after the dialog was found: the row cannot have moved on to a later
+            // download meanwhile, as the status line changes only once a command has ended.
+            if (ShownRow(installer) == "cancel") {
+                ::PostMessageA(download, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(download, IDCANCEL)));
+                ++dialogs.cancelsPressed;
+            }
+        }
+        const std::string row = installer != nullptr ? ShownRow(installer) : std::string();
+        const std::wstring measured = installation.target + L"\\measured.txt";
+        if (row.rfind("measure ", 0) == 0 && installation.counts.count(row.substr(8)) == 0) {
+            installation.counts[row.substr(8)] = CountsOf(processId);
+            CKernelHandle(::CreateFileW(measured.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        }
+        // The installer's next button, once for each text it shows (Install, Close).
+        HWND next = installer != nullptr ? ::GetDlgItem(installer, IDOK) : nullptr;
+        const std::string text = next != nullptr ? WindowText(next) : "";
+        if (next != nullptr && ::IsWindowVisible(next) && ::IsWindowEnabled(next) &&
+            std::find(clicked.begin(), clicked.end(), text) == clicked.end()) {
+            clicked.push_back(text);
+            ::PostMessageA(installer, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+        }
+        if (!stopped && std::chrono::steady_clock::now() > deadline) {
+            stopped = true;
+            ADD_FAILURE() << "the installer did not end in time";
+            CKernelHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+            ::TerminateProcess(process.get(), 99);
+        }
+    };
+    options.verbatimTail = L"/D=" + installation.target;
+    std::vector<std::wstring> arguments;
+    if (silent) {
+        arguments.push_back(L"/S");
+    }
+    installation.run = RunChild(Environment(installerVariable), arguments, options);
+    installation.log = LogLines(installation.target + L"\\" + logName);
+    installation.files = TreeBelow(installation.target + L"\\");
+    installation.files.erase(logName);
+    return installation;
+}
+
+bool IsTheHostsOwnHiddenWindow(const SeenWindow& seen)
+{
+    return seen.className == "OleMainThreadWndClass" && seen.text.empty();
+}
+
+const char kNotFound[] = "Failed to receive a valid HTTP response from the server";
+const char kRefused[] = "An error occurred connecting to the server, Error:12029";
+
+std::string WrongHashText()
+{
+    return "The downloaded file does not match: its SHA-256 should be " + std::string(64, '0') + " but is " +
+           Environment("IH_PLUGIN_FILE_SHA256");
+}
+
+// The rows up to the last one, which differs between the two ways.
+std::vector<std::string> CommonRows()
+{
+    return {
+        "oninit: OK depth=ok",
+        "download: OK depth=ok",
+        "unpack two prefixes: OK depth=ok",
+        "unpack one prefix: OK depth=ok",
+        std::string("404: ") + kNotFound + " depth=ok",
+        "wrong hash: " + WrongHashText() + " depth=ok",
+        std::string("refused: ") + kRefused + " depth=ok",
+        "unknown option: Unknown option: /bogus depth=ok",
+    };
+}
+
+std::map<std::wstring, std::string> InstalledFiles()
+{
+    return {
+        {L"program\\", ""},
+        {L"program\\corvane.exe", "MZprogram!"},
+        {L"data\\", ""},
+        {L"data\\readme.txt", "Read me now."},
+        {L"data\\docs\\", ""},
+        {L"data\\docs\\guide.txt", "The guide"},
+        {L"data\\file.txt", "latest components list"},
+        {L"all\\", ""},
+        {L"all\\corvane.exe", "MZprogram!"},
+        {L"all\\readme.txt", "Read me now."},
+        {L"all\\docs\\", ""},
+        {L"all\\docs\\guide.txt", "The guide"},
+    };
+}
+
+class NsisPlugin : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (Environment(GetParam()).empty() || Environment("IH_PLUGIN_WORK").empty()) {
+            GTEST_SKIP() << GetParam() << " and IH_PLUGIN_WORK are not set";
+        }
+    }
+};
+
+// /S: the installer's silent flag alone keeps every window away; the stall ends at its
+// silence limit, as nobody is there to cancel it.
+TEST_P(NsisPlugin, SilentRowsShowNoWindow)
+{
+    const Installation installation = Install({GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L""});
+
+    std::vector<std::string> rows = CommonRows();
+    rows.push_back("stall: An error occurred while downloading the file, Error:12002 depth=ok");
+    rows.push_back("done");
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    EXPECT_EQ(installation.log, rows);
+    EXPECT_EQ(installation.files, InstalledFiles());
+    EXPECT_TRUE(installation.run.boxes.empty());
+    const std::vector<SeenWindow>& windows = installation.run.windows;
+    EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
+}
+
+// Interactive: the dialog over the installer's window, owned by it and centred on it; its
+// boxes owned (by the dialog) and answered; Cancel gives "Cancelled".
+TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
+{
+    const Installation installation =
+        Install({GetParam(), std::string(GetParam()) + "-interactive", false, "rows.log", std::chrono::seconds(60), L""});
+
+    std::vector<std::string> rows = CommonRows();
+    rows.push_back("cancel: Cancelled depth=ok");
+    rows.push_back("done");
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    EXPECT_EQ(installation.log, rows);
+    EXPECT_EQ(installation.files, InstalledFiles());
+
+    std::vector<std::string> boxTexts;
+    for (const ChildBox& box : installation.run.boxes) {
+        boxTexts.push_back(box.text);
+        EXPECT_EQ(box.caption, "Dunmeric ");
+        EXPECT_TRUE(box.hasOwner) << box.text;
+    }
+    EXPECT_EQ(boxTexts, (std::vector<std::string>{kNotFound, WrongHashText(), kRefused}));
+
+    const DialogSightings& dialogs = installation.dialogs;
+    EXPECT_GT(dialogs.cancelsPressed, 0);
+    EXPECT_FALSE(dialogs.ownedByInstaller.empty());
+    for (HWND dialog : dialogs.ownedByInstaller) {
+        EXPECT_TRUE(dialogs.centred.count(dialog) == 1) << "a download dialog was never centred on the installer";
+    }
+    const std::vector<SeenWindow>& windows = installation.run.windows;
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const SeenWindow& seen) {
+        return seen.topLevel && seen.className == "#32770" && seen.text == "File Download";
+    })) << DescribeWindows(windows);
+}
+
+INSTANTIATE_TEST_SUITE_P(CharacterSets, NsisPlugin, ::testing::Values("IH_PLUGIN_UNICODE", "IH_PLUGIN_ANSI"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param) == "IH_PLUGIN_UNICODE" ? "Unicode" : "Ansi";
+                         });
+
+// 200 commands, the plugin freed after each as NSIS does: every result as expected, the
+// stack as deep as before each, the plugin gone after each command until the first
+// download abandoned during a stall pins it; no crash, and no threads or handles that pile
+// up from round to round. A leak of one handle per command would add 180 after the first
+// round. What does stay is one event per download abandoned while the client's call was
+// pending (the worker keeps that call's callback target, as the client may still complete
+// it): one per round here.
+TEST(NsisPluginUnload, TwoHundredCommandsLeaveNothingBehind)
+{
+    if (Environment("IH_PLUGIN_UNLOAD").empty() || Environment("IH_PLUGIN_WORK").empty()) {
+        GTEST_SKIP() << "IH_PLUGIN_UNLOAD and IH_PLUGIN_WORK are not set";
+    }
+    const Installation installation =
+        Install({"IH_PLUGIN_UNLOAD", "unload", false, "unload.log", std::chrono::seconds(240), L""});
+
+    for (const std::string& line : installation.log) {
+        std::printf("unload.log: %s\n", line.c_str());
+    }
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    ASSERT_FALSE(installation.log.empty());
+    EXPECT_EQ(installation.log.back(), "done");
+    for (const std::string& line : installation.log) {
+        EXPECT_NE(line.rfind("call ", 0), 0u) << line;
+    }
+    // The stall comes tenth in each round: before it the plugin was freed every time.
+    EXPECT_TRUE(std::find(installation.log.begin(), installation.log.end(),
+                          "calls=200 loaded-after=191 first-loaded-after=10") != installation.log.end());
+    for (const auto& measured : installation.counts) {
+        std::printf("threads=%ld handles=%ld %s\n", measured.second.threads, measured.second.handles,
+                    measured.first.c_str());
+    }
+    ASSERT_EQ(installation.counts.count("after the first round"), 1u);
+    ASSERT_EQ(installation.counts.count("at the end"), 1u);
+    const ProcessCounts round = installation.counts.at("after the first round");
+    const ProcessCounts end = installation.counts.at("at the end");
+    ASSERT_GT(end.handles, 0);
+    const long abandonedAfterTheFirstRound = 19;
+    EXPECT_LE(end.threads, round.threads + 2);
+    EXPECT_LE(end.handles, round.handles + abandonedAfterTheFirstRound + 10);
+}
+
+// The Unicode example of examples/nsis, into a folder that the ANSI code page cannot hold
+// ("Składniki", "Ω"). Its release notes are not on the server (404).
+class NsisPluginExample : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Environment("IH_PLUGIN_EXAMPLE").empty() || Environment("IH_PLUGIN_WORK").empty()) {
+            GTEST_SKIP() << "IH_PLUGIN_EXAMPLE and IH_PLUGIN_WORK are not set";
+        }
+        ASSERT_TRUE(OutsideAnsiCodePage(L'\u03A9') && OutsideAnsiCodePage(L'\u0142'))
+            << "the ANSI code page holds the folder name";
+    }
+
+    static std::vector<std::string> LogOf(const char* mode)
+    {
+        return {std::string("mode=") + mode, "Unpack=OK", "Unpack=OK", "Download=OK",
+                std::string("notes not downloaded: ") + kNotFound, "done"};
+    }
+
+    static std::map<std::wstring, std::string> ExampleFiles()
+    {
+        std::map<std::wstring, std::string> files = InstalledFiles();
+        files.erase(L"data\\file.txt");
+        files[L"data\\latest.txt"] = "latest components list";
+        return files;
+    }
+};
+
+const wchar_t kExampleFolder[] = L"Corvane Sk\u0142adniki \u03A9";
+
+TEST_F(NsisPluginExample, SilentInstallShowsNoWindow)
+{
+    const Installation installation =
+        Install({"IH_PLUGIN_EXAMPLE", "example-silent", true, "install.log", std::chrono::seconds(60), kExampleFolder});
+
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    EXPECT_EQ(installation.log, LogOf("silent"));
+    EXPECT_EQ(installation.files, ExampleFiles());
+    EXPECT_TRUE(installation.run.boxes.empty());
+    const std::vector<SeenWindow>& windows = installation.run.windows;
+    EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
+}
+
+TEST_F(NsisPluginExample, InteractiveInstallShowsTheDialogOverTheInstaller)
+{
+    const Installation installation = Install(
+        {"IH_PLUGIN_EXAMPLE", "example-interactive", false, "install.log", std::chrono::seconds(60), kExampleFolder});
+
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    EXPECT_EQ(installation.log, LogOf("interactive"));
+    EXPECT_EQ(installation.files, ExampleFiles());
+    ASSERT_EQ(installation.run.boxes.size(), 1u);
+    EXPECT_EQ(installation.run.boxes[0].text, kNotFound);
+    EXPECT_TRUE(installation.run.boxes[0].hasOwner);
+    EXPECT_FALSE(installation.dialogs.ownedByInstaller.empty());
+    for (HWND dialog : installation.dialogs.ownedByInstaller) {
+        EXPECT_TRUE(installation.dialogs.centred.count(dialog) == 1) << "a download dialog was never centred";
+    }
+}
+
+} // namespace
