@@ -47,6 +47,11 @@ bool IsHttp1ResponseHead(const std::string& head)
     return lineEnd != std::string::npos && lineEnd + 2 < head.size() && head.compare(lineEnd + 2, 2, "\r\n") != 0;
 }
 
+bool IsNoResponseAtAll(const std::string& head)
+{
+    return head.find_first_not_of("\r\n") == std::string::npos;
+}
+
 BodyFraming DecideBodyFraming(const std::vector<std::string>& contentLengths, bool hasTransferEncoding)
 {
     BodyFraming framing;

@@ -29,4 +29,9 @@ BodyFraming DecideBodyFraming(const std::vector<std::string>& contentLengths, bo
 // not a single field.
 bool IsHttp1ResponseHead(const std::string& head);
 
+// Whether the client's response head is that of a connection that closed before it sent
+// anything at all: no status line, no field, nothing but line breaks. Such a try broke, as
+// one cut in its body does.
+bool IsNoResponseAtAll(const std::string& head);
+
 #endif

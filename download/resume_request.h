@@ -12,9 +12,23 @@
 unsigned RetryDelaySeconds(int retry);
 
 // The validator a range request may be made conditional on (If-Range): a strong entity tag
-// as the server sent it, else the Last-Modified date; empty when the response had neither
-// (a weak tag cannot be used), or when a value is nothing a request field can carry.
-std::string ResumeValidator(const std::string& entityTag, const std::string& lastModified);
+// as the server sent it, else a Last-Modified date that is strong; empty when there is
+// neither (a weak tag is never one), or when a value is nothing a request field can carry.
+// Parts of a file combine only under the same strong validator: a date is one only when it
+// is at least a minute before the response's own Date (`date`), since a file changed twice
+// within its date's second would carry one date for two versions; without a Date the
+// date is weak.
+std::string ResumeValidator(const std::string& entityTag, const std::string& lastModified, const std::string& date);
+
+// Whether a Last-Modified date is a strong validator: both dates are HTTP dates
+// ("Sun, 06 Nov 1994 08:49:37 GMT"; the older forms are not taken) and lastModified is at
+// least 60 seconds earlier than date.
+bool IsStrongDate(const std::string& lastModified, const std::string& date);
+
+// Whether a 206's own validator is the one its request's If-Range sent: the same strong
+// entity tag for a tag, the same Last-Modified for a date. A part without one, or with
+// another, may be another version's bytes.
+bool IsSameVersion(const std::string& validator, const std::string& partEntityTag, const std::string& partLastModified);
 
 // Whether the server said that it serves no ranges of this file ("Accept-Ranges: none").
 bool RangesRefused(const std::string& acceptRanges);

@@ -1,6 +1,19 @@
 #include "transfer_plan.h"
 
+#include "ascii_text.h"
 #include "resume_request.h"
+
+#include <string_view>
+
+namespace {
+
+// The media type of a Content-Type, without its parameters and blanks.
+std::string_view MediaType(const std::string& contentType)
+{
+    return TrimSpaceAndTab(std::string_view(contentType).substr(0, contentType.find(';')));
+}
+
+} // namespace
 
 bool IsRedirectStatus(unsigned status)
 {
@@ -41,10 +54,12 @@ std::uint64_t ResumeOffset(const FileOnDisk& file)
     return resumable ? file.bytesWritten : 0;
 }
 
-bool IsAcceptablePart(const std::string& contentRange, std::uint64_t resumeFrom, std::uint64_t fullSize,
-                      bool lengthKnown, std::uint64_t length)
+bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part)
 {
-    return IsRestOfFile(contentRange, resumeFrom, fullSize) && (!lengthKnown || length == fullSize - resumeFrom);
+    return IsRestOfFile(part.contentRange, asked.resumeFrom, asked.fullSize) && part.lengthKnown &&
+           part.length == asked.fullSize - asked.resumeFrom &&
+           !EqualsIgnoringAsciiCase(MediaType(part.contentType), "multipart/byteranges") &&
+           IsSameVersion(asked.validator, part.entityTag, part.lastModified);
 }
 
 bool IsRetried(bool bodyBegun, int retriesLeft)

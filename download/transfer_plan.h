@@ -47,10 +47,29 @@ struct FileOnDisk {
 // for the same version, else 0 (all of it again).
 std::uint64_t ResumeOffset(const FileOnDisk& file);
 
-// Whether a 206 is the rest the try asked for: its Content-Range names the bytes from
-// resumeFrom to the end of a file of fullSize bytes, and an announced length matches.
-bool IsAcceptablePart(const std::string& contentRange, std::uint64_t resumeFrom, std::uint64_t fullSize,
-                      bool lengthKnown, std::uint64_t length);
+// What a try that continues the file asked for.
+struct PartAsked {
+    std::uint64_t resumeFrom = 0; // the Range's first byte
+    std::uint64_t fullSize = 0;   // the whole file's length, from the first answer
+    std::string validator;        // what its If-Range sent (resume_request.h)
+};
+
+// The fields of a 206 that decide whether it is that rest.
+struct PartAnswer {
+    std::string contentRange;
+    std::string contentType;
+    std::string entityTag;
+    std::string lastModified;
+    bool lengthKnown = false;     // a Content-Length frames the body
+    std::uint64_t length = 0;
+};
+
+// Whether a 206 is the rest the try asked for, so that the file on disk and the part are
+// byte for byte one version: its Content-Range names the bytes from resumeFrom to the end
+// of a file of fullSize bytes; a Content-Length frames exactly that many (a body framed by
+// chunks or by the close could run past the file's end, and is refused rather than cut);
+// it carries the validator the request sent; and it is one part, not multipart/byteranges.
+bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part);
 
 // Whether a try that broke (a cut, a body short of its length, silence) is tried again: only
 // once the server has answered with the file, and while tries are left.

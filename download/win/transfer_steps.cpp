@@ -2,9 +2,11 @@
 // challenges, redirects, the response's checks, the body.
 #include "transfer_worker.h"
 
+#include "decimal_number.h"
 #include "message_format.h"
 #include "progress_bar.h"
 #include "progress_refresh.h"
+#include "redirect_target.h"
 #include "response_framing.h"
 #include "resume_request.h"
 #include "string_ids.h"
@@ -13,32 +15,16 @@
 
 #include <wininet.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 const DWORD kBlockSize = 1024;
 const DWORD kDrainSize = 50;
-
-// The redirect's Location resolved against the URL it answered; false when it cannot be.
-bool CombineUrl(const std::string& base, const std::string& location, std::string& next)
-{
-    std::vector<char> combined(base.size() + location.size() + 64);
-    DWORD length = static_cast<DWORD>(combined.size());
-    if (!::InternetCombineUrlA(base.c_str(), location.c_str(), combined.data(), &length, ICU_BROWSER_MODE)) {
-        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-            return false;
-        }
-        combined.resize(length + 1);
-        length = static_cast<DWORD>(combined.size());
-        if (!::InternetCombineUrlA(base.c_str(), location.c_str(), combined.data(), &length, ICU_BROWSER_MODE)) {
-            return false;
-        }
-    }
-    next.assign(combined.data(), ::strnlen(combined.data(), combined.size()));
-    return true;
-}
+// The most of a challenge's body that is read before the prompt. A real one is an error
+// page of a few kilobytes; a body that goes on past this (or past the silence limit) is no
+// challenge a person can answer, and the connection it holds cannot be used again.
+const std::uint64_t kMostChallengeBytes = 64 * 1024;
 
 RedirectScheme SchemeOf(DWORD serviceType)
 {
@@ -46,6 +32,31 @@ RedirectScheme SchemeOf(DWORD serviceType)
         return RedirectScheme::Https;
     }
     return serviceType == kServiceHttp ? RedirectScheme::Http : RedirectScheme::Other;
+}
+
+// The fields of the 206 in hand that decide whether it is the rest asked for.
+PartAnswer PartInHand(CTransport& transport, bool sizeKnown, std::uint64_t length)
+{
+    PartAnswer part;
+    transport.QueryField(ResponseField::ContentRange, part.contentRange);
+    transport.QueryField(ResponseField::ContentType, part.contentType);
+    transport.QueryField(ResponseField::EntityTag, part.entityTag);
+    transport.QueryField(ResponseField::LastModified, part.lastModified);
+    part.lengthKnown = sizeKnown;
+    part.length = length;
+    return part;
+}
+
+// What a later range request for the file in hand can depend on (resume_request.h).
+std::string ValidatorInHand(CTransport& transport)
+{
+    std::string entityTag;
+    std::string lastModified;
+    std::string date;
+    transport.QueryField(ResponseField::EntityTag, entityTag);
+    transport.QueryField(ResponseField::LastModified, lastModified);
+    transport.QueryField(ResponseField::Date, date);
+    return ResumeValidator(entityTag, lastModified, date);
 }
 
 } // namespace
@@ -120,6 +131,12 @@ bool CTransferWorker::AnswerChallenges(unsigned& status)
             EndFailedKeepingFile(IDS_NO_VALID_RESPONSE);
             return false;
         }
+        // A connection that closed before a single byte of a response is a broken one.
+        std::string head;
+        if (status == 0 && m_transport->QueryField(ResponseField::Head, head) && IsNoResponseAtAll(head)) {
+            EndFailedOrRetry(IDS_NO_VALID_HTTP_RESPONSE, status);
+            return false;
+        }
         const StatusVerdict verdict = JudgeStatus(status, m_resumeFrom != 0);
         if (verdict == StatusVerdict::File || verdict == StatusVerdict::Redirect) {
             return true;
@@ -128,11 +145,16 @@ bool CTransferWorker::AnswerChallenges(unsigned& status)
             EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
             return false;
         }
-        if (!DrainChallenge()) {
+        // Nobody to ask (no window): the answer is final, and its body is never read.
+        HWND owner = m_frontEnd.CredentialsOwner();
+        if (owner == nullptr) {
+            EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
             return false;
         }
-        HWND owner = m_frontEnd.CredentialsOwner();
-        const bool answered = owner != nullptr && m_transport->AskForCredentials(owner);
+        if (!DrainChallenge(status)) {
+            return false;
+        }
+        const bool answered = m_transport->AskForCredentials(owner);
         if (m_abort.load()) {
             EndStoppedDiscardingFile();
             return false;
@@ -149,15 +171,24 @@ bool CTransferWorker::AnswerChallenges(unsigned& status)
     }
 }
 
-// The challenge's body is thrown away; a failed read ends this too.
-bool CTransferWorker::DrainChallenge()
+// The challenge's body is thrown away, so that the request can go again on its connection;
+// a failed read ends this too. A body longer than a challenge's, or one that takes longer
+// than the silence limit, is a refusal like any other status.
+bool CTransferWorker::DrainChallenge(unsigned status)
 {
+    const DWORD started = ::GetTickCount();
+    std::uint64_t total = 0;
     char drain[kDrainSize];
     DWORD drained = 0;
     do {
+        if (total > kMostChallengeBytes || ::GetTickCount() - started >= m_options.silenceLimitMs) {
+            EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
+            return false;
+        }
         if (!ReadBody(drain, kDrainSize, drained)) {
             return false;
         }
+        total += drained;
     } while (drained != 0);
     return true;
 }
@@ -172,8 +203,17 @@ bool CTransferWorker::FollowRedirect(int& redirects)
         EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
         return false;
     }
+    // Built by our own code, every length checked first: the client library's own URL
+    // combining fails or corrupts its heap on long URLs.
     std::string next;
-    if (!CombineUrl(m_url, location, next)) {
+    switch (ResolveRedirectTarget(m_url, location, next)) {
+    case RedirectTargetResult::Ok:
+        break;
+    case RedirectTargetResult::TooLong:
+        End(FileEnd::Discard, true,
+            FormatMessageText(LoadText(IDS_REDIRECT_TOO_LONG), DecimalText(static_cast<std::int32_t>(kMaxRedirectTargetLength))));
+        return false;
+    case RedirectTargetResult::Unusable:
         EndFailedDiscardingFile(IDS_REDIRECT_FAILED, ERROR_HTTP_REDIRECT_FAILED);
         return false;
     }
@@ -230,9 +270,11 @@ bool CTransferWorker::CheckResponse(bool& sizeKnown, std::uint64_t& length)
 bool CTransferWorker::BeginBody(unsigned status, bool sizeKnown, std::uint64_t length)
 {
     if (status == 206) {
-        std::string range;
-        m_transport->QueryField(ResponseField::ContentRange, range);
-        if (!IsAcceptablePart(range, m_resumeFrom, m_fullSize, sizeKnown, length)) {
+        PartAsked asked;
+        asked.resumeFrom = m_resumeFrom;
+        asked.fullSize = m_fullSize;
+        asked.validator = m_validator;
+        if (!IsAcceptablePart(asked, PartInHand(*m_transport, sizeKnown, length))) {
             End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
             return false;
         }
@@ -250,13 +292,9 @@ bool CTransferWorker::BeginBody(unsigned status, bool sizeKnown, std::uint64_t l
     }
     m_fullSizeKnown = sizeKnown;
     m_fullSize = length;
-    std::string entityTag;
-    std::string lastModified;
     std::string acceptRanges;
-    m_transport->QueryField(ResponseField::EntityTag, entityTag);
-    m_transport->QueryField(ResponseField::LastModified, lastModified);
     m_transport->QueryField(ResponseField::AcceptRanges, acceptRanges);
-    m_validator = ResumeValidator(entityTag, lastModified);
+    m_validator = ValidatorInHand(*m_transport);
     m_rangesRefused = RangesRefused(acceptRanges);
     m_bodyBegun = true;
     return true;

@@ -4,6 +4,7 @@
 
 #include "decimal_number.h"
 #include "message_format.h"
+#include "redirect_target.h"
 #include "resume_request.h"
 #include "string_ids.h"
 #include "transfer_plan.h"
@@ -29,8 +30,17 @@ CTransferWorker::~CTransferWorker()
 LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
                                   const std::function<void()>& beforeStart)
 {
+    // No URL past the longest a redirect may lead to reaches the client library, which
+    // fails or corrupts its heap on long ones.
+    const auto tooLong = [&url] { return url.size() > kMaxRedirectTargetLength; };
     UrlParts parts;
-    if (!SplitDownloadUrl(url, parts)) {
+    const bool split = !tooLong() && SplitDownloadUrl(url, parts);
+    if (tooLong()) {
+        outcomeText = FormatMessageText(LoadText(IDS_URL_TOO_LONG),
+                                        DecimalText(static_cast<std::int32_t>(kMaxRedirectTargetLength)));
+        return LaunchEnd::BadUrl;
+    }
+    if (!split) {
         outcomeText = LoadText(IDS_BAD_URL);
         return LaunchEnd::BadUrl;
     }

@@ -107,7 +107,7 @@ private:
     bool OpenRequest();
     bool SendRequest();
     bool AnswerChallenges(unsigned& status);
-    bool DrainChallenge();
+    bool DrainChallenge(unsigned status);
     bool FollowRedirect(int& redirects);
     bool CheckResponse(bool& sizeKnown, std::uint64_t& length);
     bool BeginBody(unsigned status, bool sizeKnown, std::uint64_t length);

@@ -33,7 +33,9 @@ enum class ResponseField {
     ContentRange,
     EntityTag,
     LastModified,
-    AcceptRanges
+    AcceptRanges,
+    Date,
+    ContentType
 };
 
 // Where a connection goes and what its request asks for.

@@ -38,6 +38,10 @@ DWORD QueryOf(ResponseField field)
         return HTTP_QUERY_LAST_MODIFIED;
     case ResponseField::AcceptRanges:
         return HTTP_QUERY_ACCEPT_RANGES;
+    case ResponseField::Date:
+        return HTTP_QUERY_DATE;
+    case ResponseField::ContentType:
+        return HTTP_QUERY_CONTENT_TYPE;
     }
     return HTTP_QUERY_RAW_HEADERS_CRLF;
 }
@@ -70,6 +74,37 @@ void CloseInternetHandle(CInternetHandle& handle)
     if (handle) {
         ::InternetSetStatusCallbackA(handle.get(), nullptr);
         handle.reset();
+    }
+}
+
+// How long a request's close may take before the call goes on without it.
+const DWORD kRequestCloseWaitMs = 1000;
+
+// Closing a request whose body was not read to its end makes the client read the rest of an
+// announced length first, for as long as the server has more bytes ready (a server can keep
+// it busy without end), and nothing of ours could stop that read. So the close runs on a
+// thread that runs the client's code and nothing of this DLL's, and the call waits for it
+// a second at most: a close that takes longer goes on by itself, and the client is pinned
+// in the process, as for an abandoned call (wininet_call.h), so that a host may unload this
+// DLL meanwhile.
+void CloseRequestHandle(CInternetHandle& handle)
+{
+    if (!handle) {
+        return;
+    }
+    ::InternetSetStatusCallbackA(handle.get(), nullptr);
+    HINTERNET request = handle.release();
+    // InternetCloseHandle has a thread procedure's shape: one pointer in, a 32-bit result out,
+    // stdcall.
+    const auto close = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(&::InternetCloseHandle));
+    CKernelHandle thread(::CreateThread(nullptr, 0, close, request, 0, nullptr));
+    if (!thread) {
+        ::InternetCloseHandle(request);
+        return;
+    }
+    if (::WaitForSingleObject(thread.get(), kRequestCloseWaitMs) != WAIT_OBJECT_0) {
+        HMODULE client = nullptr;
+        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "wininet.dll", &client);
     }
 }
 
@@ -131,7 +166,7 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
         !::HttpAddRequestHeadersA(m_request.get(), extraFields.c_str(), static_cast<DWORD>(extraFields.size()),
                                   HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
         const DWORD error = ::GetLastError();
-        CloseInternetHandle(m_request);
+        CloseRequestHandle(m_request);
         return error;
     }
     return 0;
@@ -215,7 +250,7 @@ bool CWinInetTransport::AskForCredentials(HWND owner)
 void CWinInetTransport::CloseRequest()
 {
     m_call.RequestClosed();
-    CloseInternetHandle(m_request);
+    CloseRequestHandle(m_request);
 }
 
 void CWinInetTransport::CloseConnection()

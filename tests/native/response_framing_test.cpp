@@ -72,4 +72,23 @@ TEST(ResponseHead, OnlyARealHttp1StatusLineCounts)
     }
 }
 
+TEST(ResponseFraming, NoResponseAtAllIsAnEmptyHead)
+{
+    struct Case {
+        const char* head;
+        bool nothing;
+    } const cases[] = {
+        {"", true},
+        {"\r\n", true},
+        {"\r\n\r\n", true},
+        {"HTTP/1.0 200 OK\r\n\r\n", false},
+        {"HTTP/1.1 0\r\n\r\n", false},
+        {" \r\n", false},
+        {"SSH-2.0-OpenSSH_9.2p1\r\n", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsNoResponseAtAll(c.head), c.nothing) << '"' << c.head << '"';
+    }
+}
+
 } // namespace

@@ -16,26 +16,88 @@ TEST(ResumeRequest, RetryDelaysDoubleUpToHalfAMinute)
     }
 }
 
+const char kModified[] = "Tue, 01 Dec 2026 10:00:00 GMT";
+const char kMinuteLater[] = "Tue, 01 Dec 2026 10:01:00 GMT";
+
 TEST(ResumeRequest, ChoosesAValidatorARangeCanDependOn)
 {
     struct Case {
         const char* label;
         const char* entityTag;
         const char* lastModified;
+        const char* date;
         const char* validator;
     } const cases[] = {
-        {"strong tag", "\"v1\"", "Tue, 01 Dec 2026 10:00:00 GMT", "\"v1\""},
-        {"weak tag: the date instead", "W/\"v1\"", "Tue, 01 Dec 2026 10:00:00 GMT", "Tue, 01 Dec 2026 10:00:00 GMT"},
-        {"weak tag and no date", "W/\"v1\"", "", ""},
-        {"unquoted tag", "v1", "", ""},
-        {"date only", "", "Tue, 01 Dec 2026 10:00:00 GMT", "Tue, 01 Dec 2026 10:00:00 GMT"},
-        {"neither", "", "", ""},
-        {"blanks around the tag", "  \"v1\" ", "", "\"v1\""},
-        {"a line break in the tag", "\"v1\"\r\nX-Injected: 1", "", ""},
-        {"a line break in the date", "", "Tue\r\nX: 1", ""},
+        {"strong tag", "\"v1\"", kModified, kMinuteLater, "\"v1\""},
+        {"strong tag, no date", "\"v1\"", "", "", "\"v1\""},
+        {"weak tag: the strong date instead", "W/\"v1\"", kModified, kMinuteLater, kModified},
+        {"weak tag, the date without a Date", "W/\"v1\"", kModified, "", ""},
+        {"weak tag, the date too recent", "W/\"v1\"", kModified, "Tue, 01 Dec 2026 10:00:59 GMT", ""},
+        {"weak tag and no date", "W/\"v1\"", "", kMinuteLater, ""},
+        {"unquoted tag", "v1", "", "", ""},
+        {"strong date only", "", kModified, kMinuteLater, kModified},
+        {"date only, no Date", "", kModified, "", ""},
+        {"neither", "", "", "", ""},
+        {"blanks around the tag", "  \"v1\" ", "", "", "\"v1\""},
+        {"a line break in the tag", "\"v1\"\r\nX-Injected: 1", "", "", ""},
+        {"a line break in the date", "", "Tue\r\nX: 1", kMinuteLater, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ResumeValidator(c.entityTag, c.lastModified), c.validator) << c.label;
+        EXPECT_EQ(ResumeValidator(c.entityTag, c.lastModified, c.date), c.validator) << c.label;
+    }
+}
+
+TEST(ResumeRequest, ADateIsStrongOnlyAMinuteBeforeTheAnswersDate)
+{
+    struct Case {
+        const char* lastModified;
+        const char* date;
+        bool strong;
+    } const cases[] = {
+        {kModified, kMinuteLater, true},
+        {kModified, "Tue, 01 Dec 2026 10:00:59 GMT", false},
+        {kModified, kModified, false},
+        {kMinuteLater, kModified, false},                       // modified after it was sent
+        {kModified, "Wed, 02 Dec 2026 00:00:00 GMT", true},     // across a day
+        {"Fri, 31 Dec 1999 23:59:30 GMT", "Sat, 01 Jan 2000 00:00:30 GMT", true}, // across a year
+        {"Sat, 28 Feb 2026 23:59:59 GMT", "Sun, 01 Mar 2026 00:00:58 GMT", false}, // 59 s, no 29 Feb
+        {"Tue, 29 Feb 2028 23:59:59 GMT", "Wed, 01 Mar 2028 00:00:59 GMT", true},   // leap year
+        {kModified, "", false},                                 // no Date: weak
+        {"", kMinuteLater, false},
+        {"Tuesday, 01-Dec-26 10:00:00 GMT", kMinuteLater, false}, // an older form is not taken
+        {"Tue Dec  1 10:00:00 2026", kMinuteLater, false},
+        {"Tue, 01 Dec 2026 10:00:00 UTC", kMinuteLater, false},
+        {"Tue, 01 Dex 2026 10:00:00 GMT", kMinuteLater, false},
+        {"Tue, 01 Dec 2026 24:00:00 GMT", kMinuteLater, false},
+        {"Tue, 1x Dec 2026 10:00:00 GMT", kMinuteLater, false},
+        {" Tue, 01 Dec 2026 10:00:00 GMT ", kMinuteLater, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsStrongDate(c.lastModified, c.date), c.strong) << c.lastModified << " / " << c.date;
+    }
+}
+
+TEST(ResumeRequest, APartIsTheSameVersionOnlyUnderTheValidatorSent)
+{
+    struct Case {
+        const char* label;
+        const char* validator;
+        const char* entityTag;
+        const char* lastModified;
+        bool same;
+    } const cases[] = {
+        {"the same tag", "\"v1\"", "\"v1\"", "", true},
+        {"the same tag, blanks", "\"v1\"", " \"v1\" ", "", true},
+        {"another tag", "\"v1\"", "\"v2\"", "", false},
+        {"the tag made weak", "\"v1\"", "W/\"v1\"", "", false},
+        {"no tag", "\"v1\"", "", kModified, false},
+        {"the same date", kModified, "W/\"v1\"", kModified, true},
+        {"another date", kModified, "", kMinuteLater, false},
+        {"no date", kModified, "\"v1\"", "", false},
+        {"nothing was sent", "", "", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSameVersion(c.validator, c.entityTag, c.lastModified), c.same) << c.label;
     }
 }
 

@@ -86,24 +86,39 @@ TEST(TransferPlan, ResumesOnlyAKnownPartOfTheSameVersion)
 
 TEST(TransferPlan, TakesAPartOnlyWhenItIsTheRestAskedFor)
 {
+    const char kRest[] = "bytes 4096-9999/10000";
+    const char kDate[] = "Tue, 01 Dec 2026 10:00:00 GMT";
     struct Case {
         const char* label;
-        const char* range;
-        std::uint64_t from;
-        bool lengthKnown;
-        std::uint64_t length;
+        const char* validator; // what If-Range sent
+        PartAnswer part;
         bool acceptable;
     } const cases[] = {
-        {"the rest, length matching", "bytes 4096-9999/10000", 4096, true, 5904, true},
-        {"the rest, no length", "bytes 4096-9999/10000", 4096, false, 0, true},
-        {"the rest, another length", "bytes 4096-9999/10000", 4096, true, 5000, false},
-        {"from another byte", "bytes 0-9999/10000", 4096, true, 10000, false},
-        {"another total", "bytes 4096-19999/20000", 4096, false, 0, false},
-        {"short of the end", "bytes 4096-8999/10000", 4096, false, 0, false},
-        {"no range", "", 4096, true, 5904, false},
+        {"the rest, length matching", "\"v1\"", {kRest, "", "\"v1\"", "", true, 5904}, true},
+        {"the rest, typed", "\"v1\"", {kRest, "application/octet-stream", "\"v1\"", "", true, 5904}, true},
+        {"the rest under the date", kDate, {kRest, "", "W/\"v1\"", kDate, true, 5904}, true},
+        // A part framed by chunks or by the close could run past the file's end.
+        {"the rest, no length", "\"v1\"", {kRest, "", "\"v1\"", "", false, 0}, false},
+        {"the rest, another length", "\"v1\"", {kRest, "", "\"v1\"", "", true, 5000}, false},
+        {"the rest, a longer length", "\"v1\"", {kRest, "", "\"v1\"", "", true, 10904}, false},
+        {"from another byte", "\"v1\"", {"bytes 0-9999/10000", "", "\"v1\"", "", true, 10000}, false},
+        {"another total", "\"v1\"", {"bytes 4096-19999/20000", "", "\"v1\"", "", true, 15904}, false},
+        {"short of the end", "\"v1\"", {"bytes 4096-8999/10000", "", "\"v1\"", "", true, 4904}, false},
+        {"no range", "\"v1\"", {"", "", "\"v1\"", "", true, 5904}, false},
+        // Another version's bytes, or bytes that do not say whose they are.
+        {"another tag", "\"v1\"", {kRest, "", "\"v2\"", "", true, 5904}, false},
+        {"no tag", "\"v1\"", {kRest, "", "", "", true, 5904}, false},
+        {"another date", kDate, {kRest, "", "", "Wed, 02 Dec 2026 10:00:00 GMT", true, 5904}, false},
+        // Several parts in one body, whatever the top-level range says.
+        {"multipart", "\"v1\"", {kRest, "multipart/byteranges; boundary=SEP", "\"v1\"", "", true, 5904}, false},
+        {"multipart, any case", "\"v1\"", {kRest, " Multipart/ByteRanges ;b=x", "\"v1\"", "", true, 5904}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IsAcceptablePart(c.range, c.from, 10000, c.lengthKnown, c.length), c.acceptable) << c.label;
+        PartAsked asked;
+        asked.resumeFrom = 4096;
+        asked.fullSize = 10000;
+        asked.validator = c.validator;
+        EXPECT_EQ(IsAcceptablePart(asked, c.part), c.acceptable) << c.label;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -91,5 +92,91 @@ INSTANTIATE_TEST_SUITE_P(
                       CredentialsCase{"DeclinedLoginIsAFailure", false, {{nullptr, nullptr}}, 1},
                       CredentialsCase{"ProxyLoginThenTheFile", true, {{"staff", "proxypw"}}, 0}),
     [](const ::testing::TestParamInfo<CredentialsCase>& param) { return std::string(param.param.name); });
+
+// ---- Challenges whose body never ends ---------------------------------------------------
+
+using std::chrono::milliseconds;
+
+// A challenge (401 or 407) that announces a body of a gigabyte and sends it for as long as
+// the client reads it.
+HttpHandler ServeEndlessChallenge(int status)
+{
+    return [status](CHttpExchange& exchange) {
+        const bool proxy = status == 407;
+        std::string head = "HTTP/1.1 " + std::to_string(status) + (proxy ? " Proxy Authentication Required\r\n"
+                                                                          : " Unauthorized\r\n");
+        head += proxy ? "Proxy-Authenticate: Basic realm=\"proxy\"\r\n" : "WWW-Authenticate: Basic realm=\"files\"\r\n";
+        head += "Content-Length: 1000000000\r\n\r\n";
+        if (!exchange.Send(head)) {
+            return;
+        }
+        const std::string block(16000, 'x');
+        // Stops when the client or the server's shutdown closes the connection.
+        while (exchange.Send(block)) {
+        }
+        exchange.CloseAfter();
+    };
+}
+
+struct EndlessChallengeCase {
+    const char* name;
+    int status;
+    bool silent; // /silent: nobody to ask, so the body is never read
+};
+
+void PrintTo(const EndlessChallengeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The silence limit the dialog rows ask for; a challenge body is read no longer than this.
+const milliseconds kDrainLimit{2000};
+const milliseconds kDrainSlack{3000};
+
+class EndlessChallenge : public ::testing::TestWithParam<EndlessChallengeCase> {};
+
+// A challenge never holds the call: under /silent it fails at once, unread; with a dialog
+// its body is read for the silence limit at most, and then the download fails as for any
+// refused status, without a prompt.
+TEST_P(EndlessChallenge, EndsTheCallWithinTheLimit)
+{
+    const EndlessChallengeCase& c = GetParam();
+    CHttpTestServer server;
+    server.On("/file", ServeEndlessChallenge(c.status));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    HostCall call;
+    call.extended = true;
+    call.options = c.silent ? "/silent /timeout=30" : "/timeout=2";
+
+    const Clock::time_point started = Clock::now();
+    CDownloadRun run(server.Url("/file"), dest, call);
+    AwaitReturn(run, started, HangCap(), [&] { return FileState(dest); });
+    const long long returnedAfter = MsSince(started);
+    PrintFigures("returned after " + std::to_string(returnedAfter) + " ms, result " + std::to_string(run.Result()) +
+                 ", " + FileState(dest) + ", " + BoxTexts(run.Boxes()) + ", error text \"" +
+                 AsciiOf(run.ErrorText()) + "\"");
+
+    EXPECT_EQ(run.Result(), 1);
+    EXPECT_EQ(run.ErrorText(), WideFromAscii(kNoValidHttpResponse));
+    if (c.silent) {
+        // Far less than the 30 s of silence the call would allow.
+        EXPECT_LE(milliseconds(returnedAfter), kDrainSlack);
+        EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
+        EXPECT_FALSE(run.DialogShown());
+    } else {
+        EXPECT_LE(milliseconds(returnedAfter), kDrainLimit + kDrainSlack);
+        ExpectOneBox(run.Boxes(), kNoValidHttpResponse);
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_FALSE(FileExists(dest)) << FileState(dest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Challenges, EndlessChallenge,
+    ::testing::Values(EndlessChallengeCase{"ServerSilent", 401, true},
+                      EndlessChallengeCase{"Status407Silent", 407, true},
+                      EndlessChallengeCase{"ServerWithDialog", 401, false}),
+    [](const ::testing::TestParamInfo<EndlessChallengeCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 // wait at once. Through the DLL loaded by name against a scripted server on 127.0.0.1.
 // winsock2.h (through the server) must come before windows.h.
 #include "http_test_server.h"
+#include "download_expect.h"
 #include "download_run.h"
 #include "extended_call.h"
 #include "scratch_folder.h"
@@ -20,6 +21,9 @@ namespace {
 
 const char kRetryingIn4[] = "The connection broke; trying again in 4 sec";
 const char kLastModified[] = "Tue, 01 Dec 2026 10:00:00 GMT";
+// The time of every answer: a Last-Modified date is a validator only when it is a minute or
+// more before the answer's own Date.
+const char kAnswerDate[] = "Thu, 24 Dec 2026 10:00:00 GMT";
 
 enum class Validator { EntityTag, LastModified, None };
 enum class LaterAnswers { Ranges, WholeFileAgain, ChangedVersion };
@@ -60,6 +64,7 @@ private:
             fields.push_back(std::string("Last-Modified: ") + validator);
         }
         fields.push_back("Accept-Ranges: bytes");
+        fields.push_back(std::string("Date: ") + kAnswerDate);
 
         std::size_t from = 0;
         const std::string range = exchange.Request().Header("Range");
@@ -237,5 +242,164 @@ TEST(DownloadRetries, AreShownAndCancelEndsTheWaitAtOnce)
     EXPECT_TRUE(run.Boxes().empty());
     EXPECT_EQ(file.BodyBytesSent(), 50000u);
 }
+
+// ---- A resumed file is one version of the file, or nothing -----------------------------
+
+const std::size_t kPartFileSize = 100000;
+const std::size_t kPartCut = 40000;
+const std::string kPartBody = PatternBody(kPartFileSize);
+const std::string kRest = kPartBody.substr(kPartCut);
+const char kRestRange[] = "Content-Range: bytes 40000-99999/100000\r\n";
+
+// A version that a server may have put in the file's place between two tries.
+std::string OtherBytes(std::size_t size)
+{
+    return std::string(size, 'v');
+}
+
+std::string Head(const std::string& statusLine, const std::string& fields)
+{
+    return "HTTP/1.1 " + statusLine + "\r\n" + fields + "\r\n";
+}
+
+// The rest as one part of a multipart/byteranges body of exactly the rest's length, under a
+// top-level Content-Range as if it were the rest itself.
+std::string MultipartRest(const std::string& fields)
+{
+    const std::string partHead = "--SEP\r\nContent-Type: application/octet-stream\r\nContent-Range: bytes "
+                                 "40000-99999/100000\r\n\r\n";
+    const std::string end = "\r\n--SEP--\r\n";
+    const std::string body = partHead + kRest.substr(0, kRest.size() - partHead.size() - end.size()) + end;
+    return Head("206 Partial Content", fields + kRestRange + "Content-Type: multipart/byteranges; boundary=SEP\r\n" +
+                                           "Content-Length: " + std::to_string(body.size()) + "\r\n") +
+           body;
+}
+
+struct PartCase {
+    const char* label;
+    std::string version;             // the version fields of every whole answer
+    const char* ifRange;             // what the second request's If-Range is; null: it asks for all again
+    std::vector<std::string> parts;  // the answers to range requests, in order: sent as they are, then the close
+    int result;                      // 0: the file is the first version whole; 1: no file
+};
+
+void PrintTo(const PartCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+// Answer 1 is the whole first version, cut at 40 %; a request with a Range gets the row's
+// next part; a request without one gets the whole file.
+class CPartServer {
+public:
+    explicit CPartServer(const PartCase& c) : m_case(c) {}
+
+    HttpHandler Handler()
+    {
+        return [this](CHttpExchange& exchange) { Answer(exchange); };
+    }
+
+private:
+    void Answer(CHttpExchange& exchange)
+    {
+        const std::string whole = Head("200 OK", m_case.version + "Accept-Ranges: bytes\r\nContent-Length: " +
+                                                     std::to_string(kPartFileSize) + "\r\n");
+        if (m_answers++ == 0) {
+            exchange.Send(whole + kPartBody.substr(0, kPartCut));
+        } else if (exchange.Request().HasHeader("Range") && m_parts < m_case.parts.size()) {
+            exchange.Send(m_case.parts[m_parts++]);
+        } else {
+            exchange.Send(whole + kPartBody);
+        }
+        exchange.CloseAfter();
+    }
+
+    const PartCase& m_case;
+    std::atomic<int> m_answers{0};
+    std::size_t m_parts = 0;
+};
+
+class ResumedPart : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(ResumedPart, IsTakenOnlyAsTheExactRestOfTheSameVersion)
+{
+    const PartCase& c = GetParam();
+    CPartServer file(c);
+    CHttpTestServer server;
+    server.On("/file", file.Handler());
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    HostCall call;
+    call.extended = true;
+    call.options = "/silent /retries=2";
+
+    const Clock::time_point started = Clock::now();
+    CDownloadRun run(server.Url("/file"), dest, call);
+    AwaitReturn(run, started, HangCap(),
+                [&] { return std::to_string(server.Requests().size()) + " requests; " + FileState(dest); });
+    const std::vector<HttpRequest> requests = server.Requests();
+    PrintFigures("returned after " + std::to_string(MsSince(started)) + " ms, result " + std::to_string(run.Result()) +
+                 ", " + std::to_string(requests.size()) + " requests, " + FileState(dest) + ", error text \"" +
+                 AsciiOf(run.ErrorText()) + "\"");
+
+    EXPECT_EQ(run.Result(), c.result) << AsciiOf(run.ErrorText());
+    if (c.result == 0) {
+        EXPECT_TRUE(ReadWholeFile(dest) == kPartBody) << "the file is not the first version: " << FileState(dest);
+    } else {
+        EXPECT_FALSE(FileExists(dest)) << FileState(dest);
+    }
+    ASSERT_GE(requests.size(), 2u);
+    if (c.ifRange != nullptr) {
+        EXPECT_EQ(requests[1].Header("Range"), "bytes=40000-");
+        EXPECT_EQ(requests[1].Header("If-Range"), c.ifRange);
+    } else {
+        EXPECT_FALSE(requests[1].HasHeader("Range"));
+        EXPECT_FALSE(requests[1].HasHeader("If-Range"));
+    }
+}
+
+const std::string kStrong = "ETag: \"v1\"\r\n";
+const std::string kWeakDated = std::string("ETag: W/\"v1\"\r\nLast-Modified: ") + kLastModified + "\r\n";
+const std::string kRestFields = kStrong + kRestRange;
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, ResumedPart,
+    ::testing::Values(
+        // The rest, exact: appended.
+        PartCase{"ExactRest", kStrong, "\"v1\"",
+                 {Head("206 Partial Content", kRestFields + "Content-Length: 60000\r\n") + kRest}, 0},
+        // No length: a part could run past the file's end. Refused.
+        PartCase{"ChunkedPastTheEnd", kStrong, "\"v1\"",
+                 {Head("206 Partial Content", kRestFields + "Transfer-Encoding: chunked\r\n") +
+                  ChunkedBody(kRest + OtherBytes(5000), 4096)},
+                 1},
+        PartCase{"CloseDelimitedPastTheEnd", kStrong, "\"v1\"",
+                 {Head("206 Partial Content", kRestFields) + kRest + OtherBytes(5000)}, 1},
+        PartCase{"CloseDelimitedExact", kStrong, "\"v1\"", {Head("206 Partial Content", kRestFields) + kRest}, 1},
+        // Another version's bytes, or a part that does not say whose it is. Refused.
+        PartCase{"OtherEntityTag", kStrong, "\"v1\"",
+                 {Head("206 Partial Content", std::string("ETag: \"v2\"\r\n") + kRestRange +
+                                                  "Content-Length: 60000\r\n") +
+                  OtherBytes(60000)},
+                 1},
+        PartCase{"NoEntityTag", kStrong, "\"v1\"",
+                 {Head("206 Partial Content", std::string(kRestRange) + "Content-Length: 60000\r\n") + OtherBytes(60000)},
+                 1},
+        PartCase{"MultipartByteranges", kStrong, "\"v1\"", {MultipartRest(kStrong)}, 1},
+        // A weak tag is never a validator; a date is one only a minute or more before the
+        // answer's Date.
+        PartCase{"WeakTagAndNoDate", kWeakDated, nullptr, {}, 0},
+        PartCase{"WeakTagAndDateTooRecent", kWeakDated + "Date: Tue, 01 Dec 2026 10:00:30 GMT\r\n", nullptr, {}, 0},
+        PartCase{"WeakTagAndOlderDate", kWeakDated + "Date: Tue, 01 Dec 2026 10:01:00 GMT\r\n", kLastModified,
+                 {Head("206 Partial Content", kWeakDated + kRestRange + "Content-Length: 60000\r\n") + kRest}, 0},
+        PartCase{"OtherDate", kWeakDated + "Date: Tue, 01 Dec 2026 10:01:00 GMT\r\n", kLastModified,
+                 {Head("206 Partial Content", std::string("Last-Modified: Wed, 02 Dec 2026 10:00:00 GMT\r\n") +
+                                                  kRestRange + "Content-Length: 60000\r\n") +
+                  OtherBytes(60000)},
+                 1},
+        // A try that gets no answer at all broke like any other: the next one asks again.
+        PartCase{"NoAnswerThenTheRest", kStrong, "\"v1\"",
+                 {"", Head("206 Partial Content", kRestFields + "Content-Length: 60000\r\n") + kRest}, 0}),
+    [](const ::testing::TestParamInfo<PartCase>& row) { return std::string(row.param.label); });
 
 } // namespace
