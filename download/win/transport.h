@@ -33,7 +33,8 @@ enum class ResponseField {
     ContentRange,
     EntityTag,
     LastModified,
-    AcceptRanges
+    AcceptRanges,
+    StatusText        // the reason phrase of the status line, as the server sent it
 };
 
 // Where a connection goes and what its request asks for.

@@ -38,6 +38,8 @@ DWORD QueryOf(ResponseField field)
         return HTTP_QUERY_LAST_MODIFIED;
     case ResponseField::AcceptRanges:
         return HTTP_QUERY_ACCEPT_RANGES;
+    case ResponseField::StatusText:
+        return HTTP_QUERY_STATUS_TEXT;
     }
     return HTTP_QUERY_RAW_HEADERS_CRLF;
 }

@@ -100,6 +100,11 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     }
     call.transfer.retries = static_cast<int>(chosen.retries);
     call.transfer.sha256 = chosen.sha256;
+    call.transfer.mirrors = chosen.mirrors;
+    call.transfer.besideDestination = true;
+    call.transfer.blockSize = kLineSpeedBlockSize;
+    call.transfer.displayIntervalMs = kLineSpeedDisplayIntervalMs;
+    call.transfer.namesServerAnswer = true;
     std::string outcome;
     const int result = RunDownloadCall(call, outcome);
     TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));
