@@ -1,7 +1,9 @@
 // Benchmark driver for scripts/bench-download-speed (not shipped). In one process and one
-// Wine, it times the download of one URL four ways: GetFileFromURL (the plain export, with
-// its dialog), GetFileFromURLExA (the extended call, with its dialog, no options), and a
-// bare WinINet read loop with 1024-byte and with 65,536-byte reads.
+// Wine, it times the download of one URL six ways: GetFileFromURL (the plain export, with
+// its dialog), GetFileFromURLExA (the extended call, with its dialog and no options, and
+// with /silent), and a bare WinINet read loop with 1024-byte and with 65,536-byte reads, the
+// latter also with the file flushed to the disk at its end, as the extended call does
+// before it puts the file in place.
 //
 //   download_speed_bench URL DEST [ROUNDS]
 //
@@ -46,7 +48,7 @@ bool Fail(const char* what)
 }
 
 // What any WinINet program does to fetch a URL into a file, with `blockSize` reads.
-bool CopyUrlToFile(const std::string& url, const std::string& dest, DWORD blockSize)
+bool CopyUrlToFile(const std::string& url, const std::string& dest, DWORD blockSize, bool flush)
 {
     char host[256] = {};
     char path[2048] = {};
@@ -82,7 +84,7 @@ bool CopyUrlToFile(const std::string& url, const std::string& dest, DWORD blockS
             return Fail("InternetReadFile");
         }
         if (count == 0) {
-            return true;
+            return !flush || ::FlushFileBuffers(file.get()) || Fail("FlushFileBuffers");
         }
         DWORD written = 0;
         if (!::WriteFile(file.get(), block.data(), count, &written, nullptr) || written != count) {
@@ -126,8 +128,10 @@ int main(int argc, char** argv)
 
     Contender contenders[] = {{"GetFileFromURL (plain export, dialog)", {}},
                               {"GetFileFromURLExA (extended, dialog)", {}},
+                              {"GetFileFromURLExA /silent", {}},
                               {"bare WinINet loop, 1024-byte reads", {}},
-                              {"bare WinINet loop, 65536-byte reads", {}}};
+                              {"bare WinINet loop, 65536-byte reads", {}},
+                              {"the same, flushed at the end", {}}};
     const int count = static_cast<int>(sizeof contenders / sizeof contenders[0]);
     bool allOk = true;
     unsigned long long bytes = 0;
@@ -141,8 +145,10 @@ int main(int argc, char** argv)
             switch (which) {
             case 0: ok = plain(url.c_str(), dest.c_str()) == 0; break;
             case 1: ok = extended(url.c_str(), dest.c_str(), "") == 0; break;
-            case 2: ok = CopyUrlToFile(url, dest, 1024); break;
-            default: ok = CopyUrlToFile(url, dest, 65536); break;
+            case 2: ok = extended(url.c_str(), dest.c_str(), "/silent") == 0; break;
+            case 3: ok = CopyUrlToFile(url, dest, 1024, false); break;
+            case 4: ok = CopyUrlToFile(url, dest, 65536, false); break;
+            default: ok = CopyUrlToFile(url, dest, 65536, true); break;
             }
             const double ms = NowMs() - start;
             bytes = FileSizeOf(dest);
@@ -153,15 +159,18 @@ int main(int argc, char** argv)
         }
     }
     std::printf("median of %d rounds:\n", rounds);
-    double medians[4] = {};
+    double medians[6] = {};
     for (int i = 0; i < count; ++i) {
         medians[i] = Median(contenders[i].times);
         std::printf("  %-40s %8.0f ms, %7.1f MiB/s\n", contenders[i].name, medians[i], MiBPerSecond(bytes, medians[i]));
     }
     std::printf("  extended rate / plain export rate:         %6.2f (goal: 8 or more)\n",
                 medians[1] > 0 ? medians[0] / medians[1] : 0.0);
-    std::printf("  extended time / bare 65536-byte loop time: %6.2f (goal: 1.10 or less)\n",
-                medians[3] > 0 ? medians[1] / medians[3] : 0.0);
+    std::printf("  extended /silent rate / plain export rate: %6.2f\n", medians[2] > 0 ? medians[0] / medians[2] : 0.0);
+    std::printf("  extended time / bare 65536-byte loop time: %6.2f (goal: 1.10 or less); /silent: %.2f\n",
+                medians[4] > 0 ? medians[1] / medians[4] : 0.0, medians[4] > 0 ? medians[2] / medians[4] : 0.0);
+    std::printf("  the same against the flushed loop:          %6.2f; /silent: %.2f\n",
+                medians[5] > 0 ? medians[1] / medians[5] : 0.0, medians[5] > 0 ? medians[2] / medians[5] : 0.0);
     std::printf("%s\n", allOk ? "every download succeeded" : "a download FAILED");
     return allOk ? 0 : 1;
 }
