@@ -10,6 +10,7 @@
 #include "transfer_plan.h"
 #include "wininet_transport.h"
 
+#include <algorithm>
 #include <utility>
 
 CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
@@ -40,7 +41,9 @@ LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath,
     m_secureSoFar = parts.serviceType == kServiceHttps;
     m_urls.push_back(url);
     for (std::string mirror : m_options.mirrors) {
-        if (!SplitDownloadUrl(mirror, parts)) {
+        // A mirror is spelled as the request carries it: printable ASCII only.
+        const bool ascii = std::all_of(mirror.begin(), mirror.end(), [](char c) { return c > ' ' && c < 0x7F; });
+        if (!ascii || !SplitDownloadUrl(mirror, parts)) {
             outcomeText = LoadText(IDS_BAD_URL);
             return LaunchEnd::BadUrl;
         }
@@ -100,6 +103,7 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
         // Only a lack of memory gets here. The front end must still get its end report, or
         // it would wait for ever.
         if (!worker->m_reported) {
+            worker->m_nextUrlAllowed = false;
             std::string text;
             try {
                 text = FormatMessageText(worker->LoadText(IDS_DOWNLOAD_ERROR), DecimalText(ERROR_NOT_ENOUGH_MEMORY));
@@ -275,7 +279,7 @@ void CTransferWorker::End(FileEnd file, bool failed, const std::string& errorTex
 {
     const bool listed = failed && m_nextUrlAllowed;
     if (listed) {
-        m_urlFailures.push_back(FormatMessageText(LoadText(IDS_URL_FAILURE), m_url, errorText));
+        m_urlFailures.push_back(FormatMessageText(LoadText(IDS_URL_FAILURE), m_urls[m_urlIndex], errorText));
         if (m_urlIndex + 1 < m_urls.size() && !m_abort.load()) {
             m_nextUrlWanted = true;
             return;

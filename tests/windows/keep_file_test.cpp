@@ -325,6 +325,25 @@ TEST(Mirrors, WhenEveryURLFailsTheTextNamesEachWithItsFailure)
     EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
 }
 
+// A mirror that is no URL the request can carry stops the call before any request.
+TEST(Mirrors, ThatAreNoURLStopTheCallAtOnce)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeBody(kNewFile));
+    const char* const mirrors[] = {":", "http://127.0.0.1/caf\xE9"};
+    for (const char* mirror : mirrors) {
+        CScratchFolder scratch;
+        const std::string dest = scratch.Path("file.bin");
+        WriteWholeFile(dest, GoodFile());
+        const ExCall call = DownloadEx(server.Url("/file"), dest, std::string("/silent /mirror=") + mirror);
+        EXPECT_EQ(call.result, 1) << mirror;
+        EXPECT_EQ(call.errorText, "The address is not a URL that can be downloaded") << mirror;
+        EXPECT_TRUE(ReadWholeFile(dest) == GoodFile()) << mirror;
+        EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination) << mirror;
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 // One Cancel ends the URL in hand and every one after it.
 TEST(Mirrors, OneCancelEndsThemAll)
 {
