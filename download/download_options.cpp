@@ -14,6 +14,8 @@ const OptionRow<DownloadOptions> kDownloadOptionRows[] = {
      }},
     {{"sha256", OptionSpec::Sha256},
      [](const OptionValue& value, DownloadOptions& options) { options.sha256 = value.texts.front(); }},
+    {{"mirror", OptionSpec::Text, 1, 2048, kMaxMirrors},
+     [](const OptionValue& value, DownloadOptions& options) { options.mirrors = value.texts; }},
 };
 
 } // namespace

@@ -6,12 +6,17 @@
 #include "call_options.h"
 
 #include <string>
+#include <vector>
+
+// The most URLs one download may try after its own.
+constexpr unsigned kMaxMirrors = 8;
 
 struct DownloadOptions {
     bool silent = false;          // /silent: no window at all
     unsigned timeoutSeconds = 0;  // /timeout=1..3600: the longest silence; 0: the transfer's own limit
     unsigned retries = 0;         // /retries=0..10
     std::string sha256;           // /sha256=HEX in lower case; empty: no check
+    std::vector<std::string> mirrors; // /mirror=URL, up to 8 times: tried in order after the URL
 };
 
 // The problem says whether the text stops the call; `options` keep their defaults for

@@ -8,6 +8,19 @@ bool CFile::OpenForWriting(const std::wstring& path)
     return m_handle.valid();
 }
 
+bool CFile::CreateExclusive(const std::wstring& path)
+{
+    Close();
+    m_handle.reset(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return m_handle.valid();
+}
+
+bool CFile::Flush()
+{
+    return ::FlushFileBuffers(m_handle.get()) != FALSE;
+}
+
 void CFile::Write(const void* data, DWORD length)
 {
     DWORD written = 0;

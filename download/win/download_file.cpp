@@ -1,9 +1,70 @@
 #include "download_file.h"
 
+#include "unique_handle.h"
+
+#include <vector>
+
+namespace {
+
+// Names tried for the file beside the destination before the download gives up.
+const int kOwnNameTries = 64;
+const DWORD kHashBlockSize = 65536;
+
+// The destination's folder, with its last separator; empty for a bare name.
+std::wstring FolderOf(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// "~ih" and the process, the thread and the try, in 26 characters: no two live downloads
+// can name the same file, and a name left by an ended process is skipped (CREATE_NEW).
+std::wstring OwnName(const std::wstring& folder, int attempt)
+{
+    wchar_t name[32] = {};
+    ::wsprintfW(name, L"~ih%08lx%08lx%02x.part", ::GetCurrentProcessId(), ::GetCurrentThreadId(), attempt);
+    return folder + name;
+}
+
+// An existing destination must be one that the download could replace: a read-only file or
+// one held open without write sharing fails now, before anything is fetched.
+bool DestinationWritable(const std::wstring& destPath)
+{
+    CFileHandle probe(::CreateFileW(destPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return probe.valid() || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+} // namespace
+
+CDownloadFile::~CDownloadFile()
+{
+    DeleteOwnFile();
+}
+
 bool CDownloadFile::Create(const std::wstring& destPath)
 {
     m_destPath = destPath;
-    return m_file.OpenForWriting(destPath);
+    return m_beside ? CreateBeside(destPath) : m_file.OpenForWriting(destPath);
+}
+
+bool CDownloadFile::CreateBeside(const std::wstring& destPath)
+{
+    if (!DestinationWritable(destPath)) {
+        return false;
+    }
+    const std::wstring folder = FolderOf(destPath);
+    for (int attempt = 0; attempt < kOwnNameTries; ++attempt) {
+        const std::wstring name = OwnName(folder, attempt);
+        if (m_file.CreateExclusive(name)) {
+            m_ownPath = name;
+            return true;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS) {
+            return false;
+        }
+    }
+    return false;
 }
 
 bool CDownloadFile::StartHash()
@@ -47,8 +108,41 @@ bool CDownloadFile::Verify(std::string& actual)
     return actual == m_expectedSha256;
 }
 
+bool CDownloadFile::PutInPlace(DWORD& error)
+{
+    if (!m_beside) {
+        return true;
+    }
+    if (!m_file.Flush()) {
+        error = ::GetLastError();
+        DeleteOwnFile();
+        return false;
+    }
+    m_file.Close();
+    if (!::MoveFileExW(m_ownPath.c_str(), m_destPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = ::GetLastError();
+        DeleteOwnFile();
+        return false;
+    }
+    m_ownPath.clear();
+    return true;
+}
+
+void CDownloadFile::DeleteOwnFile()
+{
+    if (!m_ownPath.empty()) {
+        m_file.Close();
+        ::DeleteFileW(m_ownPath.c_str());
+        m_ownPath.clear();
+    }
+}
+
 void CDownloadFile::End(FileEnd end)
 {
+    if (m_beside && end != FileEnd::Keep) {
+        DeleteOwnFile();
+        return;
+    }
     switch (end) {
     case FileEnd::Keep:
         m_file.Close();
@@ -59,5 +153,25 @@ void CDownloadFile::End(FileEnd end)
         break;
     case FileEnd::LeaveOpen:
         break;
+    }
+}
+
+bool FileHasSha256(const std::wstring& path, const std::string& expectedSha256)
+{
+    CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    CSha256 hash;
+    if (!file.valid() || !hash.Restart()) {
+        return false;
+    }
+    std::vector<char> block(kHashBlockSize);
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(file.get(), block.data(), kHashBlockSize, &count, nullptr) || !hash.Add(block.data(), count)) {
+            return false;
+        }
+        if (count == 0) {
+            return hash.FinishHex() == expectedSha256;
+        }
     }
 }

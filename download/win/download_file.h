@@ -1,5 +1,12 @@
 // The file a download writes: its destination, the open file, the SHA-256 of what was
 // written and the count. The one place that decides what becomes of it at the end (End).
+//
+// Two ways to write it. Straight into the destination, which is created (truncating an
+// existing file) as the download starts; or beside it: into a new file of its own in the
+// destination's folder, which nobody else can open, and which replaces the destination in
+// one step only once it is complete and checked (PutInPlace). A download beside the
+// destination leaves the destination as it was on every other end, and never leaves its
+// own file behind.
 #ifndef INSTALLHELPER_DOWNLOAD_FILE_H
 #define INSTALLHELPER_DOWNLOAD_FILE_H
 
@@ -14,17 +21,29 @@
 
 // What becomes of the file as the run ends.
 enum class FileEnd {
-    Keep,     // complete: closed, stays
+    Keep,     // complete: closed, stays (beside the destination: after PutInPlace)
     Discard,  // closed and deleted, whatever it holds
     LeaveOpen // stays open, as it is, until the worker goes; then closed and left on disk
+              // (beside the destination: as Discard)
 };
 
 class CDownloadFile {
 public:
-    // expectedSha256: 64 lower-case hexadecimal digits, or empty for no check.
-    explicit CDownloadFile(std::string expectedSha256) : m_expectedSha256(std::move(expectedSha256)) {}
+    // expectedSha256: 64 lower-case hexadecimal digits, or empty for no check. beside:
+    // write beside the destination, as above.
+    CDownloadFile(std::string expectedSha256, bool beside)
+        : m_expectedSha256(std::move(expectedSha256)), m_beside(beside)
+    {
+    }
+    // A file beside the destination that was not put in place goes.
+    ~CDownloadFile();
 
-    // Creates the file, truncating an existing one; false with the reason in GetLastError.
+    CDownloadFile(const CDownloadFile&) = delete;
+    CDownloadFile& operator=(const CDownloadFile&) = delete;
+
+    // Creates the file, truncating an existing destination, or beside it (an existing
+    // destination must then be one that could be written); false with the reason in
+    // GetLastError.
     bool Create(const std::wstring& destPath);
     // Starts the digest afresh (when one is asked for); false when the system has no SHA-256.
     bool StartHash();
@@ -38,15 +57,27 @@ public:
     // the digest they have.
     bool Verify(std::string& actual);
     const std::string& ExpectedSha256() const { return m_expectedSha256; }
+    // The complete, checked file becomes the destination: beside it, written through to the
+    // disk and moved over it in one step. False with the error code, the destination as it
+    // was and the file deleted.
+    bool PutInPlace(DWORD& error);
 
     void End(FileEnd end);
 
 private:
+    bool CreateBeside(const std::wstring& destPath);
+    void DeleteOwnFile();
+
     const std::string m_expectedSha256;
+    const bool m_beside;
     std::wstring m_destPath;
+    std::wstring m_ownPath; // beside the destination: the file written; empty once gone or in place
     CFile m_file;
     CSha256 m_hash;
     std::uint64_t m_bytesWritten = 0;
 };
+
+// Whether the file at `path` exists and has the SHA-256 `expectedSha256` (lower-case hex).
+bool FileHasSha256(const std::wstring& path, const std::string& expectedSha256);
 
 #endif

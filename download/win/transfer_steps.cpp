@@ -19,7 +19,6 @@
 
 namespace {
 
-const DWORD kBlockSize = 1024;
 const DWORD kDrainSize = 50;
 // The most of a challenge's body that is read before the prompt. A real one is an error
 // page of a few kilobytes; a body that goes on past this (or past the silence limit) is no
@@ -93,7 +92,7 @@ bool CTransferWorker::StartHash()
     if (m_file.StartHash()) {
         return true;
     }
-    EndFailedDiscardingFile(IDS_DOWNLOAD_ERROR, ERROR_NOT_SUPPORTED);
+    EndFailedHere(IDS_DOWNLOAD_ERROR, ERROR_NOT_SUPPORTED);
     return false;
 }
 
@@ -142,7 +141,7 @@ bool CTransferWorker::AnswerChallenges(unsigned& status)
             return true;
         }
         if (verdict == StatusVerdict::Refused) {
-            EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
+            EndFailedOnStatus(status);
             return false;
         }
         // Nobody to ask (no window): the answer is final, and its body is never read.
@@ -162,7 +161,7 @@ bool CTransferWorker::AnswerChallenges(unsigned& status)
         if (!answered) {
             // Declined, nothing to ask, or nobody to ask: the server refused the file, which
             // is a failure like any other status but 200, not an empty download.
-            EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
+            EndFailedOnStatus(status);
             return false;
         }
         if (!SendRequest()) {
@@ -200,7 +199,7 @@ bool CTransferWorker::FollowRedirect(int& redirects)
     if (!m_transport->QueryField(ResponseField::Location, location) || location.empty()) {
         unsigned status = 0;
         m_transport->QueryStatus(status);
-        EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
+        EndFailedOnStatus(status);
         return false;
     }
     // Built by our own code, every length checked first: the client library's own URL
@@ -283,7 +282,7 @@ bool CTransferWorker::BeginBody(unsigned status, bool sizeKnown, std::uint64_t l
     if (m_file.BytesWritten() != 0) {
         DWORD error = 0;
         if (!m_file.Restart(error)) {
-            EndFailedDiscardingFile(IDS_TRANSFER_ERROR, error);
+            EndFailedHere(IDS_TRANSFER_ERROR, error);
             return false;
         }
         if (!StartHash()) {
@@ -312,28 +311,40 @@ bool CTransferWorker::CopyBody()
     return CopyBlocks() && FinishBody();
 }
 
+// The display follows the blocks at most every displayIntervalMs; the last block of the
+// body is always shown.
 bool CTransferWorker::CopyBlocks()
 {
     CSystemTickSource ticks;
     ProgressRefresh refresh =
         StartProgressRefresh(ticks.ReadTickCount(), m_fullSizeKnown, m_fullSize, m_file.BytesWritten());
-    char block[kBlockSize];
+    const DWORD interval = m_options.displayIntervalMs;
+    std::uint32_t shownAt = refresh.startTicks - interval;
+    bool behind = false;
     for (;;) {
         DWORD count = 0;
-        if (!ReadBody(block, kBlockSize, count)) {
+        if (!ReadBody(m_block.data(), m_options.blockSize, count)) {
             return false;
         }
         // A block read after the user asked to stop is never written.
         if (count == 0 || m_abort.load()) {
+            if (behind && !m_abort.load()) {
+                UpdateProgressDisplay(*m_display, ticks, refresh, m_file.BytesWritten());
+            }
             return true;
         }
         DWORD error = 0;
-        if (!m_file.Write(block, count, error)) {
-            EndFailedDiscardingFile(IDS_TRANSFER_ERROR, error);
+        if (!m_file.Write(m_block.data(), count, error)) {
+            EndFailedHere(IDS_TRANSFER_ERROR, error);
             return false;
         }
         if (m_display != nullptr) {
-            UpdateProgressDisplay(*m_display, ticks, refresh, m_file.BytesWritten());
+            const std::uint32_t now = ticks.ReadTickCount();
+            behind = interval != 0 && now - shownAt < interval;
+            if (!behind) {
+                UpdateProgressDisplay(*m_display, ticks, refresh, m_file.BytesWritten());
+                shownAt = now;
+            }
         }
     }
 }
@@ -353,6 +364,11 @@ bool CTransferWorker::FinishBody()
     std::string actual;
     if (!m_file.Verify(actual)) {
         End(FileEnd::Discard, true, FormatMessageText(LoadText(IDS_HASH_MISMATCH), m_file.ExpectedSha256(), actual));
+        return false;
+    }
+    DWORD error = 0;
+    if (!m_file.PutInPlace(error)) {
+        EndFailedHere(IDS_FILE_OPEN_ERROR, error);
         return false;
     }
     End(FileEnd::Keep, false, std::string());

@@ -6,16 +6,18 @@
 #include "message_format.h"
 #include "redirect_target.h"
 #include "resume_request.h"
+#include "server_answer.h"
 #include "string_ids.h"
 #include "transfer_plan.h"
 #include "wininet_transport.h"
 
+#include <algorithm>
 #include <utility>
 
 CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
                                  std::string agent, TransferOptions options)
     : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(std::move(options)),
-      m_file(m_options.sha256), m_retriesLeft(m_options.retries),
+      m_block(m_options.blockSize), m_file(m_options.sha256, m_options.besideDestination), m_retriesLeft(m_options.retries),
       m_abortEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       m_transport(new CWinInetTransport(*this, m_abortEvent.get(), m_options.silenceLimitMs))
 {
@@ -47,6 +49,16 @@ LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath,
     m_url = url;
     m_target = parts;
     m_secureSoFar = parts.serviceType == kServiceHttps;
+    m_urls.push_back(url);
+    for (std::string mirror : m_options.mirrors) {
+        // A mirror is spelled as the request carries it: printable ASCII only.
+        const bool ascii = std::all_of(mirror.begin(), mirror.end(), [](char c) { return c > ' ' && c < 0x7F; });
+        if (!ascii || !SplitDownloadUrl(mirror, parts)) {
+            outcomeText = LoadText(IDS_BAD_URL);
+            return LaunchEnd::BadUrl;
+        }
+        m_urls.push_back(mirror);
+    }
     if (!m_file.Create(destPath)) {
         const DWORD error = ::GetLastError();
         outcomeText = FormatMessageText(LoadText(IDS_FILE_OPEN_ERROR), DecimalText(error));
@@ -101,6 +113,7 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
         // Only a lack of memory gets here. The front end must still get its end report, or
         // it would wait for ever.
         if (!worker->m_reported) {
+            worker->m_nextUrlAllowed = false;
             std::string text;
             try {
                 text = FormatMessageText(worker->LoadText(IDS_DOWNLOAD_ERROR), DecimalText(ERROR_NOT_ENOUGH_MEMORY));
@@ -114,16 +127,53 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
 
 void CTransferWorker::RunTransfer()
 {
-    if (!OpenSession() || !OpenConnection(true) || !StartHash()) {
+    if (!OpenSession() || !StartHash()) {
         return;
     }
-    for (int retry = 1;; ++retry) {
-        m_retryWanted = false;
-        RunTry();
-        if (!m_retryWanted || !WaitBeforeRetry(retry)) {
-            return;
+    m_nextUrlAllowed = m_urls.size() > 1;
+    while (RunUrl()) {
+    }
+}
+
+bool CTransferWorker::RunUrl()
+{
+    m_nextUrlWanted = false;
+    if (OpenConnection(m_urlIndex == 0)) {
+        for (int retry = 1;; ++retry) {
+            m_retryWanted = false;
+            RunTry();
+            if (!m_retryWanted || !WaitBeforeRetry(retry)) {
+                break;
+            }
         }
     }
+    return m_nextUrlWanted && StartNextUrl();
+}
+
+// The next URL starts the file anew, with tries of its own: no byte of one URL is ever
+// followed by bytes of another.
+bool CTransferWorker::StartNextUrl()
+{
+    m_transport->CloseRequest();
+    m_transport->CloseConnection();
+    ++m_urlIndex;
+    m_url = m_urls[m_urlIndex];
+    // It split as the download began, and splits alike now.
+    SplitDownloadUrl(m_url, m_target);
+    m_secureSoFar = m_target.serviceType == kServiceHttps;
+    m_bodyBegun = false;
+    m_fullSizeKnown = false;
+    m_fullSize = 0;
+    m_validator.clear();
+    m_rangesRefused = false;
+    m_resumeFrom = 0;
+    m_retriesLeft = m_options.retries;
+    DWORD error = 0;
+    if (!m_file.Restart(error)) {
+        EndFailedHere(IDS_TRANSFER_ERROR, error);
+        return false;
+    }
+    return StartHash() && !EndIfAborted();
 }
 
 void CTransferWorker::RunTry()
@@ -193,6 +243,23 @@ void CTransferWorker::EndFailedDiscardingFile(UINT messageId, DWORD error)
     End(FileEnd::Discard, true, FormatMessageText(LoadText(messageId), DecimalText(error)));
 }
 
+void CTransferWorker::EndFailedHere(UINT messageId, DWORD error)
+{
+    m_nextUrlAllowed = false;
+    EndFailedDiscardingFile(messageId, error);
+}
+
+void CTransferWorker::EndFailedOnStatus(unsigned status)
+{
+    if (!m_options.namesServerAnswer) {
+        EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
+        return;
+    }
+    std::string reason;
+    m_transport->QueryField(ResponseField::StatusText, reason);
+    End(FileEnd::Discard, true, FormatMessageText(LoadText(IDS_SERVER_ANSWERED), ServerAnswerText(status, reason)));
+}
+
 void CTransferWorker::EndFailedKeepingFile(UINT messageId)
 {
     End(FileEnd::LeaveOpen, true, LoadText(messageId));
@@ -220,9 +287,26 @@ void CTransferWorker::EndFailedOrRetry(UINT messageId, DWORD error)
 
 void CTransferWorker::End(FileEnd file, bool failed, const std::string& errorText)
 {
+    const bool listed = failed && m_nextUrlAllowed;
+    if (listed) {
+        m_urlFailures.push_back(FormatMessageText(LoadText(IDS_URL_FAILURE), m_urls[m_urlIndex], errorText));
+        if (m_urlIndex + 1 < m_urls.size() && !m_abort.load()) {
+            m_nextUrlWanted = true;
+            return;
+        }
+    }
     m_file.End(file);
     m_reported = true;
-    m_frontEnd.TransferFinished(failed, errorText);
+    m_frontEnd.TransferFinished(failed, listed ? EveryUrlFailedText() : errorText);
+}
+
+std::string CTransferWorker::EveryUrlFailedText() const
+{
+    std::string list;
+    for (const std::string& failure : m_urlFailures) {
+        list += list.empty() ? failure : "; " + failure;
+    }
+    return FormatMessageText(LoadText(IDS_EVERY_URL_FAILED), list);
 }
 
 void CTransferWorker::ShowConnectionStatus(UINT messageId, const std::string& text)

@@ -31,12 +31,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A connection on which nothing at all happens for this long (no connection made, no byte
 // of the response) has failed. A live server or proxy never pauses a minute; a dead link
 // must not hold an installation for ever. Slow but moving transfers are never cut: this is
 // a limit on silence, not on total time.
 constexpr DWORD kDefaultSilenceLimitMs = 60000;
+
+// The bytes one body read asks for: the plain exports' size, and the extended calls' one,
+// at which a local network's speed is reached.
+constexpr DWORD kPlainBlockSize = 1024;
+constexpr DWORD kLineSpeedBlockSize = 65536;
+// ... and the least time between two progress updates at that speed: ten a second.
+constexpr DWORD kLineSpeedDisplayIntervalMs = 100;
 
 // What a download asks for beyond fetching the file.
 struct TransferOptions {
@@ -48,6 +57,19 @@ struct TransferOptions {
     // The SHA-256 the file must have, as 64 lower-case hexadecimal digits; empty for none.
     // A file with another one is deleted.
     std::string sha256;
+
+    // What the extended calls ask for; the plain exports keep each default.
+    // Write beside the destination, which the complete, checked file replaces in one step;
+    // every other end leaves the destination as it was (download_file.h).
+    bool besideDestination = false;
+    DWORD blockSize = kPlainBlockSize;
+    // The least time between two progress updates of the display; 0: after every block.
+    DWORD displayIntervalMs = 0;
+    // A failure on an HTTP status names the status and the server's reason phrase.
+    bool namesServerAnswer = false;
+    // Tried in their order when the URL fails (connection, status, framing, silence, hash),
+    // each with the same retries and the file started anew.
+    std::vector<std::string> mirrors;
 };
 
 // How the start of a download ended (Launch).
@@ -72,7 +94,8 @@ public:
     CTransferWorker& operator=(const CTransferWorker&) = delete;
 
     // The start both front ends share: splits the URL (a text without a scheme is taken as
-    // an http URL), creates the output file (truncating an existing one), runs beforeStart
+    // an http URL) and the mirrors, creates the output file (truncating an existing one, or
+    // beside it), runs beforeStart
     // (may be empty) and starts the thread. Anything but Started leaves outcomeText saying
     // why, as the dialog's box would; on Started it is left as it was.
     LaunchEnd Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
@@ -95,6 +118,9 @@ private:
     bool Start();
     static unsigned __stdcall TransferThreadProc(void* worker);
     void RunTransfer();
+    // Every try of the URL in hand; true when the next URL is to be tried and has been set up.
+    bool RunUrl();
+    bool StartNextUrl();
     // One try: the request (with its challenges and redirects) and the body.
     void RunTry();
 
@@ -123,6 +149,11 @@ private:
     // The ends of a run, named by what becomes of the output file. Each makes the end report.
     // A failure (error is the code the message shows); the file goes.
     void EndFailedDiscardingFile(UINT messageId, DWORD error);
+    // A failure of this computer (the file, the system) rather than of the URL: no other
+    // URL is tried.
+    void EndFailedHere(UINT messageId, DWORD error);
+    // The server answered with a status that is no file.
+    void EndFailedOnStatus(unsigned status);
     // A failure with a message of its own; the file stays open, as it is, until the worker goes.
     void EndFailedKeepingFile(UINT messageId);
     // An abort noticed between steps: the file stays, empty, until the worker goes.
@@ -132,7 +163,9 @@ private:
     // A broken connection: another try when one is left and the file had begun, else the
     // end with that error (the file goes).
     void EndFailedOrRetry(UINT messageId, DWORD error);
+    // A failure while another URL is left to try ends only the URL in hand (m_nextUrlWanted).
     void End(FileEnd file, bool failed, const std::string& errorText);
+    std::string EveryUrlFailedText() const;
 
     // After a step: a failure (error nonzero) ends the run with messageId, a raised abort
     // ends it quietly. Both answer true when the run has ended.
@@ -152,6 +185,14 @@ private:
     const TransferOptions m_options;
     std::string m_url;
     UrlParts m_target;
+    // The URL and its mirrors, each one that splits; the one in hand; what each tried one
+    // failed with.
+    std::vector<std::string> m_urls;
+    std::size_t m_urlIndex = 0;
+    std::vector<std::string> m_urlFailures;
+    bool m_nextUrlAllowed = false;
+    bool m_nextUrlWanted = false;
+    std::vector<char> m_block;
     // Whether the download has gone over https at some point: it may not leave it again.
     bool m_secureSoFar = false;
     CDownloadFile m_file;

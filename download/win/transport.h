@@ -35,7 +35,8 @@ enum class ResponseField {
     LastModified,
     AcceptRanges,
     Date,
-    ContentType
+    ContentType,
+    StatusText        // the reason phrase of the status line, as the server sent it
 };
 
 // Where a connection goes and what its request asks for.

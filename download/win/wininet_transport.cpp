@@ -42,6 +42,8 @@ DWORD QueryOf(ResponseField field)
         return HTTP_QUERY_DATE;
     case ResponseField::ContentType:
         return HTTP_QUERY_CONTENT_TYPE;
+    case ResponseField::StatusText:
+        return HTTP_QUERY_STATUS_TEXT;
     }
     return HTTP_QUERY_RAW_HEADERS_CRLF;
 }

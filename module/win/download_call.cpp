@@ -6,6 +6,12 @@
 int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& outcomeText)
 {
     try {
+        // A destination that already is the file asked for is the download, done.
+        if (call.transfer.besideDestination && !call.transfer.sha256.empty() &&
+            FileHasSha256(call.destPath, call.transfer.sha256)) {
+            outcomeText.clear();
+            return 0;
+        }
         if (call.silent) {
             CSilentDownload download(app, call.transfer);
             const int result = download.Run(call.url, call.destPath);

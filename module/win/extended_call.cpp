@@ -84,6 +84,11 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
     }
     call.transfer.retries = static_cast<int>(chosen.retries);
     call.transfer.sha256 = chosen.sha256;
+    call.transfer.mirrors = chosen.mirrors;
+    call.transfer.besideDestination = true;
+    call.transfer.blockSize = kLineSpeedBlockSize;
+    call.transfer.displayIntervalMs = kLineSpeedDisplayIntervalMs;
+    call.transfer.namesServerAnswer = true;
     std::string outcome;
     const int result = RunDownloadCall(app, call, outcome);
     if (result != 0) {

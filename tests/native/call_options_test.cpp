@@ -12,6 +12,15 @@ namespace {
 
 const std::string kHash = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
 
+std::string EightMirrors()
+{
+    std::string text;
+    for (char host = 'a'; host <= 'h'; ++host) {
+        text += std::string(" /mirror=http://") + host + "/";
+    }
+    return text;
+}
+
 TEST(CallOptions, ReadsEachWordAgainstTheTable)
 {
     struct Case {
@@ -48,6 +57,11 @@ TEST(CallOptions, ReadsEachWordAgainstTheTable)
         {"a short hash", "/sha256=abc", OptionProblem::BadValue, "/sha256=abc"},
         {"a hash with a non-hex digit", "/sha256=" + kHash.substr(0, 63) + "g", OptionProblem::BadValue,
          "/sha256=" + kHash.substr(0, 63) + "g"},
+        {"eight mirrors", EightMirrors(), OptionProblem::None, ""},
+        {"a ninth mirror", EightMirrors() + " /mirror=http://i/", OptionProblem::Twice, "/mirror=http://i/"},
+        {"a mirror without an address", "/mirror=", OptionProblem::BadValue, "/mirror="},
+        {"a mirror too long", "/mirror=" + std::string(2049, 'a'), OptionProblem::BadValue,
+         "/mirror=" + std::string(2049, 'a')},
     };
     for (const Case& c : cases) {
         DownloadOptions options;
@@ -80,6 +94,11 @@ TEST(CallOptions, GivesTheDownloadValues)
     EXPECT_EQ(options.timeoutSeconds, 30u);
     EXPECT_EQ(options.retries, 0u);
     EXPECT_EQ(options.sha256, "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    EXPECT_TRUE(options.mirrors.empty());
+
+    DownloadOptions mirrored;
+    ASSERT_EQ(ReadDownloadOptions("/mirror=http://A/File /MIRROR=https://b/", mirrored).kind, OptionProblem::None);
+    EXPECT_EQ(mirrored.mirrors, (std::vector<std::string>{"http://A/File", "https://b/"}));
 
     DownloadOptions all;
     ASSERT_EQ(ReadDownloadOptions("/silent /retries=10 /timeout=3600", all).kind, OptionProblem::None);

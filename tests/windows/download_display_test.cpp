@@ -24,6 +24,9 @@ struct CompleteCase {
     const char* name;
     std::size_t size;
     enum Framing { Announced, UntilClose, Chunked } framing;
+    // Through GetFileFromURLExA without options: 64 KiB reads, the display at most ten
+    // times a second, with the same texts and the same end.
+    bool extended = false;
 };
 
 // Test names and failure reports show the case by its name.
@@ -53,7 +56,7 @@ TEST_P(CompleteDownload, WritesTheBodyAndShowsItsProgress)
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
 
-    CDownloadRun run(server.Url("/file"), dest);
+    CDownloadRun run(server.Url("/file"), dest, HostCall{c.extended, "", false});
     ASSERT_EQ(run.Result(), 0);
 
     EXPECT_EQ(ReadWholeFile(dest), body);
@@ -97,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Framings, CompleteDownload,
                                            CompleteCase{"UntilClose", 70000, CompleteCase::UntilClose},
                                            CompleteCase{"Chunked", 50000, CompleteCase::Chunked},
                                            CompleteCase{"EmptyBody", 0, CompleteCase::Announced},
-                                           CompleteCase{"OneBlockAndAByte", 1025, CompleteCase::Announced}),
+                                           CompleteCase{"OneBlockAndAByte", 1025, CompleteCase::Announced},
+                                           CompleteCase{"ExtendedWithLength", 3000000, CompleteCase::Announced, true},
+                                           CompleteCase{"ExtendedUntilClose", 70000, CompleteCase::UntilClose, true},
+                                           CompleteCase{"ExtendedChunked", 500000, CompleteCase::Chunked, true},
+                                           CompleteCase{"ExtendedEmptyBody", 0, CompleteCase::Announced, true}),
                          [](const ::testing::TestParamInfo<CompleteCase>& param) { return param.param.name; });
 
 // ---- A handler that fails ------------------------------------------------------------

@@ -158,7 +158,7 @@ TEST_F(NsisInstaller, SilentInstallShowsNoWindowAndLogsTheFailedDownload)
                                     "UnpackExW=1",
                                     "UnpackExW=1",
                                     "GetFileFromURLExW=0",
-                                    "notes not downloaded: Failed to receive a valid HTTP response from the server",
+                                    "notes not downloaded: The server answered 404 File not found",
                                     "done",
                                 }));
     EXPECT_EQ(installation.files, InstalledFiles());

@@ -134,10 +134,10 @@ TEST_P(SilentDownload, ShowsNoWindowAndSaysWhyInTheErrorText)
 INSTANTIATE_TEST_SUITE_P(
     Ends, SilentDownload,
     ::testing::Values(SilentCase{"Complete", SilentCase::File, 0, ""},
-                      SilentCase{"NotFound", SilentCase::NotFound, 1, kNoValidHttpResponse},
+                      SilentCase{"NotFound", SilentCase::NotFound, 1, "The server answered 404 Not Found"},
                       SilentCase{"RefusedConnection", SilentCase::Refused, 1,
                                  "An error occurred connecting to the server, Error:12029"},
-                      SilentCase{"Unauthorized", SilentCase::Unauthorized, 1, kNoValidHttpResponse},
+                      SilentCase{"Unauthorized", SilentCase::Unauthorized, 1, "The server answered 401 Unauthorized"},
                       SilentCase{"BodyCutShort", SilentCase::CutShort, 1,
                                  "An error occurred while downloading the file, Error:12030"},
                       SilentCase{"DestinationFolderMissing", SilentCase::FolderMissing, 1,

@@ -47,7 +47,8 @@ bool CPeer::SilenceBegun(const CDownloadRun& run, const std::string& dest, bool 
 {
     switch (m_peer) {
     case Peer::StalledBody:
-        return FileSizeOf(dest) >= kWholeBlocksBeforeStall;
+        // The extended calls write beside the destination.
+        return LargestFileBeside(dest) >= kWholeBlocksBeforeStall;
     case Peer::ConnectNeverCompletes:
         return !dialog || run.Saw(kStatusLine, "Connecting to 127.0.0.1");
     default:

@@ -60,6 +60,47 @@ unsigned long long FileSizeOf(const std::string& path)
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+namespace {
+
+// Calls `visit` for each entry of the folder of `path` but "." and "..".
+template <typename Visit>
+void ListBeside(const std::string& path, Visit visit)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    WIN32_FIND_DATAA found = {};
+    HANDLE search = ::FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") {
+            visit(found);
+        }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+}
+
+} // namespace
+
+unsigned long long LargestFileBeside(const std::string& path)
+{
+    unsigned long long largest = 0;
+    ListBeside(path, [&largest](const WIN32_FIND_DATAA& found) {
+        const unsigned long long size = (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        largest = size > largest ? size : largest;
+    });
+    return largest;
+}
+
+std::vector<std::string> NamesBeside(const std::string& path)
+{
+    std::vector<std::string> names;
+    ListBeside(path, [&names](const WIN32_FIND_DATAA& found) { names.push_back(found.cFileName); });
+    return names;
+}
+
 std::wstring CScratchFolder::WidePrefix() const
 {
     return WideFromAnsi(m_prefix);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CScratchFolder {
 public:
@@ -29,6 +30,12 @@ void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // 0 when the file does not exist; readable while another handle writes the file.
 unsigned long long FileSizeOf(const std::string& path);
+
+// The size of the largest file in the folder of `path` (the file itself or one beside it),
+// as the folder lists it: also for a file that nobody else may open.
+unsigned long long LargestFileBeside(const std::string& path);
+// The names in the folder of `path`, "." and ".." left out.
+std::vector<std::string> NamesBeside(const std::string& path);
 
 // The same for any path Windows allows.
 std::string ReadWholeFile(const std::wstring& path);

@@ -1,0 +1,370 @@
+// The extended download never destroys the file it was to replace: it writes beside the
+// destination into a file nobody else can open, and only a complete, checked file takes the
+// destination's place. Every failure kind, and Cancel at any moment, leaves an existing
+// destination byte for byte as it was and nothing else in its folder. Mirrors (/mirror)
+// are tried in order, each started anew. Through the DLL loaded by name against a scripted
+// server on 127.0.0.1.
+// winsock2.h (through the server) must come before windows.h.
+#include "http_test_server.h"
+#include "download_expect.h"
+#include "download_run.h"
+#include "extended_call.h"
+#include "scratch_folder.h"
+#include "stuck_call.h"
+#include "wide_text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kOnlyTheDestination = {"file.bin"};
+
+// The good file at the destination before each call.
+std::string GoodFile()
+{
+    return "version 1 of the file\r\n" + PatternBody(6000);
+}
+
+// A 200 that announces `body`'s length and ends after `sent` bytes of it.
+HttpHandler ServeCut(const std::string& body, std::size_t sent)
+{
+    return [body, sent](CHttpExchange& exchange) {
+        exchange.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                      "\r\nETag: \"v1\"\r\nAccept-Ranges: bytes\r\n\r\n" + body.substr(0, sent));
+        exchange.CloseAfter();
+    };
+}
+
+// A handle that reads the file and lets others read and write it, but not delete it, as a
+// virus scanner or an indexer might hold it.
+class CReader {
+public:
+    explicit CReader(const std::string& path)
+        : m_handle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~CReader()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(m_handle);
+        }
+    }
+    CReader(const CReader&) = delete;
+    CReader& operator=(const CReader&) = delete;
+    bool Open() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+struct FailureCase {
+    const char* name;
+    // Sets up the server for "/file" and answers the URL and options of the call.
+    std::function<std::string(CHttpTestServer& server, std::string& options)> setUp;
+    std::string errorText; // the error text, or its start when it ends in "..."
+    bool heldByReader = false;
+    bool readOnly = false;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+bool TextMatches(const std::string& text, const std::string& expected)
+{
+    const std::string dots = "...";
+    if (expected.size() > dots.size() && expected.compare(expected.size() - dots.size(), dots.size(), dots) == 0) {
+        return text.compare(0, expected.size() - dots.size(), expected, 0, expected.size() - dots.size()) == 0;
+    }
+    return text == expected;
+}
+
+class FailedDownload : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedDownload, LeavesTheDestinationAsItWasAndNothingBesideIt)
+{
+    const FailureCase& c = GetParam();
+    CHttpTestServer server;
+    std::string options = "/silent";
+    const std::string url = c.setUp(server, options);
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    if (c.readOnly) {
+        ASSERT_TRUE(::SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    {
+        CReader reader(dest);
+        ASSERT_TRUE(!c.heldByReader || reader.Open());
+        const ExCall call = DownloadEx(url, dest, options);
+        EXPECT_EQ(call.result, 1);
+        EXPECT_TRUE(TextMatches(call.errorText, c.errorText)) << call.errorText;
+        std::printf("    %s: %.2f s, \"%s\"\n", c.name, call.seconds, call.errorText.c_str());
+    }
+    EXPECT_TRUE(ReadWholeFile(dest) == GoodFile()) << FileSizeOf(dest) << " bytes at the destination";
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+    ::SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+const std::string kNewFile = PatternBody(300000).substr(11);
+
+std::string OnFile(CHttpTestServer& server, HttpHandler handler)
+{
+    server.On("/file", std::move(handler));
+    return server.Url("/file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailedDownload,
+    ::testing::Values(
+        FailureCase{"NotFound", [](CHttpTestServer& s, std::string&) { return s.Url("/missing"); },
+                    "The server answered 404 Not Found"},
+        FailureCase{"ServerError",
+                    [](CHttpTestServer& s, std::string&) { return OnFile(s, ServeStatus(500, "Internal Server Error")); },
+                    "The server answered 500 Internal Server Error"},
+        FailureCase{"RefusedConnection",
+                    [](CHttpTestServer&, std::string&) {
+                        return "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file";
+                    },
+                    "An error occurred connecting to the server, Error:12029"},
+        FailureCase{"WrongHash",
+                    [](CHttpTestServer& s, std::string& options) {
+                        options += " /sha256=" + Sha256Of("another file");
+                        return OnFile(s, ServeBody(kNewFile));
+                    },
+                    "The downloaded file does not match: its SHA-256 should be ..."},
+        FailureCase{"CutBody", [](CHttpTestServer& s, std::string&) { return OnFile(s, ServeCut(kNewFile, 150000)); },
+                    "An error occurred while downloading the file, Error:12030"},
+        FailureCase{"CutBodyEveryRetry",
+                    [](CHttpTestServer& s, std::string& options) {
+                        options += " /retries=1";
+                        return OnFile(s, ServeCut(kNewFile, 150000));
+                    },
+                    "An error occurred while downloading the file, Error:12030"},
+        FailureCase{"SilenceWithTimeout",
+                    [](CHttpTestServer& s, std::string& options) {
+                        static CGate never;
+                        options += " /timeout=1";
+                        return OnFile(s, ServeWhenOpen(kNewFile, never));
+                    },
+                    "An error occurred while downloading the file, Error:12002"},
+        FailureCase{"BadFraming",
+                    [](CHttpTestServer& s, std::string&) {
+                        return OnFile(s, ServeRaw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 20\r\n\r\n"
+                                                  "0123456789"));
+                    },
+                    "Failed to receive a valid response from the server"},
+        FailureCase{"RedirectLoop", [](CHttpTestServer& s, std::string&) { return OnFile(s, ServeRedirect("/file")); },
+                    "The server redirected the download too often, or to an address that cannot be downloaded, "
+                    "Error:12156"},
+        FailureCase{"ChallengeUnderSilent",
+                    [](CHttpTestServer& s, std::string&) {
+                        return OnFile(s, ServeAfterCredentials(401, "setup:s3cret", kNewFile));
+                    },
+                    "The server answered 401 Unauthorized"},
+        FailureCase{"ReadOnlyDestination",
+                    [](CHttpTestServer& s, std::string&) { return OnFile(s, ServeBody(kNewFile)); },
+                    "An error occured while opening the file to be downloaded, Error:5", false, true},
+        FailureCase{"WrongHashWhileAReaderHoldsTheDestination",
+                    [](CHttpTestServer& s, std::string& options) {
+                        options += " /sha256=" + Sha256Of("another file");
+                        return OnFile(s, ServeBody(kNewFile));
+                    },
+                    "The downloaded file does not match: its SHA-256 should be ...", true},
+        FailureCase{"CutBodyWhileAReaderHoldsTheDestination",
+                    [](CHttpTestServer& s, std::string&) { return OnFile(s, ServeCut(kNewFile, 150000)); },
+                    "An error occurred while downloading the file, Error:12030", true},
+        FailureCase{"CompleteFileWhileAReaderHoldsTheDestination",
+                    [](CHttpTestServer& s, std::string&) { return OnFile(s, ServeBody(kNewFile)); },
+                    "An error occured while opening the file to be downloaded, Error:...", true}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+TEST(KeptFile, ACompleteDownloadReplacesTheDestinationAndLeavesNothingBeside)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeBody(kNewFile));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    const ExCall call = DownloadEx(server.Url("/file"), dest, "/silent /sha256=" + Sha256Of(kNewFile));
+    EXPECT_EQ(call.result, 0) << call.errorText;
+    EXPECT_TRUE(ReadWholeFile(dest) == kNewFile);
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+TEST(KeptFile, ADestinationThatIsTheFileAlreadyIsDoneWithoutARequest)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeBody(kNewFile));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    const ExCall call = DownloadEx(server.Url("/file"), dest, "/silent /sha256=" + Sha256Of(GoodFile()));
+    EXPECT_EQ(call.result, 0) << call.errorText;
+    EXPECT_EQ(call.errorText, "");
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(ReadWholeFile(dest) == GoodFile());
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+// While the body comes, nobody can open the file being written; Cancel in the body, or in
+// the wait between two tries, leaves the destination and nothing else.
+TEST(KeptFile, CancelInTheBodyLeavesTheDestinationAndNoOtherProcessCouldOpenTheFile)
+{
+    CGate gate;
+    CHttpTestServer server;
+    server.On("/file", ServeInTwoParts(kNewFile, 200000, gate));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    CDownloadRun run(server.Url("/file"), dest, HostCall{true, "", false});
+    ASSERT_TRUE(run.WaitUntil([&] { return LargestFileBeside(dest) >= 196608; }, "the first part on disk"));
+    std::vector<std::string> names = NamesBeside(dest);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string own = scratch.Path(names[0] == "file.bin" ? names[1] : names[0]);
+    HANDLE other = ::CreateFileA(own.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD openError = ::GetLastError();
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (other != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(other);
+    }
+    EXPECT_TRUE(ReadWholeFile(dest) == GoodFile());
+    run.ClickCancel();
+    EXPECT_EQ(run.Result(), 1);
+    gate.Open();
+    EXPECT_EQ(Utf8FromWide(run.ErrorText()), "The download was cancelled");
+    EXPECT_TRUE(ReadWholeFile(dest) == GoodFile());
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+TEST(KeptFile, CancelBetweenTwoTriesLeavesTheDestinationAndNothingBeside)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeCut(kNewFile, 150000));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    CDownloadRun run(server.Url("/file"), dest, HostCall{true, "/retries=3", false});
+    ASSERT_TRUE(run.WaitForText(kStatusLine, "The connection broke; trying again in 1 sec"));
+    run.ClickCancel();
+    EXPECT_EQ(run.Result(), 1);
+    EXPECT_TRUE(run.Boxes().empty());
+    EXPECT_TRUE(ReadWholeFile(dest) == GoodFile());
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+// ---- Mirrors ----
+
+TEST(Mirrors, ARefusedURLAndAWrongHashGiveWayToTheGoodOne)
+{
+    CHttpTestServer server;
+    server.On("/wrong", ServeBody(PatternBody(300000)));
+    server.On("/good", ServeBody(kNewFile));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file";
+    const ExCall call = DownloadEx(refused, dest,
+                                   "/silent /retries=1 /sha256=" + Sha256Of(kNewFile) + " /mirror=" + server.Url("/wrong") +
+                                       " /mirror=" + server.Url("/good"));
+    EXPECT_EQ(call.result, 0) << call.errorText;
+    EXPECT_TRUE(ReadWholeFile(dest) == kNewFile);
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+    const std::vector<HttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/wrong");
+    EXPECT_EQ(requests[1].path, "/good");
+}
+
+// A URL whose body broke (a range could have continued it) is not continued from another:
+// the next URL is asked for the whole file.
+TEST(Mirrors, NeverMixBytesOfTwoURLs)
+{
+    CHttpTestServer server;
+    server.On("/cut", ServeCut(PatternBody(300000), 100000));
+    server.On("/good", ServeBody(kNewFile));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    const ExCall call = DownloadEx(server.Url("/cut"), dest, "/silent /mirror=" + server.Url("/good"));
+    EXPECT_EQ(call.result, 0) << call.errorText;
+    EXPECT_TRUE(ReadWholeFile(dest) == kNewFile);
+    const std::vector<HttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[1].HasHeader("Range"));
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+TEST(Mirrors, WhenEveryURLFailsTheTextNamesEachWithItsFailure)
+{
+    CHttpTestServer server;
+    server.On("/wrong", ServeBody(PatternBody(3000)));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file";
+    const std::string hash = Sha256Of(kNewFile);
+    const ExCall call = DownloadEx(refused, dest,
+                                   "/silent /sha256=" + hash + " /mirror=" + server.Url("/missing") + " /mirror=" +
+                                       server.Url("/wrong"));
+    EXPECT_EQ(call.result, 1);
+    EXPECT_EQ(call.errorText, "The download failed from every address: " + refused +
+                                  " (An error occurred connecting to the server, Error:12029); " +
+                                  server.Url("/missing") + " (The server answered 404 Not Found); " +
+                                  server.Url("/wrong") + " (The downloaded file does not match: its SHA-256 should be " +
+                                  hash + " but is " + Sha256Of(PatternBody(3000)) + ")");
+    EXPECT_TRUE(ReadWholeFile(dest) == GoodFile());
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+// A mirror that is no URL the request can carry stops the call before any request.
+TEST(Mirrors, ThatAreNoURLStopTheCallAtOnce)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeBody(kNewFile));
+    const char* const mirrors[] = {":", "http://127.0.0.1/caf\xE9"};
+    for (const char* mirror : mirrors) {
+        CScratchFolder scratch;
+        const std::string dest = scratch.Path("file.bin");
+        WriteWholeFile(dest, GoodFile());
+        const ExCall call = DownloadEx(server.Url("/file"), dest, std::string("/silent /mirror=") + mirror);
+        EXPECT_EQ(call.result, 1) << mirror;
+        EXPECT_EQ(call.errorText, "The address is not a URL that can be downloaded") << mirror;
+        EXPECT_TRUE(ReadWholeFile(dest) == GoodFile()) << mirror;
+        EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination) << mirror;
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// One Cancel ends the URL in hand and every one after it.
+TEST(Mirrors, OneCancelEndsThemAll)
+{
+    CGate never;
+    CHttpTestServer server;
+    server.On("/silent", ServeWhenOpen(kNewFile, never));
+    server.On("/good", ServeBody(kNewFile));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    CDownloadRun run(server.Url("/silent"), dest, HostCall{true, "/mirror=" + server.Url("/good"), false});
+    ASSERT_TRUE(run.WaitUntil([&] { return !server.Requests().empty() && run.Dialog() != nullptr; }, "the request"));
+    const Clock::time_point clicked = Clock::now();
+    run.ClickCancel();
+    EXPECT_EQ(run.Result(), 1);
+    const long long ms = MsSince(clicked);
+    std::printf("    the call returned %lld ms after Cancel\n", ms);
+    EXPECT_LT(ms, kCancelBound.count());
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(ReadWholeFile(dest) == GoodFile());
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+} // namespace
