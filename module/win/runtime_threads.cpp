@@ -9,8 +9,10 @@
 // as winpthreads' objects back in the link, which the size test sees at once.
 // The layouts are winpthreads' own: a mutex is one pointer-sized word that starts as
 // PTHREAD_MUTEX_INITIALIZER (-1) when static, a once flag a long that starts at 0, a key a
-// TLS index. The run-time holds these locks for a few instructions (a table look-up, a
-// list update), so a waiter gives up its time slice instead of sleeping on an event.
+// TLS index. The run-time holds these locks briefly (a look-up in the table of frames, once
+// per frame of a throw; a list update as the DLL loads and unloads), so a waiter gives up
+// its time slice instead of sleeping on an event.
+// tests/windows/full_disk_download_test.cpp makes the DLL throw on its download threads.
 #include <windows.h>
 
 #include <pthread.h>
