@@ -4,28 +4,12 @@
 #include "message_format.h"
 #include "string_ids.h"
 
-#include <cstdio>
-
 const char kCaptionProductName[] = "Corvane Components";
 
 namespace {
 
 const std::uint64_t kBytesPerKB = 1024;
 const std::uint64_t kBytesPerMB = 1048576;
-
-// format is one of "%0.0f", "%0.1f", "%0.2f". A double can need over 300 digits in
-// fixed-point form, so the text is measured first.
-std::string FixedPointText(const char* format, double value)
-{
-    const int length = std::snprintf(nullptr, 0, format, value);
-    if (length <= 0) {
-        return std::string();
-    }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(&text[0], text.size(), format, value);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 } // namespace
 
@@ -37,10 +21,10 @@ std::string FormatSizeText(const CTextSource& texts, std::uint64_t bytes)
     }
     if (bytes < kBytesPerMB) {
         const double kilobytes = static_cast<double>(bytes) * (1.0 / 1024.0);
-        return FormatMessageText(texts.LoadText(IDS_SIZE_KB), FixedPointText("%0.1f", kilobytes));
+        return FormatMessageText(texts.LoadText(IDS_SIZE_KB), FixedPointText(kilobytes, 1));
     }
     const double megabytes = static_cast<double>(bytes) * (1.0 / 1048576.0);
-    return FormatMessageText(texts.LoadText(IDS_SIZE_MB), FixedPointText("%0.2f", megabytes));
+    return FormatMessageText(texts.LoadText(IDS_SIZE_MB), FixedPointText(megabytes, 2));
 }
 
 std::string FormatDurationText(const CTextSource& texts, std::uint32_t seconds)
@@ -65,12 +49,12 @@ std::string FormatRateText(const CTextSource& texts, double rate)
 {
     if (rate < 1.0) {
         return FormatMessageText(texts.LoadText(IDS_RATE_BYTES),
-                                 FixedPointText("%0.0f", rate * 1024.0));
+                                 FixedPointText(rate * 1024.0, 0));
     }
     if (rate < 10.0) {
-        return FormatMessageText(texts.LoadText(IDS_RATE_KB), FixedPointText("%0.2f", rate));
+        return FormatMessageText(texts.LoadText(IDS_RATE_KB), FixedPointText(rate, 2));
     }
-    return FormatMessageText(texts.LoadText(IDS_RATE_KB), FixedPointText("%0.0f", rate));
+    return FormatMessageText(texts.LoadText(IDS_RATE_KB), FixedPointText(rate, 0));
 }
 
 std::string FormatTimeLeftText(const CTextSource& texts, std::uint32_t secondsLeft,

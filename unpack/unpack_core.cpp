@@ -30,12 +30,12 @@
 //   inside a character of a multi-byte code page.
 #include "unpack_core.h"
 
+#include "decimal_number.h"
 #include "file_stream.h"
 #include "member_name_check.h"
 #include "pack_format.h"
 #include "pack_reader.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -46,20 +46,10 @@ namespace {
 // The unit of copying: each member streams through one block of this size.
 constexpr std::size_t kBlockSize = 1024;
 
-// A line or part of one, formatted as printf would.
-std::string LineText(const char* format, ...)
+// A path as a line shows it: as far as its first NUL, as a C string.
+std::string LinePath(const std::string& shown)
 {
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
-    std::vsnprintf(&text[0], text.size(), format, again);
-    va_end(again);
-    va_end(arguments);
-    text.resize(text.size() - 1);
-    return text;
+    return std::string(shown.c_str());
 }
 
 // The path as far as its first NUL, as a C string shows it.
@@ -131,8 +121,8 @@ public:
         for (std::int32_t index = 0; index < count; ++index) {
             const PackSlot slot = m_reader.ReadSlot(index);
             if (!slot.present) {
-                m_lines.EndLine(LineText("Pack file ends after %d of %d files\n", static_cast<int>(index),
-                                         static_cast<int>(count)));
+                m_lines.EndLine("Pack file ends after " + DecimalText(index) + " of " + DecimalText(count) +
+                                " files\n");
                 m_report.failedMembers += count - index;
                 return;
             }
@@ -142,8 +132,9 @@ public:
             member.output = *member.prefix + member.name;
             member.shown = m_files.PathAsLineText(member.output);
             if (slot.size.status != NumberScanStatus::Ok || slot.size.value < 0) {
-                m_lines.EndLine(LineText("Pack file has a bad size for %s; unpacking stops after %d of %d files\n",
-                                         member.shown.c_str(), static_cast<int>(index), static_cast<int>(count)));
+                m_lines.EndLine("Pack file has a bad size for " + LinePath(member.shown) +
+                                "; unpacking stops after " + DecimalText(index) + " of " + DecimalText(count) +
+                                " files\n");
                 NoteFailure(member.output);
                 m_report.failedMembers += count - index - 1;
                 return;
@@ -185,8 +176,8 @@ private:
     // Answers whether the member was written whole.
     bool UnpackMember(const PackSlot& slot, const MemberPaths& member)
     {
-        m_lines.BeginLine(LineText(m_settings.blankBeforeOutcome ? "Unpacking %s (%d bytes) " : "Unpacking %s (%d bytes)",
-                                   member.shown.c_str(), static_cast<int>(slot.size.value)));
+        m_lines.BeginLine("Unpacking " + LinePath(member.shown) + " (" + DecimalText(slot.size.value) +
+                          (m_settings.blankBeforeOutcome ? " bytes) " : " bytes)"));
         CFileStream file = OpenMember(slot, member);
         if (!file) {
             ReportCannotWrite("Cannot open", member);
@@ -207,7 +198,7 @@ private:
             ReportCannotWrite("Cannot write", member);
             return false;
         }
-        m_lines.EndLine(LineText("OK, written=%d bytes\n", static_cast<int>(copied)));
+        m_lines.EndLine("OK, written=" + DecimalText(static_cast<std::int32_t>(copied)) + " bytes\n");
         return copied == static_cast<std::uint32_t>(slot.size.value);
     }
 
@@ -240,7 +231,7 @@ private:
     // names the path as the file operations spell it.
     void ReportCannotWrite(const char* outcome, const MemberPaths& member)
     {
-        m_lines.EndLine(LineText("%s %s\n", outcome, member.shown.c_str()));
+        m_lines.EndLine(std::string(outcome) + " " + LinePath(member.shown) + "\n");
         if (m_settings.notifier != nullptr) {
             m_settings.notifier->NotifyCannotWrite(BuildCannotWriteText(member.output));
         }
@@ -292,10 +283,10 @@ UnpackReport RunUnpack(const PathText& packPath, const UnpackSettings& settings,
     const ScannedNumber count = reader.ReadCount();
     const std::int32_t memberCount = count.status == NumberScanStatus::Ok ? count.value : 0;
     if (count.status != NumberScanStatus::Ok) {
-        lines.EndLine(LineText("Preparing to unpack %d files\nPack file has no readable file count\n",
-                               static_cast<int>(memberCount)));
+        lines.EndLine("Preparing to unpack " + DecimalText(memberCount) +
+                      " files\nPack file has no readable file count\n");
     } else {
-        lines.EndLine(LineText("Preparing to unpack %d files\n", static_cast<int>(memberCount)));
+        lines.EndLine("Preparing to unpack " + DecimalText(memberCount) + " files\n");
     }
 
     CUnpackRun run(settings, files, lines, reader, report);

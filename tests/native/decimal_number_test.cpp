@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -17,6 +21,48 @@ TEST(DecimalNumber, WritesSignedDecimal)
     EXPECT_EQ(DecimalText(INT32_MIN), "-2147483648");
     // A 32-bit error code with its top bit set reads as its signed value, as "%d" shows it.
     EXPECT_EQ(DecimalText(static_cast<std::int32_t>(0x80070005u)), "-2147024891");
+}
+
+// What the C library's "%0.Nf" writes: the reference for the fixed-point text.
+std::string LibraryFixedPoint(double value, int decimals)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%0.*f", decimals, value);
+    return text;
+}
+
+// Ties (exact halves in binary), values just beside them, the ends of the range and the
+// special values, at each number of decimals the progress texts use.
+TEST(DecimalNumber, WritesFixedPointAsTheCLibraryRoundsIt)
+{
+    const double values[] = {
+        0.0, -0.0, 0.5, 1.5, 2.5, 0.25, 0.75, 0.125, 0.375, 0.005, 0.015, 0.045, 1.005, 9.995, 0.05,
+        0.15, 0.35, 1023.95, 1023.999, 999.995, 0.4999999999999999, 2.675, 1e-7, 1e-300, 5e-324,
+        4503599627370495.5, 9007199254740993.0, 18446744073709551616.0, 1e22, 1e300, DBL_MAX,
+        std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0), std::nextafter(0.125, 1.0), -2.5, -0.004,
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : values) {
+        for (int decimals = 0; decimals <= 3; ++decimals) {
+            EXPECT_EQ(FixedPointText(value, decimals), LibraryFixedPoint(value, decimals))
+                << "value " << value << ", " << decimals << " decimals";
+        }
+    }
+}
+
+// Every size in KB and a sweep of MB as the progress texts compute them (bytes / 1024 and
+// bytes / 1048576), where most ties of the shown digits lie.
+TEST(DecimalNumber, WritesEverySizeAsTheCLibraryDoes)
+{
+    for (std::uint64_t bytes = 1024; bytes < 1048576; ++bytes) {
+        const double kilobytes = static_cast<double>(bytes) * (1.0 / 1024.0);
+        ASSERT_EQ(FixedPointText(kilobytes, 1), LibraryFixedPoint(kilobytes, 1)) << bytes << " bytes";
+    }
+    for (std::uint64_t bytes = 1048576; bytes < 1048576 * 64; bytes += 1021) {
+        const double megabytes = static_cast<double>(bytes) * (1.0 / 1048576.0);
+        ASSERT_EQ(FixedPointText(megabytes, 2), LibraryFixedPoint(megabytes, 2)) << bytes << " bytes";
+        ASSERT_EQ(FixedPointText(megabytes, 0), LibraryFixedPoint(megabytes, 0)) << bytes << " bytes";
+    }
 }
 
 TEST(DecimalNumber, ReadsTheDigitsAtAPosition)
