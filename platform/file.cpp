@@ -21,14 +21,22 @@ bool CFile::Flush()
     return ::FlushFileBuffers(m_handle.get()) != FALSE;
 }
 
+// A write that took only part of the block (a disk that filled up during it) goes on with
+// the rest, so that the failure comes with the system's reason (112, disk full); a write
+// that takes nothing at all without a reason is the short write, -1.
 void CFile::Write(const void* data, DWORD length)
 {
-    DWORD written = 0;
-    if (!::WriteFile(m_handle.get(), data, length, &written, nullptr)) {
-        throw CFileException(static_cast<long>(::GetLastError()));
-    }
-    if (written != length) {
-        throw CFileException(-1);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (length != 0) {
+        DWORD written = 0;
+        if (!::WriteFile(m_handle.get(), bytes, length, &written, nullptr)) {
+            throw CFileException(static_cast<long>(::GetLastError()));
+        }
+        if (written == 0 || written > length) {
+            throw CFileException(-1);
+        }
+        bytes += written;
+        length -= written;
     }
 }
 

@@ -147,7 +147,7 @@ bool CTransferWorker::AnswerChallenges(unsigned& status)
         // Nobody to ask (no window): the answer is final, and its body is never read.
         HWND owner = m_frontEnd.CredentialsOwner();
         if (owner == nullptr) {
-            EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
+            EndFailedOnStatus(status);
             return false;
         }
         if (!DrainChallenge(status)) {
@@ -181,7 +181,7 @@ bool CTransferWorker::DrainChallenge(unsigned status)
     DWORD drained = 0;
     do {
         if (total > kMostChallengeBytes || ::GetTickCount() - started >= m_options.silenceLimitMs) {
-            EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
+            EndFailedOnStatus(status);
             return false;
         }
         if (!ReadBody(drain, kDrainSize, drained)) {

@@ -26,7 +26,7 @@ Var loadedAfter
 Var firstLoaded
 
 !define SENTINEL "installhelper sentinel"
-!define NOT_FOUND "Failed to receive a valid HTTP response from the server"
+!define NOT_FOUND "The server answered 404 Not Found"
 !define TOO_MANY_REDIRECTS "The server redirected the download too often, or to an address that cannot be downloaded, Error:12156"
 
 ; Has the test measure this process's threads and handles from outside: announces

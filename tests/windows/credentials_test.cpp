@@ -122,6 +122,7 @@ struct EndlessChallengeCase {
     const char* name;
     int status;
     bool silent; // /silent: nobody to ask, so the body is never read
+    const char* errorText; // the extended call names the server's answer
 };
 
 void PrintTo(const EndlessChallengeCase& c, std::ostream* out)
@@ -158,7 +159,7 @@ TEST_P(EndlessChallenge, EndsTheCallWithinTheLimit)
                  AsciiOf(run.ErrorText()) + "\"");
 
     EXPECT_EQ(run.Result(), 1);
-    EXPECT_EQ(run.ErrorText(), WideFromAscii(kNoValidHttpResponse));
+    EXPECT_EQ(run.ErrorText(), WideFromAscii(c.errorText));
     if (c.silent) {
         // Far less than the 30 s of silence the call would allow.
         EXPECT_LE(milliseconds(returnedAfter), kDrainSlack);
@@ -166,7 +167,7 @@ TEST_P(EndlessChallenge, EndsTheCallWithinTheLimit)
         EXPECT_FALSE(run.DialogShown());
     } else {
         EXPECT_LE(milliseconds(returnedAfter), kDrainLimit + kDrainSlack);
-        ExpectOneBox(run.Boxes(), kNoValidHttpResponse);
+        ExpectOneBox(run.Boxes(), c.errorText);
     }
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_FALSE(FileExists(dest)) << FileState(dest);
@@ -174,9 +175,10 @@ TEST_P(EndlessChallenge, EndsTheCallWithinTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(
     Challenges, EndlessChallenge,
-    ::testing::Values(EndlessChallengeCase{"ServerSilent", 401, true},
-                      EndlessChallengeCase{"Status407Silent", 407, true},
-                      EndlessChallengeCase{"ServerWithDialog", 401, false}),
+    ::testing::Values(EndlessChallengeCase{"ServerSilent", 401, true, "The server answered 401 Unauthorized"},
+                      EndlessChallengeCase{"Status407Silent", 407, true,
+                                           "The server answered 407 Proxy Authentication Required"},
+                      EndlessChallengeCase{"ServerWithDialog", 401, false, "The server answered 401 Unauthorized"}),
     [](const ::testing::TestParamInfo<EndlessChallengeCase>& param) { return std::string(param.param.name); });
 
 } // namespace

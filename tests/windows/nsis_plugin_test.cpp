@@ -260,7 +260,7 @@ bool IsTheHostsOwnHiddenWindow(const SeenWindow& seen)
     return seen.className == "OleMainThreadWndClass" && seen.text.empty();
 }
 
-const char kNotFound[] = "Failed to receive a valid HTTP response from the server";
+const char kNotFound[] = "The server answered 404 Not Found";
 const char kRefused[] = "An error occurred connecting to the server, Error:12029";
 
 std::string WrongHashText()
