@@ -57,6 +57,32 @@ TEST(CallOptions, ReadsEachWordAgainstTheTable)
     }
 }
 
+// The word a problem names is the whole word as written, quotes and blanks inside them
+// included; an unclosed quote takes the rest of the text.
+TEST(CallOptions, AQuotedValueIsOneWord)
+{
+    struct Case {
+        const char* text;
+        OptionProblem::Kind problem;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"/timeout=\"30\" /retries=\"2\"", OptionProblem::None, ""},
+        {"/silent=\"a b\"", OptionProblem::BadValue, "/silent=\"a b\""},
+        {"/timeout=\"3 0\" /silent", OptionProblem::BadValue, "/timeout=\"3 0\""},
+        {"/timeout=\"30 /silent", OptionProblem::BadValue, "/timeout=\"30 /silent"},
+        {"/quiet=\"a b\" /silent", OptionProblem::Unknown, "/quiet=\"a b\""},
+        {"\"/silent\"", OptionProblem::Unknown, "\"/silent\""},
+        {"/retries=1\"\" /silent", OptionProblem::BadValue, "/retries=1\"\""},
+    };
+    for (const Case& c : cases) {
+        DownloadOptions options;
+        const OptionProblem problem = ReadDownloadOptions(c.text, options);
+        EXPECT_EQ(problem.kind, c.problem) << c.text;
+        EXPECT_EQ(problem.word, c.word) << c.text;
+    }
+}
+
 TEST(CallOptions, NoTextMeansTheDefaults)
 {
     DownloadOptions download;
@@ -151,6 +177,18 @@ TEST(CallOptions, TextAndRepeatedOptions)
         {"/title=123456789", OptionProblem::BadValue, {}, ""},
         {"/title=", OptionProblem::BadValue, {}, ""},
         {"/title", OptionProblem::BadValue, {}, ""},
+        {"/title=\"a b\"", OptionProblem::None, {}, "a b"},
+        {"/title=\" \t \" /mirror=x", OptionProblem::None, {"x"}, " \t "},
+        {"/title=\"say \"\"hi\"\"\"", OptionProblem::None, {}, "say \"hi\""},
+        {"/title=\"\"\"\"", OptionProblem::None, {}, "\""},
+        {"/title=\"/m=x\"", OptionProblem::None, {}, "/m=x"},
+        {"/title=a\"b", OptionProblem::None, {}, "a\"b"},
+        {"/title=\"12345678\"", OptionProblem::None, {}, "12345678"},
+        {"/title=\"123456789\"", OptionProblem::BadValue, {}, ""},
+        {"/title=\"\"", OptionProblem::BadValue, {}, ""},
+        {"/title=\"a b", OptionProblem::BadValue, {}, ""},
+        {"/title=\"a\"b", OptionProblem::BadValue, {}, ""},
+        {"/title=\"a\"\"", OptionProblem::BadValue, {}, ""},
     };
     for (const Case& c : cases) {
         TextOptions options;
