@@ -12,6 +12,10 @@ struct DownloadOptions {
     unsigned timeoutSeconds = 0;  // /timeout=1..3600: the longest silence; 0: the transfer's own limit
     unsigned retries = 0;         // /retries=0..10
     std::string sha256;           // /sha256=HEX in lower case; empty: no check
+    std::string title;            // /title=TEXT: the captions of the dialog and its boxes
+    std::string source;           // /source=TEXT: what the source line and caption name
+    std::string userAgent;        // /useragent=TEXT: the HTTP User-Agent
+    std::string textsPath;        // /texts=FILE: the translation table
 };
 
 // The problem says whether the text stops the call; `options` keep their defaults for

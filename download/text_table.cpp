@@ -114,7 +114,7 @@ unsigned Placeholders(const std::string& text)
 
 // One line that says something; its problem, or None with the text stored.
 TextTableProblem::Kind ReadLine(const std::string& line, const CTextSource& english,
-                                std::map<unsigned, std::string>& texts)
+                                TextTableTexts& texts)
 {
     const std::size_t equals = line.find('=');
     std::size_t nameEnd = equals;
@@ -140,13 +140,19 @@ TextTableProblem::Kind ReadLine(const std::string& line, const CTextSource& engl
     if (Placeholders(text) != Placeholders(english.LoadText(id))) {
         return TextTableProblem::Placeholders;
     }
-    return texts.emplace(id, text).second ? TextTableProblem::None : TextTableProblem::NameTwice;
+    for (const auto& given : texts) {
+        if (given.first == id) {
+            return TextTableProblem::NameTwice;
+        }
+    }
+    texts.emplace_back(id, text);
+    return TextTableProblem::None;
 }
 
 } // namespace
 
 TextTableProblem ReadTextTable(const std::string& bytes, const CTextSource& english,
-                               std::map<unsigned, std::string>& texts)
+                               TextTableTexts& texts)
 {
     texts.clear();
     TextTableProblem problem;
@@ -185,6 +191,10 @@ TextTableProblem ReadTextTable(const std::string& bytes, const CTextSource& engl
 
 std::string CTranslatedTextSource::LoadText(unsigned id) const
 {
-    const auto found = m_texts.find(id);
-    return found != m_texts.end() ? found->second : m_base.LoadText(id);
+    for (const auto& given : m_texts) {
+        if (given.first == id) {
+            return given.second;
+        }
+    }
+    return m_base.LoadText(id);
 }

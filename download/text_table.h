@@ -9,9 +9,9 @@
 
 #include "text_source.h"
 
-#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct TextTableProblem {
     enum Kind {
@@ -25,15 +25,18 @@ struct TextTableProblem {
     unsigned line = 0; // from 1; the line the problem is on
 };
 
+// The texts a table gives, each under its string-table id, in the order of its lines.
+using TextTableTexts = std::vector<std::pair<unsigned, std::string>>;
+
 // The texts of the table by string-table id, in UTF-8. `english` gives the texts whose
 // placeholders the table's must keep. Nothing is kept in `texts` when there is a problem.
 TextTableProblem ReadTextTable(const std::string& bytes, const CTextSource& english,
-                               std::map<unsigned, std::string>& texts);
+                               TextTableTexts& texts);
 
 // The texts of a table, and for every id it does not give, the text of the source under it.
 class CTranslatedTextSource : public CTextSource {
 public:
-    CTranslatedTextSource(const CTextSource& base, std::map<unsigned, std::string> texts)
+    CTranslatedTextSource(const CTextSource& base, TextTableTexts texts)
         : m_base(base), m_texts(std::move(texts))
     {
     }
@@ -41,7 +44,7 @@ public:
 
 private:
     const CTextSource& m_base;
-    const std::map<unsigned, std::string> m_texts;
+    const TextTableTexts m_texts;
 };
 
 #endif

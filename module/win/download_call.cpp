@@ -2,18 +2,35 @@
 
 #include "http_download_dlg.h"
 #include "install_helper_app.h"
+#include "resource_text_source.h"
 #include "silent_download.h"
+#include "text_table_file.h"
+
+#include <memory>
 
 int RunDownloadCall(const DownloadCall& call, std::string& outcomeText)
 {
     try {
+        const CResourceTextSource english(TheInstallHelperApp().ResourceInstance());
+        std::unique_ptr<CTranslatedTextSource> table;
+        DownloadWords words;
+        if (!call.textsPath.empty()) {
+            table = LoadTextTableFile(call.textsPath, english, outcomeText);
+            if (!table) {
+                return 1;
+            }
+            words.texts = table.get();
+        }
+        words.title = call.title;
+        words.source = call.source;
+        words.agent = call.agent;
         if (call.silent) {
-            CSilentDownload download(TheInstallHelperApp(), call.transfer);
+            CSilentDownload download(TheInstallHelperApp(), call.transfer, words);
             const int result = download.Run(call.url, call.destPath);
             outcomeText = download.OutcomeText();
             return result;
         }
-        CHttpDownloadDlg dialog(TheInstallHelperApp(), call.transfer);
+        CHttpDownloadDlg dialog(TheInstallHelperApp(), call.transfer, words);
         dialog.m_url = call.url;
         dialog.m_destPath = call.destPath;
         // -1 (no dialog) and IDCANCEL alike give 1.

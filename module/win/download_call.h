@@ -14,10 +14,16 @@ struct DownloadCall {
     std::wstring destPath;  // the local file
     bool silent = false;    // no window, no box, no prompt
     TransferOptions transfer; // silence limit, retries, the SHA-256 to check
+    // The author's words (8-bit, ANSI); empty: the module's own.
+    std::wstring textsPath;   // the translation table
+    std::string title;        // the captions of the dialog and its boxes
+    std::string source;       // what the source line and the percent caption name
+    std::string agent;        // the HTTP User-Agent
 };
 
 // 0 when the file was downloaded completely, 1 for every other end; outcomeText then says
-// why, as the dialog's box did or would have. Throws nothing.
+// why, as the dialog's box did or would have, or which line of the translation table stopped
+// the call before it began. Throws nothing.
 int RunDownloadCall(const DownloadCall& call, std::string& outcomeText);
 
 #endif

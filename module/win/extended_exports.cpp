@@ -100,6 +100,10 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     }
     call.transfer.retries = static_cast<int>(chosen.retries);
     call.transfer.sha256 = chosen.sha256;
+    call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
+    call.title = chosen.title;
+    call.source = chosen.source;
+    call.agent = chosen.userAgent;
     std::string outcome;
     const int result = RunDownloadCall(call, outcome);
     TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));

@@ -114,6 +114,49 @@ TEST(CallOptions, GivesTheDownloadValues)
     EXPECT_EQ(all.retries, 10u);
 }
 
+// The author's own words, written as a setup script passes them: in quotes when they hold
+// blanks.
+TEST(CallOptions, GivesTheAuthorsWords)
+{
+    DownloadOptions download;
+    ASSERT_EQ(ReadDownloadOptions("/title=\"My Product Setup\" /SOURCE=\"My Product\" "
+                                  "/useragent=\"MyProduct-Setup/2.0 (Windows)\" /texts=\"C:\\Temp Dir\\de.txt\"",
+                                  download)
+                  .kind,
+              OptionProblem::None);
+    EXPECT_EQ(download.title, "My Product Setup");
+    EXPECT_EQ(download.source, "My Product");
+    EXPECT_EQ(download.userAgent, "MyProduct-Setup/2.0 (Windows)");
+    EXPECT_EQ(download.textsPath, "C:\\Temp Dir\\de.txt");
+    UnpackOptions unpack;
+    ASSERT_EQ(ReadUnpackOptions("/folders /title=Setup2 /texts=fr.txt", unpack).kind, OptionProblem::None);
+    EXPECT_EQ(unpack.title, "Setup2");
+    EXPECT_EQ(unpack.textsPath, "fr.txt");
+
+    struct Case {
+        std::string text;
+        bool download;
+        OptionProblem::Kind problem;
+    };
+    const Case cases[] = {
+        {"/title=" + std::string(260, 'x'), true, OptionProblem::None},
+        {"/title=" + std::string(261, 'x'), true, OptionProblem::BadValue},
+        {"/useragent=", true, OptionProblem::BadValue},
+        {"/source=\"\"", true, OptionProblem::BadValue},
+        {"/texts=a /texts=b", true, OptionProblem::Twice},
+        {"/texts=" + std::string(1025, 'x'), false, OptionProblem::BadValue},
+        {"/source=x", false, OptionProblem::Unknown},
+        {"/useragent=x", false, OptionProblem::Unknown},
+    };
+    for (const Case& c : cases) {
+        DownloadOptions downloadOptions;
+        UnpackOptions unpackOptions;
+        const OptionProblem problem = c.download ? ReadDownloadOptions(c.text.c_str(), downloadOptions)
+                                                 : ReadUnpackOptions(c.text.c_str(), unpackOptions);
+        EXPECT_EQ(problem.kind, c.problem) << c.text;
+    }
+}
+
 TEST(CallOptions, GivesTheUnpackValues)
 {
     struct Case {

@@ -54,7 +54,7 @@ TEST(TextTable, StopsOnTheLineThatIsWrong)
     };
     const CBuiltInTextSource english;
     for (const Case& c : cases) {
-        std::map<unsigned, std::string> texts;
+        TextTableTexts texts;
         const TextTableProblem problem = ReadTextTable(c.bytes, english, texts);
         EXPECT_EQ(problem.kind, c.kind) << c.label;
         EXPECT_EQ(problem.line, c.line) << c.label;
@@ -88,7 +88,7 @@ TEST(TextTable, GivesItsTextsAndTheEnglishOnesForTheRest)
     const std::string pair = Utf16Le(u"dialog.caption=\U0001F600\n");
     const CBuiltInTextSource english;
     for (const std::string& bytes : {utf8, utf16, "\xEF\xBB\xBF" + utf8}) {
-        std::map<unsigned, std::string> texts;
+        TextTableTexts texts;
         ASSERT_EQ(ReadTextTable(bytes, english, texts).kind, TextTableProblem::None);
         const CTranslatedTextSource translated(english, texts);
         EXPECT_EQ(translated.LoadText(IDS_CANCEL_BUTTON), "Schlie\xC3\x9F" "en ");
@@ -97,9 +97,9 @@ TEST(TextTable, GivesItsTextsAndTheEnglishOnesForTheRest)
         EXPECT_EQ(translated.LoadText(IDS_DIALOG_CAPTION), "File Download");
         EXPECT_EQ(translated.LoadText(IDS_APP_TITLE), "Dunmeric ");
     }
-    std::map<unsigned, std::string> texts;
+    TextTableTexts texts;
     ASSERT_EQ(ReadTextTable(pair, english, texts).kind, TextTableProblem::None);
-    EXPECT_EQ(texts[IDS_DIALOG_CAPTION], "\xF0\x9F\x98\x80");
+    EXPECT_EQ(CTranslatedTextSource(english, texts).LoadText(IDS_DIALOG_CAPTION), "\xF0\x9F\x98\x80");
 }
 
 TEST(TextTable, EveryNameIsOneTextOfTheTable)
@@ -129,11 +129,15 @@ TEST(TextTable, TheShippedTablesGiveEveryText)
         std::ifstream in(std::string(IH_TRANSLATIONS_DIR) + "/" + file, std::ios::binary);
         ASSERT_TRUE(in) << file;
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::map<unsigned, std::string> texts;
+        TextTableTexts texts;
         const TextTableProblem problem = ReadTextTable(bytes, english, texts);
         EXPECT_EQ(problem.kind, TextTableProblem::None) << file << " line " << problem.line;
         for (std::size_t i = 0; i < count; ++i) {
-            EXPECT_EQ(texts.count(names[i].id), 1u) << file << " has no " << names[i].name;
+            bool given = false;
+            for (const auto& text : texts) {
+                given = given || text.first == names[i].id;
+            }
+            EXPECT_TRUE(given) << file << " has no " << names[i].name;
         }
     }
 }
