@@ -102,7 +102,7 @@ public:
 
 class CFailureCounter : public CCannotWriteNotifier {
 public:
-    void NotifyCannotWrite(const std::string&) override { ++failures; }
+    void NotifyCannotWrite(const std::string&, const std::string&) override { ++failures; }
     int failures = 0;
 };
 

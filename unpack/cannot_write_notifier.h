@@ -7,11 +7,12 @@
 
 // Called once per member that is not written ("Cannot open": its file cannot be created or
 // its name is refused; "Cannot write": a write or the final flush failed), with the box text
-// ("Cannot write file: %s.  Please quit all applications and rerun this installation.").
+// ("Cannot write file: %s.  Please quit all applications and rerun this installation.")
+// and the path it names, for a notifier that words its box in texts of its own.
 class CCannotWriteNotifier {
 public:
     virtual ~CCannotWriteNotifier() = default;
-    virtual void NotifyCannotWrite(const std::string& text) = 0;
+    virtual void NotifyCannotWrite(const std::string& text, const std::string& outputPath) = 0;
 };
 
 #endif

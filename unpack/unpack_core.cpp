@@ -190,7 +190,7 @@ private:
         std::fprintf(m_lines, "%s %s\n", outcome, shownPath.c_str());
         std::fflush(m_lines);
         if (m_settings.notifier != nullptr) {
-            m_settings.notifier->NotifyCannotWrite(boxText);
+            m_settings.notifier->NotifyCannotWrite(boxText, outputPath);
         }
     }
 

@@ -126,10 +126,15 @@ int UnpackEx(const std::string& packPath, const std::string& firstPrefix, const 
     call.multipaths = otherPrefix != nullptr;
     call.silent = chosen.silent;
     call.createFolders = chosen.createFolders;
-    const UnpackReport report = RunUnpackCall(call);
+    call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
+    call.title = chosen.title;
+    std::string stopText;
+    const UnpackReport report = RunUnpackCall(call, stopText);
 
     std::wstring text;
-    if (!report.opened) {
+    if (!stopText.empty()) {
+        text = WideFromText(stopText, CP_ACP);
+    } else if (!report.opened) {
         text = MessageText(IDS_PACK_NOT_OPENED, WideFromText(packPath, pathCodePage));
     } else if (!report.complete) {
         const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);

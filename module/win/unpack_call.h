@@ -18,9 +18,15 @@ struct UnpackCall {
     bool multipaths = false;  // UnpackMultipaths' lines and its "Setup" box
     bool silent = false;      // no "Setup" box even so
     bool createFolders = false;
+    // The author's words for the "Setup" box (8-bit, ANSI); empty: the fixed ones.
+    std::wstring textsPath;   // the translation table
+    std::string title;        // the box's caption
 };
 
 // What became of the unpack. Throws nothing: a failure inside is a pack not opened.
 UnpackReport RunUnpackCall(const UnpackCall& call);
+// The same; when the translation table stops the call before it begins, the report says
+// the pack was not opened and stopText says which line of the table stopped it.
+UnpackReport RunUnpackCall(const UnpackCall& call, std::string& stopText);
 
 #endif

@@ -134,6 +134,7 @@ UnpackOutcome RunUnpackToTwoPrefixes(const std::string& packPath, const std::str
                                          lines.stream(), notifier);
     outcome.lines = lines.Text();
     outcome.boxes = notifier.texts;
+    outcome.boxPaths = notifier.paths;
     return outcome;
 }
 
