@@ -143,4 +143,19 @@ TEST(TextTable, TheShippedTablesGiveEveryText)
 }
 #endif
 
+#ifdef IH_MESSAGES_DOC
+// Each name is in the Name column of the messages document, where an author looks it up.
+TEST(TextTable, EveryNameIsListedInTheMessagesDocument)
+{
+    std::ifstream in(IH_MESSAGES_DOC, std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t count = 0;
+    const TextName* names = TextNames(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_NE(doc.find(std::string("`") + names[i].name + "`"), std::string::npos) << names[i].name;
+    }
+}
+#endif
+
 } // namespace
