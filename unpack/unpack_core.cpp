@@ -190,7 +190,8 @@ private:
         std::fprintf(m_lines, "%s %s\n", outcome, shownPath.c_str());
         std::fflush(m_lines);
         if (m_settings.notifier != nullptr) {
-            m_settings.notifier->NotifyCannotWrite(boxText, outputPath);
+            // The path as the box text names it: up to a NUL that a hostile name holds.
+            m_settings.notifier->NotifyCannotWrite(boxText, outputPath.c_str());
         }
     }
 
