@@ -17,6 +17,10 @@ struct DownloadOptions {
     unsigned retries = 0;         // /retries=0..10
     std::string sha256;           // /sha256=HEX in lower case; empty: no check
     std::vector<std::string> mirrors; // /mirror=URL, up to 8 times: tried in order after the URL
+    std::string title;            // /title=TEXT: the captions of the dialog and its boxes
+    std::string source;           // /source=TEXT: what the source line and caption name
+    std::string userAgent;        // /useragent=TEXT: the HTTP User-Agent
+    std::string textsPath;        // /texts=FILE: the translation table
 };
 
 // The problem says whether the text stops the call; `options` keep their defaults for

@@ -69,6 +69,10 @@ std::string FormatTimeLeftText(const CTextSource& texts, std::uint32_t secondsLe
 
 std::string FormatPercentCaption(const CTextSource& texts, int percent)
 {
-    return FormatMessageText(texts.LoadText(IDS_PERCENT_CAPTION), DecimalText(percent),
-                             kCaptionProductName);
+    return FormatPercentCaption(texts, percent, kCaptionProductName);
+}
+
+std::string FormatPercentCaption(const CTextSource& texts, int percent, const std::string& product)
+{
+    return FormatMessageText(texts.LoadText(IDS_PERCENT_CAPTION), DecimalText(percent), product);
 }

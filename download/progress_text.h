@@ -29,5 +29,7 @@ std::string FormatTimeLeftText(const CTextSource& texts, std::uint32_t secondsLe
 
 // "25% of Corvane Components Completed"; the percentage is shown as given.
 std::string FormatPercentCaption(const CTextSource& texts, int percent);
+// The same with another product named: "25% of My Product Completed".
+std::string FormatPercentCaption(const CTextSource& texts, int percent, const std::string& product);
 
 #endif

@@ -38,6 +38,25 @@ bool ParseSha256(const std::string& text, std::string& digits)
     return true;
 }
 
+// A value written in double quotes: the text between them, with each doubled quote inside
+// standing for one. False when the quotes are not closed, or something follows them.
+bool Unquote(const std::string& quoted, std::string& text)
+{
+    text.clear();
+    std::size_t i = 1;
+    while (i < quoted.size()) {
+        if (quoted[i] != '"') {
+            text += quoted[i++];
+        } else if (i + 1 < quoted.size() && quoted[i + 1] == '"') {
+            text += '"';
+            i += 2;
+        } else {
+            return i + 1 == quoted.size();
+        }
+    }
+    return false;
+}
+
 // The value of one option's word against its spec.
 bool TakeValue(const OptionSpec& spec, bool hasValue, const std::string& text, OptionValue& value)
 {
@@ -85,10 +104,38 @@ OptionProblem::Kind TakeWord(const std::string& word, const OptionSpec* specs, s
         }
         ++value.given;
         const bool hasValue = equals != std::string::npos;
-        const std::string text = hasValue ? word.substr(equals + 1) : std::string();
+        std::string text = hasValue ? word.substr(equals + 1) : std::string();
+        if (!text.empty() && text[0] == '"' && !Unquote(word.substr(equals + 1), text)) {
+            return OptionProblem::BadValue;
+        }
         return TakeValue(specs[i], hasValue, text, value) ? OptionProblem::None : OptionProblem::BadValue;
     }
     return OptionProblem::Unknown;
+}
+
+// Where the word that starts at `start` ends: at the next blank, except inside a value
+// that begins with a double quote, which runs to its closing quote ("" stands for a quote
+// within it), or to the end of the text when it has none.
+std::size_t WordEnd(const std::string& options, std::size_t start)
+{
+    std::size_t end = start;
+    const std::size_t equals = options.find('=', start);
+    while (end < options.size() && !IsBlankOrLineBreak(options[end])) {
+        if (end == equals && end + 1 < options.size() && options[end + 1] == '"') {
+            end += 2;
+            while (end < options.size()) {
+                if (options[end] == '"' && (end + 1 == options.size() || options[end + 1] != '"')) {
+                    break;
+                }
+                end += options[end] == '"' ? 2 : 1;
+            }
+            if (end >= options.size()) {
+                return options.size();
+            }
+        }
+        ++end;
+    }
+    return end;
 }
 
 } // namespace
@@ -108,10 +155,7 @@ OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::s
         while (i < options.size() && IsBlankOrLineBreak(options[i])) {
             ++i;
         }
-        std::size_t end = i;
-        while (end < options.size() && !IsBlankOrLineBreak(options[end])) {
-            ++end;
-        }
+        const std::size_t end = WordEnd(options, i);
         if (end == i) {
             break;
         }

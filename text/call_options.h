@@ -1,5 +1,7 @@
 // The options of the extended calls: words separated by blanks, each "/name" or
-// "/name=value", names in any case. Each call has a table of the options it knows; a word
+// "/name=value", names in any case. A value that holds blanks is written in double quotes,
+// /title="My Product Setup", with "" for a quote inside them; a value in quotes is the
+// text between them, for every kind of option. Each call has a table of the options it knows; a word
 // that is not in it, an option given more often than it may be, and a value that the
 // option does not take stop the call before it does anything.
 //
@@ -17,7 +19,7 @@ struct OptionSpec {
         Flag,     // "/name" alone
         Number,   // "/name=N", a decimal number from min to max
         Sha256,   // "/name=HEX", 64 hexadecimal digits in either case
-        Text,     // "/name=TEXT", any text without blanks of min to max bytes (min 1 at least)
+        Text,     // "/name=TEXT" or "/name=\"TEXT\"", any text of min to max bytes (min 1 at least)
     };
     const char* name = ""; // lower case, without the slash
     Kind kind = Flag;

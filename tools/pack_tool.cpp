@@ -102,7 +102,7 @@ public:
 
 class CFailureCounter : public CCannotWriteNotifier {
 public:
-    void NotifyCannotWrite(const PathText&) override { ++failures; }
+    void NotifyCannotWrite(const PathText&, const PathText&) override { ++failures; }
     int failures = 0;
 };
 

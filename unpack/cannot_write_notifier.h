@@ -7,12 +7,13 @@
 
 // Called once per member that is not written ("Cannot open": its file cannot be created or
 // its name is refused; "Cannot write": a write or the final flush failed), with the box text
-// ("Cannot write file: %s.  Please quit all applications and rerun this installation."), in
-// the units of the path it names.
+// ("Cannot write file: %s.  Please quit all applications and rerun this installation.") and
+// the path it names, both in the units of the path, for a notifier that words its box in
+// texts of its own.
 class CCannotWriteNotifier {
 public:
     virtual ~CCannotWriteNotifier() = default;
-    virtual void NotifyCannotWrite(const PathText& text) = 0;
+    virtual void NotifyCannotWrite(const PathText& text, const PathText& outputPath) = 0;
 };
 
 #endif

@@ -233,7 +233,9 @@ private:
     {
         m_lines.EndLine(std::string(outcome) + " " + LinePath(member.shown) + "\n");
         if (m_settings.notifier != nullptr) {
-            m_settings.notifier->NotifyCannotWrite(BuildCannotWriteText(member.output));
+            // The path as the box text names it: up to a NUL that a hostile name holds.
+            const PathText& path = member.output;
+            m_settings.notifier->NotifyCannotWrite(BuildCannotWriteText(path), path.substr(0, path.find(PathUnit())));
         }
     }
 

@@ -5,9 +5,13 @@
 
 #include "call_options.h"
 
+#include <string>
+
 struct UnpackOptions {
     bool silent = false;        // /silent: no "Setup" box
     bool createFolders = false; // /folders: a member's folders below the prefix are made
+    std::string title;          // /title=TEXT: the "Setup" box's caption
+    std::string textsPath;      // /texts=FILE: the translation table
 };
 
 // The problem says whether the text stops the call; `options` keep their defaults for

@@ -41,7 +41,7 @@ void CHttpDownloadDlg::SetBarPosition(std::uint16_t position)
 
 void CHttpDownloadDlg::ShowPercentCaption(int percent)
 {
-    QueueUpdate(DisplayUpdate::Caption, FormatPercentCaption(m_texts, percent));
+    QueueUpdate(DisplayUpdate::Caption, FormatPercentCaption(m_texts, percent, CaptionProduct()));
 }
 
 void CHttpDownloadDlg::ShowTransferRate(double rate)

@@ -2,8 +2,11 @@
 // tear-down.
 #include "http_download_dlg.h"
 
+#include "message_format.h"
+#include "progress_text.h"
 #include "resource_ids.h"
 #include "string_ids.h"
+#include "url_split.h"
 
 #include <commctrl.h>
 
@@ -19,10 +22,13 @@ const char kBannerText[] = "Downloading Corvane components from " IH_VENDOR_ADDR
 
 } // namespace
 
-CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options)
+CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options, const DownloadWords& words)
     : CDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
-      m_texts(app.ResourceInstance()),
-      m_worker(*this, static_cast<CTransferDisplay*>(this), m_texts, app.Title(), options)
+      m_resourceTexts(app.ResourceInstance()),
+      m_words(words),
+      m_texts(words.texts != nullptr ? *words.texts : m_resourceTexts),
+      m_worker(*this, static_cast<CTransferDisplay*>(this), m_texts, words.agent.empty() ? app.Title() : words.agent,
+               options)
 {
     // Until the end says otherwise: a run that never reaches one was stopped.
     m_outcomeText = m_texts.LoadText(IDS_CANCELLED);
@@ -66,13 +72,16 @@ BOOL CHttpDownloadDlg::OnDialogStart()
 
     // Shows the clip's first frame; it plays once the worker has connected.
     m_animateCtrl.Open(IDR_DOWNLOAD_CLIP);
+    if (Reworded()) {
+        ApplyWords();
+    }
 
     // A URL without a scheme is taken as an http one. The empty output file of a worker
     // that could not start stays; the worker closes it when the dialog object goes.
     const LaunchEnd launch =
-        m_worker.Launch(m_url, m_destPath, m_outcomeText, [this] { m_bannerLabel.SetText(kBannerText); });
+        m_worker.Launch(m_url, m_destPath, m_outcomeText, [this] { m_bannerLabel.SetText(SourceLineText()); });
     if (launch == LaunchEnd::FileNotCreated) {
-        App().ShowMessageBox(m_outcomeText, MB_OK, Window());
+        ShowBox(m_outcomeText);
     }
     if (launch != LaunchEnd::Started) {
         EndDialog(IDCANCEL);
@@ -136,7 +145,7 @@ LRESULT CHttpDownloadDlg::OnTransferFinished(WPARAM wParam, LPARAM /*lParam*/)
         endCode = IDCANCEL;
     } else if (wParam != 0) {
         m_outcomeText = m_errorText;
-        App().ShowMessageBox(m_errorText, MB_OK, Window());
+        ShowBox(m_errorText);
         endCode = IDCANCEL;
     } else {
         m_outcomeText.clear();
@@ -155,4 +164,61 @@ void CHttpDownloadDlg::OnHandlerFailure(UINT message) noexcept
         return;
     }
     m_worker.Abort();
+}
+
+bool CHttpDownloadDlg::Reworded() const
+{
+    return m_words.texts != nullptr || !m_words.title.empty() || !m_words.source.empty();
+}
+
+// The template's two fixed labels have no ids of their own (-1, 0xFFFF in a template):
+// they are its first and second such control, in template order, which is also the order
+// of the dialog's children.
+void CHttpDownloadDlg::ApplyWords()
+{
+    SetWindowText(m_words.title.empty() ? m_texts.LoadText(IDS_DIALOG_CAPTION) : m_words.title);
+    const UINT labels[] = {IDS_TIME_LEFT_LABEL, IDS_RATE_LABEL};
+    std::size_t next = 0;
+    for (HWND child = ::GetWindow(Window(), GW_CHILD); child != nullptr && next < 2;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (static_cast<WORD>(::GetDlgCtrlID(child)) == 0xFFFF) {
+            ::SetWindowTextA(child, m_texts.LoadText(labels[next++]).c_str());
+        }
+    }
+    ::SetDlgItemTextA(Window(), IDCANCEL, m_texts.LoadText(IDS_CANCEL_BUTTON).c_str());
+}
+
+// The caller's source is downloaded from the URL's own host; the vendor's components from
+// the vendor's address, as the plain calls say it.
+std::string CHttpDownloadDlg::SourceLineText() const
+{
+    if (!Reworded()) {
+        return kBannerText;
+    }
+    if (m_words.source.empty()) {
+        return FormatMessageText(m_texts.LoadText(IDS_SOURCE_LINE), m_texts.LoadText(IDS_SOURCE_PRODUCT),
+                                 IH_VENDOR_ADDRESS);
+    }
+    std::string url = m_url;
+    UrlParts parts;
+    SplitDownloadUrl(url, parts);
+    return FormatMessageText(m_texts.LoadText(IDS_SOURCE_LINE), m_words.source, parts.server);
+}
+
+std::string CHttpDownloadDlg::CaptionProduct() const
+{
+    if (!m_words.source.empty()) {
+        return m_words.source;
+    }
+    return Reworded() ? m_texts.LoadText(IDS_CAPTION_PRODUCT) : std::string(kCaptionProductName);
+}
+
+// The caller's title replaces the application title as the caption; the box is the same.
+void CHttpDownloadDlg::ShowBox(const std::string& text) const
+{
+    if (m_words.title.empty()) {
+        App().ShowMessageBox(text, MB_OK, Window());
+    } else {
+        ::MessageBoxA(Window(), text.c_str(), m_words.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
 }

@@ -14,6 +14,7 @@
 
 #include "critical_section.h"
 #include "dialog.h"
+#include "download_words.h"
 #include "resource_text_source.h"
 #include "transfer_front_end.h"
 #include "transfer_worker.h"
@@ -34,7 +35,9 @@ const UINT WM_DISPLAY_UPDATE = WM_APP + 2;
 
 class CHttpDownloadDlg : public CDialog, private CTransferFrontEnd, private CTransferDisplay {
 public:
-    explicit CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options = TransferOptions());
+    // words: the texts and names the caller chose (download_words.h); none by default.
+    explicit CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options = TransferOptions(),
+                              const DownloadWords& words = DownloadWords());
     ~CHttpDownloadDlg() override;
 
     // Set by the caller before the modal run.
@@ -61,6 +64,14 @@ private:
     // Applies the queued display changes, oldest first.
     void OnDisplayUpdate();
 
+    // The caller's words: whether it chose any, the caption and fixed labels from the
+    // texts, the source line, the product of the percent caption, and a box.
+    bool Reworded() const;
+    void ApplyWords();
+    std::string SourceLineText() const;
+    std::string CaptionProduct() const;
+    void ShowBox(const std::string& text) const;
+
     // The front end and the display of the worker (http_download_display.cpp): one text or
     // one number into one control, and the end report. The worker calls them on its thread;
     // the status line is written by the dialog too.
@@ -83,7 +94,10 @@ private:
     void QueueUpdate(DisplayUpdate::Kind kind, std::string text, std::uint16_t number = 0);
     void Apply(const DisplayUpdate& update);
 
-    CResourceTextSource m_texts;
+    CResourceTextSource m_resourceTexts;
+    const DownloadWords m_words;
+    // The caller's texts, or else the module's string table.
+    const CTextSource& m_texts;
     CStatic m_statusLabel;
     CStatic m_rateLabel;
     CStatic m_timeLeftLabel;

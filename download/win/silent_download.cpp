@@ -2,8 +2,10 @@
 
 #include <utility>
 
-CSilentDownload::CSilentDownload(const CWinApp& app, const TransferOptions& options)
-    : m_texts(app.ResourceInstance()), m_worker(*this, nullptr, m_texts, app.Title(), options)
+CSilentDownload::CSilentDownload(const CWinApp& app, const TransferOptions& options, const DownloadWords& words)
+    : m_resourceTexts(app.ResourceInstance()),
+      m_worker(*this, nullptr, words.texts != nullptr ? *words.texts : m_resourceTexts,
+               words.agent.empty() ? app.Title() : words.agent, options)
 {
 }
 

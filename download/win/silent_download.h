@@ -5,6 +5,7 @@
 #ifndef INSTALLHELPER_SILENT_DOWNLOAD_H
 #define INSTALLHELPER_SILENT_DOWNLOAD_H
 
+#include "download_words.h"
 #include "resource_text_source.h"
 #include "transfer_front_end.h"
 #include "transfer_worker.h"
@@ -15,7 +16,9 @@
 
 class CSilentDownload : private CTransferFrontEnd {
 public:
-    explicit CSilentDownload(const CWinApp& app, const TransferOptions& options = TransferOptions());
+    // words: only its texts and agent count, as nothing is shown.
+    explicit CSilentDownload(const CWinApp& app, const TransferOptions& options = TransferOptions(),
+                             const DownloadWords& words = DownloadWords());
 
     // 0 when the file was downloaded completely, 1 for every other end; the outcome text
     // then says why, as the dialog's box would have.
@@ -27,7 +30,7 @@ private:
     HWND CredentialsOwner() override { return nullptr; }
     void TransferFinished(bool failed, const std::string& errorText) override;
 
-    CResourceTextSource m_texts;
+    CResourceTextSource m_resourceTexts;
     bool m_failed = true;
     std::string m_outcomeText;
     // Last member, so destroyed first: its destructor waits for the thread, which calls the

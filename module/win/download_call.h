@@ -16,11 +16,17 @@ struct DownloadCall {
     bool silent = false;    // no window, no box, no prompt
     HWND owner = nullptr;   // the dialog's owner; none for the exports
     TransferOptions transfer; // silence limit, retries, the SHA-256 to check
+    // The author's words (8-bit, ANSI); empty: the module's own.
+    std::wstring textsPath;   // the translation table
+    std::string title;        // the captions of the dialog and its boxes
+    std::string source;       // what the source line and the percent caption name
+    std::string agent;        // the HTTP User-Agent
 };
 
 // 0 when the file was downloaded completely, 1 for every other end; outcomeText then says
-// why, as the dialog's box did or would have. The dialog, its texts and its title come from
-// app's module. Throws nothing.
+// why, as the dialog's box did or would have, or which line of the translation table stopped
+// the call before it began. The dialog, its texts and its title come from app's module.
+// Throws nothing.
 int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& outcomeText);
 
 #endif

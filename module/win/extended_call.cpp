@@ -89,6 +89,10 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
     call.transfer.blockSize = kLineSpeedBlockSize;
     call.transfer.displayIntervalMs = kLineSpeedDisplayIntervalMs;
     call.transfer.namesServerAnswer = true;
+    call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
+    call.title = chosen.title;
+    call.source = chosen.source;
+    call.agent = chosen.userAgent;
     std::string outcome;
     const int result = RunDownloadCall(app, call, outcome);
     if (result != 0) {
@@ -108,9 +112,14 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
     call.silent = request.silent || chosen.silent;
     call.createFolders = chosen.createFolders;
     call.extended = true;
-    const UnpackReport report = RunUnpackCall(call);
+    call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
+    call.title = chosen.title;
+    std::string stopText;
+    const UnpackReport report = RunUnpackCall(app, call, stopText);
 
-    if (!report.opened) {
+    if (!stopText.empty()) {
+        errorText = WideFromText(stopText, CP_ACP);
+    } else if (!report.opened) {
         errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, call.packPath);
     } else if (!report.complete) {
         const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);

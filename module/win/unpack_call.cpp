@@ -1,35 +1,66 @@
 #include "unpack_call.h"
 
+#include "message_format.h"
+#include "resource_text_source.h"
+#include "string_ids.h"
 #include "system_unpack_files.h"
 #include "text_encoding.h"
+#include "text_table_file.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-// The box of UnpackMultipaths: caption "Setup", one OK button, no icon, the call's owner. The
-// answer does not matter; the call goes on with the next member once it is closed. The
+// The box of UnpackMultipaths: caption "Setup", one OK button, no icon, the call's owner.
+// The answer does not matter; the call goes on with the next member once it is closed. The
 // text names the path as the caller spelled it; the extended calls show it with
-// backslashes only, the plain ones exactly so.
+// backslashes only, the plain ones exactly so. With the author's words (texts, title or
+// both), the box says it in the texts' words under that title.
 class CSetupBoxNotifier : public CCannotWriteNotifier {
 public:
-    CSetupBoxNotifier(bool oneSeparator, HWND owner) : m_oneSeparator(oneSeparator), m_owner(owner) {}
+    CSetupBoxNotifier(const UnpackCall& call, const CTextSource* texts) : m_call(call), m_texts(texts) {}
 
-    void NotifyCannotWrite(const PathText& text) override
+    void NotifyCannotWrite(const PathText& text, const PathText& outputPath) override
     {
-        std::wstring shown = text;
-        for (wchar_t& unit : shown) {
-            if (m_oneSeparator && unit == L'/') {
-                unit = L'\\';
-            }
+        if (m_texts == nullptr) {
+            ::MessageBoxW(m_call.owner, Shown(text).c_str(), L"Setup", MB_OK);
+            return;
         }
-        ::MessageBoxW(m_owner, shown.c_str(), L"Setup", MB_OK);
+        // The texts are ANSI, the path UTF-16: both meet in UTF-8 for the formatter.
+        const std::string pattern = TextFromWide(WideFromText(m_texts->LoadText(IDS_CANNOT_WRITE_BOX), CP_ACP), CP_UTF8);
+        const std::wstring worded =
+            WideFromText(FormatMessageText(pattern, TextFromWide(Shown(outputPath), CP_UTF8)), CP_UTF8);
+        const std::string caption = m_call.title.empty() ? m_texts->LoadText(IDS_SETUP_CAPTION) : m_call.title;
+        ::MessageBoxW(m_call.owner, worded.c_str(), WideFromText(caption, CP_ACP).c_str(), MB_OK);
     }
 
 private:
-    bool m_oneSeparator;
-    HWND m_owner;
+    std::wstring Shown(std::wstring text) const
+    {
+        for (wchar_t& unit : text) {
+            if (m_call.extended && unit == L'/') {
+                unit = L'\\';
+            }
+        }
+        return text;
+    }
+
+    const UnpackCall& m_call;
+    const CTextSource* m_texts;
 };
+
+UnpackReport RunWithTexts(const UnpackCall& call, const CTextSource* texts)
+{
+    CSystemUnpackFiles files(call.lineCodePage);
+    CSetupBoxNotifier notifier(call, texts);
+    CStdioLineSink lines(stdout);
+    UnpackSettings settings = MakeUnpackSettings(call.firstPrefix, call.multipaths ? &call.otherPrefix : nullptr,
+                                                 call.multipaths && !call.silent ? &notifier : nullptr);
+    settings.createFolders = call.createFolders;
+    settings.packAccess = call.extended ? PackAccess::ReadOnly : PackAccess::ReadWrite;
+    return RunUnpack(call.packPath, settings, files, lines);
+}
 
 } // namespace
 
@@ -48,14 +79,26 @@ UnpackCall AnsiUnpackCall(const char* packPath, const char* firstPrefix, const c
 UnpackReport RunUnpackCall(const UnpackCall& call)
 {
     try {
-        CSystemUnpackFiles files(call.lineCodePage);
-        CSetupBoxNotifier notifier(call.extended, call.owner);
-        CStdioLineSink lines(stdout);
-        UnpackSettings settings = MakeUnpackSettings(call.firstPrefix, call.multipaths ? &call.otherPrefix : nullptr,
-                                                     call.multipaths && !call.silent ? &notifier : nullptr);
-        settings.createFolders = call.createFolders;
-        settings.packAccess = call.extended ? PackAccess::ReadOnly : PackAccess::ReadWrite;
-        return RunUnpack(call.packPath, settings, files, lines);
+        return RunWithTexts(call, nullptr);
+    } catch (...) {
+        return UnpackReport();
+    }
+}
+
+UnpackReport RunUnpackCall(const CWinApp& app, const UnpackCall& call, std::string& stopText)
+{
+    try {
+        const CResourceTextSource english(app.ResourceInstance());
+        std::unique_ptr<CTranslatedTextSource> table;
+        const CTextSource* texts = call.title.empty() ? nullptr : &english;
+        if (!call.textsPath.empty()) {
+            table = LoadTextTableFile(call.textsPath, english, stopText);
+            if (!table) {
+                return UnpackReport();
+            }
+            texts = table.get();
+        }
+        return RunWithTexts(call, texts);
     } catch (...) {
         return UnpackReport();
     }

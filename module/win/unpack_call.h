@@ -4,6 +4,8 @@
 
 #include "unpack_core.h"
 
+#include "win_app.h"
+
 #include <windows.h>
 
 #include <string>
@@ -24,6 +26,9 @@ struct UnpackCall {
     // separator.
     bool extended = false;
     HWND owner = nullptr;     // the "Setup" box's owner; none for the exports
+    // The author's words for the "Setup" box (8-bit, ANSI); empty: the fixed ones.
+    std::wstring textsPath;   // the translation table
+    std::string title;        // the box's caption
 };
 
 // The paths of an 8-bit export's call, from the 8-bit file functions' code page.
@@ -32,5 +37,9 @@ UnpackCall AnsiUnpackCall(const char* packPath, const char* firstPrefix, const c
 // What became of the unpack, its lines on the standard output. Throws nothing: a failure
 // inside is a pack not opened.
 UnpackReport RunUnpackCall(const UnpackCall& call);
+// The same with the author's words, loaded from app's module; when the translation table
+// stops the call before it begins, the report says the pack was not opened and stopText
+// says which line of the table stopped it.
+UnpackReport RunUnpackCall(const CWinApp& app, const UnpackCall& call, std::string& stopText);
 
 #endif

@@ -31,7 +31,7 @@ namespace {
 
 class CCountingNotifier : public CCannotWriteNotifier {
 public:
-    void NotifyCannotWrite(const std::string& text) override
+    void NotifyCannotWrite(const std::string& text, const std::string&) override
     {
         if (text.compare(0, 19, "Cannot write file: ") != 0) {
             Fail("unexpected box text: " + text);

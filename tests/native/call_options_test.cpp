@@ -71,6 +71,32 @@ TEST(CallOptions, ReadsEachWordAgainstTheTable)
     }
 }
 
+// The word a problem names is the whole word as written, quotes and blanks inside them
+// included; an unclosed quote takes the rest of the text.
+TEST(CallOptions, AQuotedValueIsOneWord)
+{
+    struct Case {
+        const char* text;
+        OptionProblem::Kind problem;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"/timeout=\"30\" /retries=\"2\"", OptionProblem::None, ""},
+        {"/silent=\"a b\"", OptionProblem::BadValue, "/silent=\"a b\""},
+        {"/timeout=\"3 0\" /silent", OptionProblem::BadValue, "/timeout=\"3 0\""},
+        {"/timeout=\"30 /silent", OptionProblem::BadValue, "/timeout=\"30 /silent"},
+        {"/quiet=\"a b\" /silent", OptionProblem::Unknown, "/quiet=\"a b\""},
+        {"\"/silent\"", OptionProblem::Unknown, "\"/silent\""},
+        {"/retries=1\"\" /silent", OptionProblem::BadValue, "/retries=1\"\""},
+    };
+    for (const Case& c : cases) {
+        DownloadOptions options;
+        const OptionProblem problem = ReadDownloadOptions(c.text, options);
+        EXPECT_EQ(problem.kind, c.problem) << c.text;
+        EXPECT_EQ(problem.word, c.word) << c.text;
+    }
+}
+
 TEST(CallOptions, NoTextMeansTheDefaults)
 {
     DownloadOptions download;
@@ -105,6 +131,49 @@ TEST(CallOptions, GivesTheDownloadValues)
     EXPECT_TRUE(all.silent);
     EXPECT_EQ(all.timeoutSeconds, 3600u);
     EXPECT_EQ(all.retries, 10u);
+}
+
+// The author's own words, written as a setup script passes them: in quotes when they hold
+// blanks.
+TEST(CallOptions, GivesTheAuthorsWords)
+{
+    DownloadOptions download;
+    ASSERT_EQ(ReadDownloadOptions("/title=\"My Product Setup\" /SOURCE=\"My Product\" "
+                                  "/useragent=\"MyProduct-Setup/2.0 (Windows)\" /texts=\"C:\\Temp Dir\\de.txt\"",
+                                  download)
+                  .kind,
+              OptionProblem::None);
+    EXPECT_EQ(download.title, "My Product Setup");
+    EXPECT_EQ(download.source, "My Product");
+    EXPECT_EQ(download.userAgent, "MyProduct-Setup/2.0 (Windows)");
+    EXPECT_EQ(download.textsPath, "C:\\Temp Dir\\de.txt");
+    UnpackOptions unpack;
+    ASSERT_EQ(ReadUnpackOptions("/folders /title=Setup2 /texts=fr.txt", unpack).kind, OptionProblem::None);
+    EXPECT_EQ(unpack.title, "Setup2");
+    EXPECT_EQ(unpack.textsPath, "fr.txt");
+
+    struct Case {
+        std::string text;
+        bool download;
+        OptionProblem::Kind problem;
+    };
+    const Case cases[] = {
+        {"/title=" + std::string(260, 'x'), true, OptionProblem::None},
+        {"/title=" + std::string(261, 'x'), true, OptionProblem::BadValue},
+        {"/useragent=", true, OptionProblem::BadValue},
+        {"/source=\"\"", true, OptionProblem::BadValue},
+        {"/texts=a /texts=b", true, OptionProblem::Twice},
+        {"/texts=" + std::string(1025, 'x'), false, OptionProblem::BadValue},
+        {"/source=x", false, OptionProblem::Unknown},
+        {"/useragent=x", false, OptionProblem::Unknown},
+    };
+    for (const Case& c : cases) {
+        DownloadOptions downloadOptions;
+        UnpackOptions unpackOptions;
+        const OptionProblem problem = c.download ? ReadDownloadOptions(c.text.c_str(), downloadOptions)
+                                                 : ReadUnpackOptions(c.text.c_str(), unpackOptions);
+        EXPECT_EQ(problem.kind, c.problem) << c.text;
+    }
 }
 
 TEST(CallOptions, GivesTheUnpackValues)
@@ -170,6 +239,18 @@ TEST(CallOptions, TextAndRepeatedOptions)
         {"/title=123456789", OptionProblem::BadValue, {}, ""},
         {"/title=", OptionProblem::BadValue, {}, ""},
         {"/title", OptionProblem::BadValue, {}, ""},
+        {"/title=\"a b\"", OptionProblem::None, {}, "a b"},
+        {"/title=\" \t \" /mirror=x", OptionProblem::None, {"x"}, " \t "},
+        {"/title=\"say \"\"hi\"\"\"", OptionProblem::None, {}, "say \"hi\""},
+        {"/title=\"\"\"\"", OptionProblem::None, {}, "\""},
+        {"/title=\"/m=x\"", OptionProblem::None, {}, "/m=x"},
+        {"/title=a\"b", OptionProblem::None, {}, "a\"b"},
+        {"/title=\"12345678\"", OptionProblem::None, {}, "12345678"},
+        {"/title=\"123456789\"", OptionProblem::BadValue, {}, ""},
+        {"/title=\"\"", OptionProblem::BadValue, {}, ""},
+        {"/title=\"a b", OptionProblem::BadValue, {}, ""},
+        {"/title=\"a\"b", OptionProblem::BadValue, {}, ""},
+        {"/title=\"a\"\"", OptionProblem::BadValue, {}, ""},
     };
     for (const Case& c : cases) {
         TextOptions options;

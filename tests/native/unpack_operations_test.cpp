@@ -328,6 +328,8 @@ TEST_P(HostileNameTest, ShowsTheSetupBoxInTwoPrefixMode)
     ASSERT_EQ(outcome.boxes.size(), 1u);
     EXPECT_EQ(outcome.boxes[0], "Cannot write file: " + m_prefix + c.shownName +
                                     ".  Please quit all applications and rerun this installation.");
+    ASSERT_EQ(outcome.boxPaths.size(), 1u);
+    EXPECT_EQ(outcome.boxPaths[0], m_prefix + c.shownName);
     EXPECT_EQ(ListTree(m_scratch.path()), expectedTree);
 }
 
@@ -552,7 +554,7 @@ TEST_F(UnpackFixture, AMemberNeverOverwritesItsOwnPack)
 class CLinesPeekingNotifier : public CCannotWriteNotifier {
 public:
     explicit CLinesPeekingNotifier(fs::path linesPath) : m_linesPath(std::move(linesPath)) {}
-    void NotifyCannotWrite(const std::string&) override { seen.push_back(ReadFile(m_linesPath)); }
+    void NotifyCannotWrite(const std::string&, const std::string&) override { seen.push_back(ReadFile(m_linesPath)); }
     std::vector<std::string> seen;
 
 private:

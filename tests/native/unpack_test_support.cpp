@@ -133,6 +133,7 @@ UnpackOutcome RunUnpackToTwoPrefixes(const std::string& packPath, const std::str
     outcome.result = UnpackToTwoPrefixes(packPath, firstPrefix, otherPrefix, files, lines, notifier);
     outcome.lines = lines.text;
     outcome.boxes = notifier.texts;
+    outcome.boxPaths = notifier.paths;
     return outcome;
 }
 

@@ -77,8 +77,13 @@ public:
 // Records the box texts of UnpackToTwoPrefixes.
 class CRecordingNotifier : public CCannotWriteNotifier {
 public:
-    void NotifyCannotWrite(const std::string& text) override { texts.push_back(text); }
+    void NotifyCannotWrite(const std::string& text, const std::string& path) override
+    {
+        texts.push_back(text);
+        paths.push_back(path);
+    }
     std::vector<std::string> texts;
+    std::vector<std::string> paths;
 };
 
 // Result and lines of one call.
@@ -86,6 +91,7 @@ struct UnpackOutcome {
     int result = -1;
     std::string lines;
     std::vector<std::string> boxes;
+    std::vector<std::string> boxPaths; // the path each box names
 };
 
 UnpackOutcome RunUnpackToPrefix(const std::string& packPath, const std::string& prefix);

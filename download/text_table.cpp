@@ -1,0 +1,200 @@
+#include "text_table.h"
+
+#include "text_names.h"
+
+#include <cstdint>
+
+namespace {
+
+void AppendUtf8(std::uint32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The length of the UTF-8 character at `i`, or 0 when none starts there (overlong forms,
+// surrogates and values above U+10FFFF are none).
+std::size_t Utf8Length(const std::string& bytes, std::size_t i)
+{
+    const unsigned char first = static_cast<unsigned char>(bytes[i]);
+    if (first < 0x80) {
+        return 1;
+    }
+    std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+    if (length == 0 || first > 0xF4 || i + length > bytes.size()) {
+        return 0;
+    }
+    std::uint32_t c = first & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    const std::uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < lowest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+// The table as UTF-8 without its byte-order mark, checked; false with the line of the
+// first byte that is no character.
+bool DecodeTable(const std::string& bytes, std::string& text, unsigned& badLine)
+{
+    text.clear();
+    badLine = 1;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        for (std::size_t i = 2; i < bytes.size(); i += 2) {
+            if (i + 1 >= bytes.size()) {
+                return false;
+            }
+            std::uint32_t c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+            if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+                const std::uint32_t low =
+                    static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+                return false;
+            }
+            badLine += c == '\n' ? 1 : 0;
+            AppendUtf8(c, text);
+        }
+        return true;
+    }
+    const std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (std::size_t i = start; i < bytes.size();) {
+        const std::size_t length = Utf8Length(bytes, i);
+        if (length == 0 || bytes[i] == '\0') {
+            return false;
+        }
+        badLine += bytes[i] == '\n' ? 1 : 0;
+        i += length;
+    }
+    text = bytes.substr(start);
+    return true;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Which of the formatter's placeholders a text holds: bit 0 for %1, bit 1 for %2. Read as
+// the formatter reads it, so "%12" holds %1 and "%%1" holds %1 too.
+unsigned Placeholders(const std::string& text)
+{
+    unsigned found = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '%' && (text[i + 1] == '1' || text[i + 1] == '2')) {
+            found |= text[i + 1] == '1' ? 1u : 2u;
+            ++i;
+        }
+    }
+    return found;
+}
+
+// One line that says something; its problem, or None with the text stored.
+TextTableProblem::Kind ReadLine(const std::string& line, const CTextSource& english,
+                                TextTableTexts& texts)
+{
+    const std::size_t equals = line.find('=');
+    std::size_t nameEnd = equals;
+    while (nameEnd > 0 && nameEnd != std::string::npos && IsBlank(line[nameEnd - 1])) {
+        --nameEnd;
+    }
+    std::size_t nameStart = 0;
+    while (nameStart < line.size() && IsBlank(line[nameStart])) {
+        ++nameStart;
+    }
+    if (equals == std::string::npos || nameEnd <= nameStart) {
+        return TextTableProblem::BadLine;
+    }
+    unsigned id = 0;
+    if (!FindTextId(line.substr(nameStart, nameEnd - nameStart), id)) {
+        return TextTableProblem::UnknownName;
+    }
+    std::size_t textStart = equals + 1;
+    while (textStart < line.size() && IsBlank(line[textStart])) {
+        ++textStart;
+    }
+    const std::string text = line.substr(textStart);
+    if (Placeholders(text) != Placeholders(english.LoadText(id))) {
+        return TextTableProblem::Placeholders;
+    }
+    for (const auto& given : texts) {
+        if (given.first == id) {
+            return TextTableProblem::NameTwice;
+        }
+    }
+    texts.emplace_back(id, text);
+    return TextTableProblem::None;
+}
+
+} // namespace
+
+TextTableProblem ReadTextTable(const std::string& bytes, const CTextSource& english,
+                               TextTableTexts& texts)
+{
+    texts.clear();
+    TextTableProblem problem;
+    std::string text;
+    if (!DecodeTable(bytes, text, problem.line)) {
+        problem.kind = TextTableProblem::NotText;
+        return problem;
+    }
+    std::size_t start = 0;
+    for (problem.line = 1; start <= text.size(); ++problem.line) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        start = end + 1;
+        std::size_t first = 0;
+        while (first < line.size() && IsBlank(line[first])) {
+            ++first;
+        }
+        if (first == line.size() || line[first] == '#' || line[first] == ';') {
+            continue;
+        }
+        problem.kind = ReadLine(line, english, texts);
+        if (problem.kind != TextTableProblem::None) {
+            texts.clear();
+            return problem;
+        }
+    }
+    problem.line = 0;
+    return problem;
+}
+
+std::string CTranslatedTextSource::LoadText(unsigned id) const
+{
+    for (const auto& given : m_texts) {
+        if (given.first == id) {
+            return given.second;
+        }
+    }
+    return m_base.LoadText(id);
+}

@@ -1,0 +1,16 @@
+// A translation table read from its file, as a text source over the module's string table.
+#ifndef INSTALLHELPER_TEXT_TABLE_FILE_H
+#define INSTALLHELPER_TEXT_TABLE_FILE_H
+
+#include "text_table.h"
+
+#include <memory>
+#include <string>
+
+// The table of the file at `path`, its texts in the ANSI code page (a character that the
+// code page cannot hold becomes '?'), over `english`, which must outlive it. Null when the
+// file cannot be read or a line of it is wrong; errorText then says which, from `english`.
+std::unique_ptr<CTranslatedTextSource> LoadTextTableFile(const std::wstring& path, const CTextSource& english,
+                                                         std::string& errorText);
+
+#endif
