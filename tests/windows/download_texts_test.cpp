@@ -169,7 +169,8 @@ TEST(GermanTexts, TheDialogThroughItsStatesAndItsBoxLeaveNoEnglish)
 
     EXPECT_EQ(run.Result(), 1);
     EXPECT_TRUE(run.Saw(kDialogCaption, "Dateidownload"));
-    EXPECT_TRUE(run.Saw(kDialogCaption, "25 % von Corvane-Komponenten abgeschlossen"));
+    // Half the announced length came: the display shows the last block's percentage.
+    EXPECT_TRUE(run.Saw(kDialogCaption, "50 % von Corvane-Komponenten abgeschlossen"));
     EXPECT_TRUE(run.Saw(kStatusLine, "Verbunden mit 127.0.0.1"));
     EXPECT_TRUE(run.Saw(kStatusLine, "Die Datei wird \xFC" "bertragen"));
     ExpectNoEnglish(RecordedTexts(run), "dialog");
@@ -214,7 +215,8 @@ TEST_P(GermanBox, SaysItInGerman)
 {
     const BoxCase& c = GetParam();
     CHttpTestServer server;
-    server.On("/missing", ServeStatus(404, "Not Found"));
+    // A server that answers in German: the extended download names its answer.
+    server.On("/missing", ServeStatus(404, "Nicht gefunden"));
     server.On("/garbage", ServeRaw("SSH-2.0-OpenSSH_9.2\r\n"));
     server.On("/loop", ServeRedirect("/loop"));
     server.On("/file", ServeBody("the file"));
@@ -234,7 +236,7 @@ TEST_P(GermanBox, SaysItInGerman)
 INSTANTIATE_TEST_SUITE_P(
     Failures, GermanBox,
     ::testing::Values(
-        BoxCase{"NotFound", "/missing", false, "", "Vom Server kam keine g\xC3\xBCltige HTTP-Antwort"},
+        BoxCase{"NotFound", "/missing", false, "", "Der Server antwortete 404 Nicht gefunden"},
         BoxCase{"NoHttp", "/garbage", false, "", "Vom Server kam keine g\xC3\xBCltige Antwort"},
         BoxCase{"Refused", nullptr, false, "",
                 "Beim Verbinden mit dem Server ist ein Fehler aufgetreten, Fehler:12029"},
@@ -293,7 +295,7 @@ TEST(AuthorsWords, TitleSourceAndAgent)
     const std::vector<CapturedMessageBox> boxes = run.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Meine Installation");
-    EXPECT_EQ(boxes[0].text, "Failed to receive a valid HTTP response from the server");
+    EXPECT_EQ(boxes[0].text, "The server answered 404 Not Found");
     EXPECT_TRUE(boxes[0].hasIcon);
 }
 
