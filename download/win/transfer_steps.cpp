@@ -105,10 +105,22 @@ bool CTransferWorker::SendRequest()
         error = ERROR_INTERNET_TIMEOUT;
         break;
     case CallOutcome::Failed:
+        if (NextTransport(m_room, m_options.secondTransport, TargetOfRequest().secure, error) != m_room) {
+            return SwitchTransport() && SendRequest();
+        }
         break;
     }
-    EndFailedOrRetry(error == ERROR_INTERNET_TIMEOUT ? IDS_TRANSFER_ERROR : IDS_CONNECT_ERROR, error);
+    EndFailedOrRetry(SendFailureText(error), error);
     return false;
+}
+
+UINT CTransferWorker::SendFailureText(DWORD error) const
+{
+    if (error == ERROR_INTERNET_TIMEOUT) {
+        return IDS_TRANSFER_ERROR;
+    }
+    return IsSecureConnectionImpossible(m_room, TargetOfRequest().secure, error) ? IDS_SECURE_CONNECTION_IMPOSSIBLE
+                                                                               : IDS_CONNECT_ERROR;
 }
 
 // Status and authentication: as long as the server or the proxy asks for credentials and
@@ -132,6 +144,10 @@ bool CTransferWorker::AnswerChallenges(unsigned& status)
             return false;
         }
         HWND owner = m_frontEnd.CredentialsOwner();
+        if (owner == nullptr && m_room == TransportRoom::Second) {
+            End(FileEnd::Discard, true, LoadText(IDS_CREDENTIALS_NOT_ASKED));
+            return false;
+        }
         const bool answered = owner != nullptr && m_transport->AskForCredentials(owner);
         if (m_abort.load()) {
             EndStoppedDiscardingFile();

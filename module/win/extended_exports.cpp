@@ -101,6 +101,7 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     }
     call.transfer.retries = static_cast<int>(chosen.retries);
     call.transfer.sha256 = chosen.sha256;
+    call.transfer.secondTransport = true;
     std::string outcome;
     const int result = RunDownloadCall(call, outcome);
     TheInstallHelperApp().SetLastErrorText(result == 0 ? std::wstring() : WideFromText(outcome, CP_ACP));

@@ -123,6 +123,8 @@ while read -r name port; do
 done <"$work/ports"
 IH_TLS12_EXPECTED=$(winepath -w "$work/site/file.bin" 2>/dev/null)
 export IH_TLS12_EXPECTED
+IH_TLS12_SERVER_LOG=$(winepath -w "$work/server.log" 2>/dev/null)
+export IH_TLS12_SERVER_LOG
 
 cases=$(wine "$test_exe" --gtest_list_tests "$@" </dev/null | tr -d '\r' |
         awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }')

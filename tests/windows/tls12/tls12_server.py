@@ -6,8 +6,9 @@
 One listener per argument, each on a free port that the system picks, speaking exactly
 one protocol version (VERSION: 1.0, 1.2 or 1.3) with the certificate chain in CERT (the
 leaf first) and its key, or plain HTTP (VERSION: plain; CERT and KEY are ignored). Prints "NAME PORT" per listener, in order, once every listener
-accepts connections. Every request and every failed handshake is logged to standard
-error. Stops on SIGTERM, when the process that started it is gone, or after ten minutes,
+accepts connections. Every request and every handshake is logged to standard
+error, each request with the client that made it ("client=winhttp" or "client=wininet",
+told apart by the order of the request's fields). Stops on SIGTERM, when the process that started it is gone, or after ten minutes,
 whichever comes first: it never outlives the test that needs it.
 
 Paths, on every listener (FILE is a file of DIR):
@@ -90,6 +91,7 @@ class TlsServer(http.server.ThreadingHTTPServer):
         except (ssl.SSLError, OSError) as error:
             log(f"{self.name}: handshake failed: {error}")
             return
+        log(f"{self.name}: handshake completed, {secure.version()}")
         try:
             super().finish_request(secure, client_address)
         finally:
@@ -267,7 +269,15 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             pass
 
     def log_message(self, format, *args):
-        log(f"{self.server.name}: {format % args}")
+        log(f"{self.server.name}: {format % args} client={self.client_name()}")
+
+    # Which of Wine's clients wrote the request, by the order of its fields: WinHTTP writes
+    # User-Agent first, WinINet writes Host (and Accept) before it.
+    def client_name(self):
+        names = [name.lower() for name in getattr(self, "headers", None) or []]
+        if "user-agent" not in names or "host" not in names:
+            return "unknown"
+        return "winhttp" if names.index("user-agent") < names.index("host") else "wininet"
 
 
 def etag_of(body):
