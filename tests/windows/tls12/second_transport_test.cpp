@@ -5,11 +5,17 @@
 // hash is checked. With TLS 1.2 on (suite names with "Tls12On") WinINet carries the call
 // and WinHTTP is never tried; the plain export stays on WinINet alone.
 //
+// The proxy row drives the WinHTTP transport itself, with the proxy that the WinINet room
+// reads from the user's settings.
+//
 // Which client asked is what the server saw: its log names the client of every request
 // (tls12_server.py), read here from IH_TLS12_SERVER_LOG. Each row asks with an id of its own.
 #include "tls12_setup.h"
 
 #include "download_expect.h"
+#include "string_ids.h"
+#include "winhttp_transport.h"
+#include "wininet_transport.h"
 #include "extended_call.h"
 #include "scratch_folder.h"
 #include "wide_text.h"
@@ -17,9 +23,15 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <wininet.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,6 +273,198 @@ TEST(PlainCallTls12Off, StaysOnTheFirstClient)
     ExpectOneBox(run.Boxes(), kConnectError12157);
     EXPECT_FALSE(FileExists(dest)) << FileState(dest);
     EXPECT_EQ(Joined(ClientsSeen(id)), "none");
+}
+
+// The silence limit holds on the second path: a stalled body ends after /timeout.
+TEST(SecondTransportTimeoutTls12Off, EndsAStalledBody)
+{
+    const std::string origin = ListenerOrigin("GOOD");
+    if (origin.empty()) {
+        GTEST_SKIP() << kNeedsTls12Server;
+    }
+    const std::string id = RowId();
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    const Outcome outcome =
+        DownloadWide(origin + "/stall/file.bin?id=" + id, WideFromAscii(dest), L"/silent /timeout=2");
+    PrintFigures(Figures(outcome, id, dest));
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.errorText, "An error occurred while downloading the file, Error:12002");
+    EXPECT_LE(milliseconds(outcome.ms), HangCap());
+    EXPECT_FALSE(FileExists(dest)) << FileState(dest);
+    EXPECT_EQ(Joined(ClientsSeen(id)), "winhttp");
+}
+
+// A URL as the value of a query field.
+std::string Encoded(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_') {
+            encoded += c;
+        } else {
+            encoded += std::string("%") + kHex[byte >> 4] + kHex[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+// `hops` redirects on the GOOD listener, then `target`.
+std::string RedirectChain(const std::string& origin, int hops, const std::string& target)
+{
+    std::string url = target;
+    for (int hop = 0; hop < hops; ++hop) {
+        url = origin + "/redirect?to=" + Encoded(url);
+    }
+    return url;
+}
+
+struct RedirectCase {
+    const char* name;
+    int hops;
+    bool toPlainHttp; // the last one leads to http on the plain listener
+    const char* text; // empty: the file arrives
+};
+
+class SecondTransportRedirectTls12Off : public ::testing::TestWithParam<RedirectCase> {};
+
+// Redirects on the second path are the worker's own: followed up to ten, never to http.
+TEST_P(SecondTransportRedirectTls12Off, FollowsTheRules)
+{
+    const RedirectCase& c = GetParam();
+    const std::string origin = ListenerOrigin("GOOD");
+    const std::string plain = ListenerOrigin("PLAIN");
+    const std::string expected = ExpectedFile();
+    if (origin.empty() || plain.empty() || expected.empty()) {
+        GTEST_SKIP() << kNeedsTls12Server;
+    }
+    const std::string id = RowId();
+    const std::string file = (c.toPlainHttp ? "http" + plain.substr(5) : origin) + "/file.bin?id=" + id;
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    const Outcome outcome = DownloadWide(RedirectChain(origin, c.hops, file), WideFromAscii(dest), L"/silent");
+    PrintFigures(Figures(outcome, id, dest));
+    if (*c.text == '\0') {
+        EXPECT_EQ(outcome.result, 0) << outcome.errorText;
+        EXPECT_TRUE(ReadWholeFile(dest) == expected) << FileState(dest);
+        EXPECT_EQ(Joined(ClientsSeen(id)), "winhttp");
+    } else {
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.errorText, c.text);
+        EXPECT_FALSE(FileExists(dest)) << FileState(dest);
+        EXPECT_EQ(Joined(ClientsSeen(id)), "none") << "the file's request was never to be made";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SecondTransportRedirectTls12Off,
+    ::testing::Values(
+        RedirectCase{"Ten", 10, false, ""},
+        RedirectCase{"Eleven", 11, false,
+                     "The server redirected the download too often, or to an address that cannot be downloaded, "
+                     "Error:12156"},
+        RedirectCase{"ToHttp", 1, true,
+                     "The server redirected a secure (https) download to an insecure address, Error:12040"}),
+    [](const ::testing::TestParamInfo<RedirectCase>& param) { return param.param.name; });
+
+// The user's proxy as WinINet has it (no bypass list), for the rest of this process.
+bool SetUserProxy(const std::string& server)
+{
+    INTERNET_PER_CONN_OPTIONA options[2] = {};
+    options[0].dwOption = INTERNET_PER_CONN_FLAGS;
+    options[0].Value.dwValue = server.empty() ? PROXY_TYPE_DIRECT : (PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY);
+    options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
+    options[1].Value.pszValue = const_cast<char*>(server.c_str());
+    INTERNET_PER_CONN_OPTION_LISTA list = {};
+    list.dwSize = sizeof list;
+    list.dwOptionCount = server.empty() ? 1 : 2;
+    list.pOptions = options;
+    return ::InternetSetOptionA(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, sizeof list) != FALSE;
+}
+
+// What the transport passes on to the worker's status line.
+class CRecordedEvents : public CTransportEvents {
+public:
+    void ShowConnectionStatus(UINT messageId, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts += std::to_string(messageId) + " " + text + "; ";
+        m_ids.push_back(messageId);
+    }
+    bool Saw(UINT messageId) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::find(m_ids.begin(), m_ids.end(), messageId) != m_ids.end();
+    }
+    std::string Texts() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<UINT> m_ids;
+    std::string m_texts;
+};
+
+// The proxy that the user's settings name for WinINet, as the WinINet room reads it and hands
+// it to the WinHTTP room: here the plain listener, which tunnels to the loopback. (A whole
+// call through a proxy cannot be a row here: Wine 8's WinINet ends the process with a failed
+// assertion, netconnection.c line 299, when it tries a failed handshake again through a
+// proxy's tunnel.)
+TEST(SecondTransportProxyTls12Off, IsTheUsersWinInetProxy)
+{
+    const std::string origin = ListenerOrigin("GOOD");
+    const std::string plain = ListenerOrigin("PLAIN");
+    const std::string expected = ExpectedFile();
+    if (origin.empty() || plain.empty() || expected.empty()) {
+        GTEST_SKIP() << kNeedsTls12Server;
+    }
+    const std::string proxy = "127.0.0.1:" + plain.substr(plain.rfind(':') + 1);
+    ASSERT_TRUE(SetUserProxy(proxy)) << ::GetLastError();
+    const TransportProxy read = ReadUserProxy();
+    SetUserProxy("");
+    EXPECT_EQ(read.server, proxy);
+    EXPECT_EQ(ReadUserProxy().server, "") << "direct again";
+
+    const std::string id = RowId();
+    const std::size_t logBefore = ServerLog().size();
+    CKernelHandle abortEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    CRecordedEvents events;
+    std::unique_ptr<CTransport> transport = CreateWinHttpTransport(events, abortEvent.get(), 20000, read);
+    TransportTarget target;
+    target.secure = true;
+    target.server = "localhost";
+    target.port = static_cast<std::uint16_t>(std::stoi(origin.substr(origin.rfind(':') + 1)));
+    target.object = "/file.bin?id=" + id;
+    DWORD error = 0;
+    ASSERT_EQ(transport->OpenSession("tls12 probe"), 0u);
+    ASSERT_EQ(transport->Connect(target), 0u);
+    ASSERT_EQ(transport->OpenRequest(target, ""), 0u);
+    ASSERT_EQ(transport->SendRequest(error), CallOutcome::Completed) << error;
+    unsigned status = 0;
+    EXPECT_TRUE(transport->QueryStatus(status));
+    std::string body;
+    char block[4096];
+    DWORD count = 0;
+    while (transport->ReadBody(block, sizeof block, count, error) == CallOutcome::Completed && count != 0) {
+        body.append(block, count);
+    }
+    transport->Close();
+    const std::string seen = ServerLog(logBefore);
+    PrintFigures("proxy read \"" + read.server + "\" bypass \"" + read.bypass + "\"; status " +
+                 std::to_string(status) + ", " + std::to_string(body.size()) + " bytes; statuses passed on: " +
+                 events.Texts() + "; the server saw:\n" + seen);
+    EXPECT_EQ(status, 200u);
+    EXPECT_TRUE(body == expected);
+    EXPECT_NE(seen.find("PLAIN: \"CONNECT localhost:" + std::to_string(target.port) + " HTTP/1.1\" 200 - client=winhttp"),
+              std::string::npos);
+    EXPECT_EQ(Joined(ClientsSeen(id)), "winhttp");
+    EXPECT_TRUE(events.Saw(IDS_CONNECTING_TO));
+    EXPECT_TRUE(events.Saw(IDS_CONNECTED_TO));
 }
 
 // ---- TLS 1.2 on: the first path only -------------------------------------------------------

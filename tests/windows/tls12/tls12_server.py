@@ -24,11 +24,13 @@ Paths, on every listener (FILE is a file of DIR):
   /lengths/FILE?a=N&b=M  the file with two Content-Length fields, N and M
   /redirect?to=URL    302 to URL, which must be on this machine's loopback
   /status/CODE        that status with an empty body
+  CONNECT localhost:PORT  (plain listeners only) a tunnel to that loopback port: a proxy
 """
 import hashlib
 import http.server
 import os
 import re
+import select
 import signal
 import socket
 import ssl
@@ -227,6 +229,40 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body[: min(len(body), int(first), int(second))])
         self.close_now()
+
+    # A tunnel to a port of this machine's loopback, on the plain listener only: a proxy as
+    # the user's settings may name one. Anything else is refused.
+    def do_CONNECT(self):
+        host, _, port = self.path.rpartition(":")
+        if self.server.context is not None or host not in ("localhost", "127.0.0.1") or not port.isdigit():
+            self.send_empty(403)
+            return
+        try:
+            upstream = socket.create_connection(("127.0.0.1", int(port)), timeout=10)
+        except OSError:
+            self.send_empty(502)
+            return
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.relay(upstream)
+
+    def relay(self, upstream):
+        ends = [self.connection, upstream]
+        try:
+            while True:
+                ready, _, _ = select.select(ends, [], [], 30)
+                if not ready:
+                    break
+                for end in ready:
+                    data = end.recv(65536)
+                    if not data:
+                        return
+                    (upstream if end is self.connection else self.connection).sendall(data)
+        except OSError:
+            pass
+        finally:
+            upstream.close()
+            self.close_connection = True
 
     def send_redirect(self, target):
         # Only to this machine's loopback: the server redirects for the tests alone.
