@@ -79,6 +79,7 @@ listeners=(
     "TLS13_ONLY:1.3:$work/ca/good.pem:$work/ca/good.key"
     "TLS10_ONLY:1.0:$work/ca/good.pem:$work/ca/good.key"
     "PLAIN:plain:-:-"
+    "PROXY:proxy:-:-"
 )
 python3 "$source_dir/tests/windows/tls12/tls12_server.py" "$work/site" "${listeners[@]}" \
     >"$work/ports" 2>"$work/server.log" &

@@ -411,19 +411,19 @@ private:
 };
 
 // The proxy that the user's settings name for WinINet, as the WinINet room reads it and hands
-// it to the WinHTTP room: here the plain listener, which tunnels to the loopback. (A whole
+// it to the WinHTTP room: here the PROXY listener, which tunnels to the loopback. (A whole
 // call through a proxy cannot be a row here: Wine 8's WinINet ends the process with a failed
 // assertion, netconnection.c line 299, when it tries a failed handshake again through a
 // proxy's tunnel.)
 TEST(SecondTransportProxyTls12Off, IsTheUsersWinInetProxy)
 {
     const std::string origin = ListenerOrigin("GOOD");
-    const std::string plain = ListenerOrigin("PLAIN");
+    const std::string tunnel = ListenerOrigin("PROXY");
     const std::string expected = ExpectedFile();
-    if (origin.empty() || plain.empty() || expected.empty()) {
+    if (origin.empty() || tunnel.empty() || expected.empty()) {
         GTEST_SKIP() << kNeedsTls12Server;
     }
-    const std::string proxy = "127.0.0.1:" + plain.substr(plain.rfind(':') + 1);
+    const std::string proxy = "127.0.0.1:" + tunnel.substr(tunnel.rfind(':') + 1);
     ASSERT_TRUE(SetUserProxy(proxy)) << ::GetLastError();
     const TransportProxy read = ReadUserProxy();
     SetUserProxy("");
@@ -460,7 +460,7 @@ TEST(SecondTransportProxyTls12Off, IsTheUsersWinInetProxy)
                  events.Texts() + "; the server saw:\n" + seen);
     EXPECT_EQ(status, 200u);
     EXPECT_TRUE(body == expected);
-    EXPECT_NE(seen.find("PLAIN: \"CONNECT localhost:" + std::to_string(target.port) + " HTTP/1.1\" 200 - client=winhttp"),
+    EXPECT_NE(seen.find("PROXY: \"CONNECT localhost:" + std::to_string(target.port) + " HTTP/1.1\" 200 - client=winhttp"),
               std::string::npos);
     EXPECT_EQ(Joined(ClientsSeen(id)), "winhttp");
     EXPECT_TRUE(events.Saw(IDS_CONNECTING_TO));

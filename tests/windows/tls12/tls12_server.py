@@ -5,7 +5,8 @@
 
 One listener per argument, each on a free port that the system picks, speaking exactly
 one protocol version (VERSION: 1.0, 1.2 or 1.3) with the certificate chain in CERT (the
-leaf first) and its key, or plain HTTP (VERSION: plain; CERT and KEY are ignored). Prints "NAME PORT" per listener, in order, once every listener
+leaf first) and its key, or plain HTTP (VERSION: plain; CERT and KEY are ignored), or
+plain HTTP that also tunnels (VERSION: proxy). Prints "NAME PORT" per listener, in order, once every listener
 accepts connections. Every request and every handshake is logged to standard
 error, each request with the client that made it ("client=winhttp" or "client=wininet",
 told apart by the order of the request's fields). Stops on SIGTERM, when the process that started it is gone, or after ten minutes,
@@ -24,7 +25,7 @@ Paths, on every listener (FILE is a file of DIR):
   /lengths/FILE?a=N&b=M  the file with two Content-Length fields, N and M
   /redirect?to=URL    302 to URL, which must be on this machine's loopback
   /status/CODE        that status with an empty body
-  CONNECT localhost:PORT  (plain listeners only) a tunnel to that loopback port: a proxy
+  CONNECT localhost:PORT  (proxy listeners only) a tunnel to that loopback port
 """
 import hashlib
 import http.server
@@ -55,7 +56,7 @@ def log(text):
 
 
 def tls_context(version, cert, key):
-    if version == "plain":
+    if version in ("plain", "proxy"):
         return None
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     # Exactly one version, so that a client that does not offer it cannot connect. (Python
@@ -74,9 +75,10 @@ def tls_context(version, cert, key):
 class TlsServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, name, context, handler):
+    def __init__(self, name, context, handler, tunnels=False):
         super().__init__(("127.0.0.1", 0), handler)
         self.name = name
+        self.tunnels = tunnels
         self.context = context
         self.cuts_done = set()
         self.cuts_lock = threading.Lock()
@@ -230,11 +232,14 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body[: min(len(body), int(first), int(second))])
         self.close_now()
 
-    # A tunnel to a port of this machine's loopback, on the plain listener only: a proxy as
-    # the user's settings may name one. Anything else is refused.
+    # A tunnel to a port of this machine's loopback, on a proxy listener only: a proxy as the
+    # user's settings may name one. Elsewhere the method is unknown (501), as before.
     def do_CONNECT(self):
+        if not self.server.tunnels:
+            self.send_error(501, f"Unsupported method ({self.command!r})")
+            return
         host, _, port = self.path.rpartition(":")
-        if self.server.context is not None or host not in ("localhost", "127.0.0.1") or not port.isdigit():
+        if host not in ("localhost", "127.0.0.1") or not port.isdigit():
             self.send_empty(403)
             return
         try:
@@ -327,7 +332,7 @@ def main():
     servers = []
     for listener in sys.argv[2:]:
         name, version, cert, key = listener.split(":", 3)
-        servers.append(TlsServer(name, tls_context(version, cert, key), FileHandler))
+        servers.append(TlsServer(name, tls_context(version, cert, key), FileHandler, version == "proxy"))
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     for server in servers:
