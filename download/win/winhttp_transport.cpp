@@ -6,7 +6,7 @@
 
 #include <wincred.h>
 
-#include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -76,6 +76,20 @@ DWORD ChosenScheme(DWORD supported)
         }
     }
     return 0;
+}
+
+// The prompt may give a name typed without a domain as "TARGET\name", after the server (or
+// proxy) it was shown for (Wine's does); Basic and Digest send the name as typed, while the
+// Windows schemes take the server's name as the domain of its own accounts.
+const wchar_t* NameToSend(const wchar_t* typed, const std::wstring& target, DWORD scheme)
+{
+    const bool plain = scheme == WINHTTP_AUTH_SCHEME_BASIC || scheme == WINHTTP_AUTH_SCHEME_DIGEST;
+    const std::size_t length = target.size();
+    if (plain && length != 0 && std::wcsncmp(typed, target.c_str(), length) == 0 && typed[length] == L'\\' &&
+        typed[length + 1] != L'\0') {
+        return typed + length + 1;
+    }
+    return typed;
 }
 
 // URLs, names and fields in the 8-bit form the WinINet side passes them in.
@@ -201,8 +215,9 @@ bool CWinHttpTransport::AskForCredentials(HWND owner)
     const DWORD flags = CREDUI_FLAGS_GENERIC_CREDENTIALS | CREDUI_FLAGS_DO_NOT_PERSIST | CREDUI_FLAGS_ALWAYS_SHOW_UI;
     const bool given = ::CredUIPromptForCredentialsW(&info, asking.c_str(), nullptr, 0, user, CREDUI_MAX_USERNAME_LENGTH + 1,
                                                      password, CREDUI_MAX_PASSWORD_LENGTH + 1, &save, flags) == NO_ERROR;
-    const bool set =
-        given && ::WinHttpSetCredentials(m_client.Request(), target, ChosenScheme(supported), user, password, nullptr);
+    const DWORD scheme = ChosenScheme(supported);
+    const bool set = given && ::WinHttpSetCredentials(m_client.Request(), target, scheme,
+                                                      NameToSend(user, asking, scheme), password, nullptr);
     ::SecureZeroMemory(password, sizeof password);
     return set;
 }

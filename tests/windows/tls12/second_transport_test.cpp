@@ -19,6 +19,7 @@
 #include "extended_call.h"
 #include "scratch_folder.h"
 #include "wide_text.h"
+#include "window_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -254,6 +256,124 @@ TEST(SecondTransportCredentialsTls12Off, FailWithAClearTextUnderSilent)
     EXPECT_EQ(Joined(ClientsSeen(id)), "winhttp");
 }
 
+// The system's credentials dialog of this process while it is shown (the one with a password
+// field), else null; its fields' windows come with it.
+struct CredentialsPrompt {
+    HWND dialog = nullptr;
+    HWND user = nullptr;
+    HWND password = nullptr;
+};
+
+BOOL CALLBACK NoteField(HWND window, LPARAM found)
+{
+    auto* prompt = reinterpret_cast<CredentialsPrompt*>(found);
+    if (WindowClassName(window) == "Edit") {
+        const bool secret = (::GetWindowLongA(window, GWL_STYLE) & ES_PASSWORD) != 0;
+        if (secret && prompt->password == nullptr) {
+            prompt->password = window;
+        } else if (!secret && prompt->user == nullptr) {
+            prompt->user = window;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK DescribeChild(HWND window, LPARAM text)
+{
+    char title[64] = {};
+    ::GetWindowTextA(window, title, sizeof title);
+    *reinterpret_cast<std::string*>(text) += " [" + WindowClassName(window) + " id " +
+                                             std::to_string(::GetDlgCtrlID(window)) + " \"" + title + "\" style " +
+                                             std::to_string(::GetWindowLongA(window, GWL_STYLE)) + "]";
+    return TRUE;
+}
+
+// For a failure report: every top-level window of the process with its children.
+std::string WindowsOfThisProcess()
+{
+    std::string text;
+    for (HWND window : TopLevelWindowsOf(::GetCurrentProcessId())) {
+        text += "\n" + WindowClassName(window) + (::IsWindowVisible(window) ? " visible:" : " hidden:");
+        ::EnumChildWindows(window, DescribeChild, reinterpret_cast<LPARAM>(&text));
+    }
+    return text;
+}
+
+CredentialsPrompt FindCredentialsPrompt()
+{
+    for (HWND window : TopLevelWindowsOf(::GetCurrentProcessId())) {
+        CredentialsPrompt prompt;
+        ::EnumChildWindows(window, NoteField, reinterpret_cast<LPARAM>(&prompt));
+        if (::IsWindowVisible(window) && prompt.password != nullptr && prompt.user != nullptr) {
+            prompt.dialog = window;
+            return prompt;
+        }
+    }
+    return CredentialsPrompt();
+}
+
+// A 401 on the second path: the system's credentials dialog asks, owned by the download
+// dialog; the user's answer is sent and the file arrives, or Cancel ends the call.
+class SecondTransportCredentialsPromptTls12Off : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SecondTransportCredentialsPromptTls12Off, AsksThroughTheSystemsDialog)
+{
+    const bool answer = GetParam();
+    const std::string origin = ListenerOrigin("GOOD");
+    const std::string expected = ExpectedFile();
+    if (origin.empty() || expected.empty()) {
+        GTEST_SKIP() << kNeedsTls12Server;
+    }
+    const std::string id = RowId();
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    std::wstring errorText;
+    const Clock::time_point started = Clock::now();
+    CDownloadRun run(CallOf({true, origin + "/auth/file.bin?id=" + id, WideFromAscii(dest), L""}, errorText));
+    CredentialsPrompt prompt;
+    if (!run.WaitUntil([&] { return (prompt = FindCredentialsPrompt()).dialog != nullptr; }, "the credentials dialog")) {
+        std::fprintf(stderr, "windows: %s\n", WindowsOfThisProcess().c_str());
+        std::fflush(stderr);
+        run.DismissWindowsUntilFinished();
+        return;
+    }
+    const HWND owner = ::GetWindow(prompt.dialog, GW_OWNER);
+    const bool ownedByDownload = owner != nullptr && owner == run.Dialog();
+    if (answer) {
+        ::SetWindowTextA(prompt.user, "user");
+        ::SetWindowTextA(prompt.password, "secret");
+        ::PostMessageA(prompt.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    } else {
+        ::PostMessageA(prompt.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    if (!WaitFor([&] { return run.Finished(); }, HangCap())) {
+        std::fprintf(stderr, "the call goes on; windows: %s\n", WindowsOfThisProcess().c_str());
+        std::fflush(stderr);
+        ADD_FAILURE() << "the call did not end after the credentials dialog was answered";
+        run.DismissWindowsUntilFinished();
+        return;
+    }
+    const int result = run.Result();
+    PrintFigures("result " + std::to_string(result) + " after " + std::to_string(MsSince(started)) + " ms, " +
+                 FileState(dest) + ", clients " + Joined(ClientsSeen(id)) + ", owned by the download dialog: " +
+                 (ownedByDownload ? "yes" : "no") + ", text \"" + AsciiOf(errorText) + "\"");
+    EXPECT_TRUE(ownedByDownload);
+    if (answer) {
+        EXPECT_EQ(result, 0) << AsciiOf(errorText);
+        EXPECT_TRUE(ReadWholeFile(dest) == expected) << FileState(dest);
+        EXPECT_EQ(Joined(ClientsSeen(id)), "winhttp,winhttp") << "the challenge, then the file";
+    } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(AsciiOf(errorText), kNoValidHttpResponse);
+        EXPECT_FALSE(FileExists(dest)) << FileState(dest);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SecondTransportCredentialsPromptTls12Off, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Given" : "Declined");
+                         });
+
 // The plain export keeps to WinINet: it fails here as it always did.
 TEST(PlainCallTls12Off, StaysOnTheFirstClient)
 {
@@ -266,6 +386,13 @@ TEST(PlainCallTls12Off, StaysOnTheFirstClient)
     const std::string dest = scratch.Path("file.bin");
     const Clock::time_point started = Clock::now();
     CDownloadRun run(origin + "/file.bin?id=" + id, dest);
+    if (!WaitFor([&] { return run.Finished(); }, HangCap())) {
+        std::fprintf(stderr, "the call goes on; windows: %s\n", WindowsOfThisProcess().c_str());
+        std::fflush(stderr);
+        ADD_FAILURE() << "the call did not end after the credentials dialog was answered";
+        run.DismissWindowsUntilFinished();
+        return;
+    }
     const int result = run.Result();
     PrintFigures("result " + std::to_string(result) + " after " + std::to_string(MsSince(started)) + " ms, " +
                  BoxTexts(run.Boxes()) + ", " + FileState(dest) + ", clients " + Joined(ClientsSeen(id)));

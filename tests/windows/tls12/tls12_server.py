@@ -25,8 +25,11 @@ Paths, on every listener (FILE is a file of DIR):
   /lengths/FILE?a=N&b=M  the file with two Content-Length fields, N and M
   /redirect?to=URL    302 to URL, which must be on this machine's loopback
   /status/CODE        that status with an empty body
+  /auth/FILE          the file for Basic credentials user:secret; else 401 with a Basic
+                      challenge
   CONNECT localhost:PORT  (proxy listeners only) a tunnel to that loopback port
 """
+import base64
 import hashlib
 import http.server
 import os
@@ -48,6 +51,7 @@ VERSIONS = {
     "1.2": ssl.TLSVersion.TLSv1_2,
     "1.3": ssl.TLSVersion.TLSv1_3,
 }
+AUTHORIZATION = "Basic " + base64.b64encode(b"user:secret").decode()
 LOOPBACK_TARGET = re.compile(r"^https?://(127\.0\.0\.1|localhost)(:\d+)?/")
 
 
@@ -125,7 +129,7 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             self.send_redirect(query.get("to", [""])[0])
         elif kind == "status" and name.isdigit():
             self.send_empty(int(name))
-        elif kind in ("", "cut", "stall", "wrong-hash", "chunked", "lengths"):
+        elif kind in ("", "cut", "stall", "wrong-hash", "chunked", "lengths", "auth"):
             body = self.read_file(name)
             if body is None:
                 self.send_empty(404)
@@ -144,6 +148,12 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             return None
 
     def send_kind(self, kind, body, query):
+        if kind == "auth" and self.headers.get("Authorization") != AUTHORIZATION:
+            self.send_response(401)
+            self.send_header("WWW-Authenticate", 'Basic realm="tls12"')
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if kind == "cut":
             key = query.get("id", [""])[0]
             if self.server.first_cut(key):
