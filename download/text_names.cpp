@@ -42,6 +42,7 @@ const TextName kTextNames[] = {
     {IDS_REDIRECT_TOO_LONG, "error.redirect_too_long"},
     {IDS_INSECURE_REDIRECT, "error.insecure_redirect"},
     {IDS_HASH_MISMATCH, "error.sha256"},
+    {IDS_SECURE_CONNECTION_IMPOSSIBLE, "error.secure_connection"},
     {IDS_SERVER_ANSWERED, "error.server_answered"},
     {IDS_EVERY_URL_FAILED, "error.every_address"},
     {IDS_URL_FAILURE, "error.address_failure"},

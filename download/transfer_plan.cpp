@@ -66,3 +66,16 @@ bool IsRetried(bool bodyBegun, int retriesLeft)
 {
     return bodyBegun && retriesLeft > 0;
 }
+
+TransportRoom NextTransport(TransportRoom current, bool secondAllowed, bool secure, unsigned long error)
+{
+    if (current == TransportRoom::First && secondAllowed && secure && error == kSecureChannelError) {
+        return TransportRoom::Second;
+    }
+    return current;
+}
+
+bool IsSecureConnectionImpossible(TransportRoom current, bool secure, unsigned long error)
+{
+    return current == TransportRoom::Second && secure && error == kSecureChannelError;
+}

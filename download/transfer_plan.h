@@ -75,4 +75,21 @@ bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part);
 // once the server has answered with the file, and while tries are left.
 bool IsRetried(bool bodyBegun, int retriesLeft);
 
+// The clients a download goes through: the system's usual internet client first; for https
+// that it cannot negotiate (a system whose TLS 1.2 is off by default for it), the second
+// one, asked for TLS 1.2 (and 1.3) explicitly, for the rest of the call.
+enum class TransportRoom { First, Second };
+
+// The code both clients fail a TLS negotiation with (and, on some systems, a refused
+// certificate as well).
+constexpr unsigned long kSecureChannelError = 12157;
+
+// The room the call goes on in after a request in `current` failed with `error`; the
+// second room only when the call allows it and the request is https.
+TransportRoom NextTransport(TransportRoom current, bool secondAllowed, bool secure, unsigned long error);
+
+// Whether a failed request means that no secure connection could be made through either
+// client: its text then says so rather than showing the number alone.
+bool IsSecureConnectionImpossible(TransportRoom current, bool secure, unsigned long error);
+
 #endif

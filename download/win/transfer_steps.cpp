@@ -115,10 +115,22 @@ bool CTransferWorker::SendRequest()
         error = ERROR_INTERNET_TIMEOUT;
         break;
     case CallOutcome::Failed:
+        if (NextTransport(m_room, m_options.secondTransport, TargetOfRequest().secure, error) != m_room) {
+            return SwitchTransport() && SendRequest();
+        }
         break;
     }
-    EndFailedOrRetry(error == ERROR_INTERNET_TIMEOUT ? IDS_TRANSFER_ERROR : IDS_CONNECT_ERROR, error);
+    EndFailedOrRetry(SendFailureText(error), error);
     return false;
+}
+
+UINT CTransferWorker::SendFailureText(DWORD error) const
+{
+    if (error == ERROR_INTERNET_TIMEOUT) {
+        return IDS_TRANSFER_ERROR;
+    }
+    return IsSecureConnectionImpossible(m_room, TargetOfRequest().secure, error) ? IDS_SECURE_CONNECTION_IMPOSSIBLE
+                                                                               : IDS_CONNECT_ERROR;
 }
 
 // Status and authentication: as long as the server or the proxy asks for credentials and

@@ -9,6 +9,7 @@
 #include "server_answer.h"
 #include "string_ids.h"
 #include "transfer_plan.h"
+#include "winhttp_transport.h"
 #include "wininet_transport.h"
 
 #include <algorithm>
@@ -197,6 +198,14 @@ void CTransferWorker::RunTry()
     if (CheckResponse(sizeKnown, length) && BeginBody(status, sizeKnown, length)) {
         CopyBody();
     }
+}
+
+bool CTransferWorker::SwitchTransport()
+{
+    m_room = TransportRoom::Second;
+    m_transport->Close();
+    m_transport = CreateWinHttpTransport(*this, m_abortEvent.get(), m_options.silenceLimitMs, ReadUserProxy());
+    return OpenSession() && OpenConnection(false) && OpenRequest();
 }
 
 bool CTransferWorker::WaitBeforeRetry(int retry)

@@ -19,6 +19,7 @@
 #include "download_file.h"
 #include "text_source.h"
 #include "transfer_front_end.h"
+#include "transfer_plan.h"
 #include "transport.h"
 #include "unique_handle.h"
 #include "url_split.h"
@@ -70,6 +71,9 @@ struct TransferOptions {
     // Tried in their order when the URL fails (connection, status, framing, silence, hash),
     // each with the same retries and the file started anew.
     std::vector<std::string> mirrors;
+    // https that the system's usual client cannot negotiate goes on through the second
+    // client, with TLS 1.2 asked for (the extended calls); else such a download fails.
+    bool secondTransport = false;
 };
 
 // How the start of a download ended (Launch).
@@ -132,6 +136,9 @@ private:
     bool StartHash();
     bool OpenRequest();
     bool SendRequest();
+    // The rest of the call through the second transport, up to the request, sent again.
+    bool SwitchTransport();
+    UINT SendFailureText(DWORD error) const;
     bool AnswerChallenges(unsigned& status);
     bool DrainChallenge(unsigned status);
     bool FollowRedirect(int& redirects);
@@ -208,8 +215,10 @@ private:
     bool m_retryWanted = false;
     std::atomic<bool> m_abort{false};
     CKernelHandle m_abortEvent;
-    // The client that carries the steps out (WinINet); after m_abortEvent, which it borrows.
+    // The client that carries the steps out (WinINet, then perhaps WinHTTP); after
+    // m_abortEvent, which it borrows.
     std::unique_ptr<CTransport> m_transport;
+    TransportRoom m_room = TransportRoom::First;
     bool m_reported = false;
     std::unique_ptr<CWinThread> m_thread;
 };

@@ -48,6 +48,14 @@ struct TransportTarget {
     std::string object;  // path and query
 };
 
+// The proxy a session goes through, as the user's settings name it for WinINet: a server
+// ("host:port", or "scheme=host:port ..." entries) and the hosts it is bypassed for; an empty
+// server: none.
+struct TransportProxy {
+    std::string server;
+    std::string bypass;
+};
+
 // Connection events the transport passes on as they happen, on the client's threads: name
 // resolution and connecting, as status message ids with the client's text (a name, an
 // address).

@@ -1,5 +1,7 @@
 #include "winhttp_client.h"
 
+#include "critical_section.h"
+
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -37,9 +39,17 @@ bool IsClosingStatus(DWORD status)
 // WinHTTP reads into, for the same reason.
 class CWinHttpClient::CCallbackTarget {
 public:
-    CCallbackTarget() : m_completed(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_block(kReadBlock)
+    explicit CCallbackTarget(CWinHttpStatusSink* sink)
+        : m_sink(sink), m_completed(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_block(kReadBlock)
     {
         NoteSignOfLife();
+    }
+
+    // From now on the sink hears nothing, also from a callback already under way.
+    void Detach()
+    {
+        CCriticalSectionLock lock(m_lock);
+        m_sink = nullptr;
     }
 
     bool Valid() const { return m_completed.valid(); }
@@ -94,11 +104,30 @@ public:
             if (!IsClosingStatus(status)) {
                 NoteSignOfLife();
             }
+            Tell(status, info, infoLength);
             return;
         }
     }
 
 private:
+    void Tell(DWORD status, LPVOID info, DWORD infoLength)
+    {
+        if (status != WINHTTP_CALLBACK_STATUS_RESOLVING_NAME && status != WINHTTP_CALLBACK_STATUS_NAME_RESOLVED &&
+            status != WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER && status != WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER) {
+            return;
+        }
+        // The text comes from the client: read no further than the length it gives.
+        std::wstring text;
+        if (info != nullptr) {
+            const wchar_t* chars = static_cast<const wchar_t*>(info);
+            text.assign(chars, ::wcsnlen(chars, infoLength));
+        }
+        CCriticalSectionLock lock(m_lock);
+        if (m_sink != nullptr) {
+            m_sink->OnConnectionStatus(status, text);
+        }
+    }
+
     void Complete(bool succeeded, DWORD error, DWORD count)
     {
         m_succeeded = succeeded;
@@ -110,6 +139,8 @@ private:
         ::SetEvent(m_completed.get());
     }
 
+    CCriticalSection m_lock;
+    CWinHttpStatusSink* m_sink;
     CKernelHandle m_completed;
     std::vector<char> m_block;
     std::atomic<DWORD> m_lastSignOfLife{0};
@@ -119,8 +150,8 @@ private:
     DWORD m_count = 0;
 };
 
-CWinHttpClient::CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs)
-    : m_abortEvent(abortEvent), m_silenceLimitMs(silenceLimitMs)
+CWinHttpClient::CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs, CWinHttpStatusSink* sink)
+    : m_abortEvent(abortEvent), m_silenceLimitMs(silenceLimitMs), m_sink(sink)
 {
 }
 
@@ -131,8 +162,7 @@ CWinHttpClient::~CWinHttpClient()
 
 bool CWinHttpClient::OpenSession(const std::wstring& agent, const WinHttpProxy& proxy)
 {
-    m_target.reset(new CCallbackTarget());
-    if (!m_target->Valid()) {
+    if (!NewTarget()) {
         return false;
     }
     const bool named = !proxy.server.empty();
@@ -315,24 +345,42 @@ void CWinHttpClient::CloseHandle(CWinHttpHandle& handle)
     }
 }
 
+bool CWinHttpClient::NewTarget()
+{
+    m_target.reset(new CCallbackTarget(m_sink));
+    return m_target->Valid();
+}
+
 void CWinHttpClient::CloseRequest()
 {
     CloseHandle(m_request);
     m_available = 0;
     if (m_pending) {
-        // A callback already under way may still reach the target: it is left to it.
+        // A callback already under way may still reach the target: it is left to it, and the
+        // client's code stays for the rest of the process (the abandoned call lives on).
+        m_target->Detach();
         CCallbackTarget* abandoned = m_target.release();
         static_cast<void>(abandoned);
-        m_target.reset(new CCallbackTarget());
+        HMODULE client = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"winhttp.dll", &client);
+        NewTarget();
         m_pending = false;
     }
 }
 
-void CWinHttpClient::Close()
+void CWinHttpClient::CloseConnection()
 {
     CloseRequest();
     CloseHandle(m_connection);
+}
+
+void CWinHttpClient::Close()
+{
+    CloseConnection();
     CloseHandle(m_session);
+    if (m_target) {
+        m_target->Detach();
+    }
     m_target.reset();
 }
 

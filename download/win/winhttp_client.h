@@ -37,6 +37,16 @@ struct WinHttpProxy {
     std::wstring bypass; // WinINet's bypass list; may be empty
 };
 
+// Where the client's connection statuses go (name resolution, connecting), on the client's
+// threads, with the text WinHTTP gives (a name, an address); until the client closes.
+class CWinHttpStatusSink {
+public:
+    virtual void OnConnectionStatus(DWORD status, const std::wstring& text) = 0;
+
+protected:
+    ~CWinHttpStatusSink() = default;
+};
+
 enum class WinHttpCallEnd {
     Succeeded,
     Aborted, // the abort event was set: the call is abandoned
@@ -48,7 +58,8 @@ class CWinHttpClient {
 public:
     // abortEvent: a manual-reset event that the owner sets, from any thread, to abandon the
     // pending call; borrowed, it outlives the client.
-    CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs);
+    // sink: borrowed, may be null; it hears nothing once the client has closed.
+    CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs, CWinHttpStatusSink* sink = nullptr);
     ~CWinHttpClient();
 
     CWinHttpClient(const CWinHttpClient&) = delete;
@@ -81,8 +92,13 @@ public:
     DWORD Error() const { return m_error; }
     DWORD SecureFailureFlags() const;
 
-    // Closes the request, or everything; at once, also with a call pending.
+    // The request, for the calls around it (authentication); null when there is none.
+    HINTERNET Request() const { return m_request.get(); }
+
+    // Closes the request, the connection (and its request), or everything; at once, also
+    // with a call pending.
     void CloseRequest();
+    void CloseConnection();
     void Close();
 
 private:
@@ -92,12 +108,14 @@ private:
     WinHttpCallEnd Started(BOOL started);
     WinHttpCallEnd Await();
     void CloseHandle(CWinHttpHandle& handle);
+    bool NewTarget();
 
     static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                         DWORD infoLength);
 
     const HANDLE m_abortEvent;
     const DWORD m_silenceLimitMs;
+    CWinHttpStatusSink* const m_sink;
     DWORD m_protocols = 0;
     DWORD m_error = 0;
     DWORD m_available = 0; // body bytes announced and not read yet

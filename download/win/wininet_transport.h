@@ -11,6 +11,11 @@
 #include <windows.h>
 #include <wininet.h>
 
+// The user's proxy as WinINet uses it (the manual setting of the default connection), for a
+// transport over another client; none when the user has set none (automatic configuration
+// is WinINet's own).
+TransportProxy ReadUserProxy();
+
 class CWinInetTransport : public CTransport {
 public:
     // events: where connection events go until Close; abortEvent: borrowed, see CWinInetCall.

@@ -89,6 +89,7 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
     call.transfer.blockSize = kLineSpeedBlockSize;
     call.transfer.displayIntervalMs = kLineSpeedDisplayIntervalMs;
     call.transfer.namesServerAnswer = true;
+    call.transfer.secondTransport = true;
     call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
     call.title = chosen.title;
     call.source = chosen.source;

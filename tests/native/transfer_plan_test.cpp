@@ -136,4 +136,38 @@ TEST(TransferPlan, RetriesOnlyOnceTheFileHasBegun)
     }
 }
 
+TEST(TransferPlan, GoesOnThroughTheSecondClientOnlyForHttpsItCannotNegotiate)
+{
+    using R = TransportRoom;
+    struct Case {
+        R current;
+        bool allowed;
+        bool secure;
+        unsigned long error;
+        R next;
+        bool impossible;
+    } const cases[] = {
+        {R::First, true, true, 12157, R::Second, false},
+        {R::First, false, true, 12157, R::First, false}, // the plain calls: WinINet only
+        {R::First, true, false, 12157, R::First, false}, // plain http never switches
+        {R::First, true, true, 12029, R::First, false},  // cannot connect at all
+        {R::First, true, true, 12045, R::First, false},  // an untrusted certificate
+        {R::First, true, true, 12037, R::First, false},
+        {R::First, true, true, 12038, R::First, false},
+        {R::First, true, true, 12002, R::First, false},
+        {R::First, true, true, 0, R::First, false},
+        {R::Second, true, true, 12157, R::Second, true}, // both failed: never back again
+        {R::Second, true, true, 12175, R::Second, false},
+        {R::Second, true, true, 12029, R::Second, false},
+        {R::Second, true, false, 12157, R::Second, false},
+    };
+    for (const Case& c : cases) {
+        const bool second = c.current == R::Second;
+        EXPECT_EQ(NextTransport(c.current, c.allowed, c.secure, c.error), c.next)
+            << second << c.allowed << c.secure << " " << c.error;
+        EXPECT_EQ(IsSecureConnectionImpossible(c.current, c.secure, c.error), c.impossible)
+            << second << c.secure << " " << c.error;
+    }
+}
+
 } // namespace

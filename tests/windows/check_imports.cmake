@@ -2,7 +2,7 @@
 # Usage: cmake -DOBJDUMP=... -DDLL=... -P check_imports.cmake
 cmake_policy(SET CMP0057 NEW)
 set(allowed kernel32.dll user32.dll gdi32.dll comctl32.dll wininet.dll ws2_32.dll msvcrt.dll bcrypt.dll
-            advapi32.dll shell32.dll ole32.dll)
+            advapi32.dll shell32.dll ole32.dll winhttp.dll credui.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -79,6 +79,7 @@ listeners=(
     "TLS13_ONLY:1.3:$work/ca/good.pem:$work/ca/good.key"
     "TLS10_ONLY:1.0:$work/ca/good.pem:$work/ca/good.key"
     "PLAIN:plain:-:-"
+    "PROXY:proxy:-:-"
 )
 python3 "$source_dir/tests/windows/tls12/tls12_server.py" "$work/site" "${listeners[@]}" \
     >"$work/ports" 2>"$work/server.log" &
@@ -123,6 +124,8 @@ while read -r name port; do
 done <"$work/ports"
 IH_TLS12_EXPECTED=$(winepath -w "$work/site/file.bin" 2>/dev/null)
 export IH_TLS12_EXPECTED
+IH_TLS12_SERVER_LOG=$(winepath -w "$work/server.log" 2>/dev/null)
+export IH_TLS12_SERVER_LOG
 
 cases=$(wine "$test_exe" --gtest_list_tests "$@" </dev/null | tr -d '\r' |
         awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }')

@@ -5,9 +5,11 @@
 
 One listener per argument, each on a free port that the system picks, speaking exactly
 one protocol version (VERSION: 1.0, 1.2 or 1.3) with the certificate chain in CERT (the
-leaf first) and its key, or plain HTTP (VERSION: plain; CERT and KEY are ignored). Prints "NAME PORT" per listener, in order, once every listener
-accepts connections. Every request and every failed handshake is logged to standard
-error. Stops on SIGTERM, when the process that started it is gone, or after ten minutes,
+leaf first) and its key, or plain HTTP (VERSION: plain; CERT and KEY are ignored), or
+plain HTTP that also tunnels (VERSION: proxy). Prints "NAME PORT" per listener, in order, once every listener
+accepts connections. Every request and every handshake is logged to standard
+error, each request with the client that made it ("client=winhttp" or "client=wininet",
+told apart by the order of the request's fields). Stops on SIGTERM, when the process that started it is gone, or after ten minutes,
 whichever comes first: it never outlives the test that needs it.
 
 Paths, on every listener (FILE is a file of DIR):
@@ -23,11 +25,16 @@ Paths, on every listener (FILE is a file of DIR):
   /lengths/FILE?a=N&b=M  the file with two Content-Length fields, N and M
   /redirect?to=URL    302 to URL, which must be on this machine's loopback
   /status/CODE        that status with an empty body
+  /auth/FILE          the file for Basic credentials user:secret; else 401 with a Basic
+                      challenge
+  CONNECT localhost:PORT  (proxy listeners only) a tunnel to that loopback port
 """
+import base64
 import hashlib
 import http.server
 import os
 import re
+import select
 import signal
 import socket
 import ssl
@@ -44,6 +51,7 @@ VERSIONS = {
     "1.2": ssl.TLSVersion.TLSv1_2,
     "1.3": ssl.TLSVersion.TLSv1_3,
 }
+AUTHORIZATION = "Basic " + base64.b64encode(b"user:secret").decode()
 LOOPBACK_TARGET = re.compile(r"^https?://(127\.0\.0\.1|localhost)(:\d+)?/")
 
 
@@ -52,7 +60,7 @@ def log(text):
 
 
 def tls_context(version, cert, key):
-    if version == "plain":
+    if version in ("plain", "proxy"):
         return None
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     # Exactly one version, so that a client that does not offer it cannot connect. (Python
@@ -71,9 +79,10 @@ def tls_context(version, cert, key):
 class TlsServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, name, context, handler):
+    def __init__(self, name, context, handler, tunnels=False):
         super().__init__(("127.0.0.1", 0), handler)
         self.name = name
+        self.tunnels = tunnels
         self.context = context
         self.cuts_done = set()
         self.cuts_lock = threading.Lock()
@@ -90,6 +99,7 @@ class TlsServer(http.server.ThreadingHTTPServer):
         except (ssl.SSLError, OSError) as error:
             log(f"{self.name}: handshake failed: {error}")
             return
+        log(f"{self.name}: handshake completed, {secure.version()}")
         try:
             super().finish_request(secure, client_address)
         finally:
@@ -119,7 +129,7 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             self.send_redirect(query.get("to", [""])[0])
         elif kind == "status" and name.isdigit():
             self.send_empty(int(name))
-        elif kind in ("", "cut", "stall", "wrong-hash", "chunked", "lengths"):
+        elif kind in ("", "cut", "stall", "wrong-hash", "chunked", "lengths", "auth"):
             body = self.read_file(name)
             if body is None:
                 self.send_empty(404)
@@ -138,6 +148,12 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             return None
 
     def send_kind(self, kind, body, query):
+        if kind == "auth" and self.headers.get("Authorization") != AUTHORIZATION:
+            self.send_response(401)
+            self.send_header("WWW-Authenticate", 'Basic realm="tls12"')
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if kind == "cut":
             key = query.get("id", [""])[0]
             if self.server.first_cut(key):
@@ -226,6 +242,43 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body[: min(len(body), int(first), int(second))])
         self.close_now()
 
+    # A tunnel to a port of this machine's loopback, on a proxy listener only: a proxy as the
+    # user's settings may name one. Elsewhere the method is unknown (501), as before.
+    def do_CONNECT(self):
+        if not self.server.tunnels:
+            self.send_error(501, f"Unsupported method ({self.command!r})")
+            return
+        host, _, port = self.path.rpartition(":")
+        if host not in ("localhost", "127.0.0.1") or not port.isdigit():
+            self.send_empty(403)
+            return
+        try:
+            upstream = socket.create_connection(("127.0.0.1", int(port)), timeout=10)
+        except OSError:
+            self.send_empty(502)
+            return
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.relay(upstream)
+
+    def relay(self, upstream):
+        ends = [self.connection, upstream]
+        try:
+            while True:
+                ready, _, _ = select.select(ends, [], [], 30)
+                if not ready:
+                    break
+                for end in ready:
+                    data = end.recv(65536)
+                    if not data:
+                        return
+                    (upstream if end is self.connection else self.connection).sendall(data)
+        except OSError:
+            pass
+        finally:
+            upstream.close()
+            self.close_connection = True
+
     def send_redirect(self, target):
         # Only to this machine's loopback: the server redirects for the tests alone.
         if not LOOPBACK_TARGET.match(target):
@@ -267,7 +320,15 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             pass
 
     def log_message(self, format, *args):
-        log(f"{self.server.name}: {format % args}")
+        log(f"{self.server.name}: {format % args} client={self.client_name()}")
+
+    # Which of Wine's clients wrote the request, by the order of its fields: WinHTTP writes
+    # User-Agent first, WinINet writes Host (and Accept) before it.
+    def client_name(self):
+        names = [name.lower() for name in getattr(self, "headers", None) or []]
+        if "user-agent" not in names or "host" not in names:
+            return "unknown"
+        return "winhttp" if names.index("user-agent") < names.index("host") else "wininet"
 
 
 def etag_of(body):
@@ -281,7 +342,7 @@ def main():
     servers = []
     for listener in sys.argv[2:]:
         name, version, cert, key = listener.split(":", 3)
-        servers.append(TlsServer(name, tls_context(version, cert, key), FileHandler))
+        servers.append(TlsServer(name, tls_context(version, cert, key), FileHandler, version == "proxy"))
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     for server in servers:

@@ -1,7 +1,9 @@
 // What run_tls12_test.sh passes to the probe's cases:
 //   IH_TLS12_<NAME>_ORIGIN  https://localhost:PORT of each listener: GOOD, EXPIRED,
 //                           OTHER_HOST, UNTRUSTED (TLS 1.2 only), TLS13_ONLY, TLS10_ONLY,
-//                           PLAIN (plain http behind an https origin)
+//                           PLAIN (plain http behind an https origin), PROXY (plain
+//                           http that tunnels CONNECT to loopback ports)
+//   IH_TLS12_SERVER_LOG     the server's log: each request with its client, each handshake
 //   IH_TLS12_EXPECTED       a local copy of the served file.bin
 // Without them every case is skipped, so running the program on its own is harmless.
 // Cases whose suite name holds "Tls12On" run with the prefix's TLS 1.2 on by default, all
