@@ -7,6 +7,7 @@
 //   IH_NSIS_WORK       a folder for the installations
 // Without them every case is skipped, so running the program on its own is harmless.
 #include "child_process.h"
+#include "next_button.h"
 #include "dialog_recorder.h"
 #include "scratch_folder.h"
 #include "unique_handle.h"
@@ -173,8 +174,7 @@ TEST_F(NsisInstaller, SilentInstallShowsNoWindowAndLogsTheFailedDownload)
 // notes bring up the dialog's box, which is answered.
 TEST_F(NsisInstaller, InteractiveInstallShowsTheDownloadDialog)
 {
-    std::vector<std::string> clicked;
-    std::map<std::string, std::chrono::steady_clock::time_point> lastClick;
+    CNextButtonClicker clicker;
     bool sawDownloadDialog = false;
     ChildOptions options;
     options.whileRunning = [&](DWORD processId) {
@@ -186,30 +186,14 @@ TEST_F(NsisInstaller, InteractiveInstallShowsTheDownloadDialog)
             if (WindowClassName(window) != "#32770" || IsMessageBox(window)) {
                 continue;
             }
-            // The installer's own window: its next button, once for each text it shows. The
-            // page may show the button's next text a moment before it takes clicks (Close
-            // appears before the install has finished), so a text still shown two seconds
-            // after its click is clicked again.
-            HWND next = ::GetDlgItem(window, IDOK);
-            const std::string text = next != nullptr ? WindowText(next) : "";
-            if (next == nullptr || !::IsWindowVisible(next) || !::IsWindowEnabled(next)) {
-                continue;
-            }
-            const auto now = std::chrono::steady_clock::now();
-            const auto last = lastClick.find(text);
-            if (last == lastClick.end() || now - last->second > std::chrono::seconds(2)) {
-                if (last == lastClick.end()) {
-                    clicked.push_back(text);
-                }
-                lastClick[text] = now;
-                ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(next));
-            }
+            // The installer's own window: its next button, once for each text it shows.
+            clicker.ClickIfReady(window);
         }
     };
     Installation installation = Install("interactive", {}, options);
 
     EXPECT_EQ(installation.run.exitCode, 0u);
-    EXPECT_EQ(clicked, (std::vector<std::string>{"&Install", "&Close"}));
+    EXPECT_EQ(clicker.Clicked(), (std::vector<std::string>{"&Install", "&Close"}));
     EXPECT_EQ(installation.log, (std::vector<std::string>{
                                     "mode=interactive",
                                     "UnpackMultipathsW=1",

@@ -10,6 +10,7 @@
 //   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
 // Without them every case is skipped.
 #include "child_process.h"
+#include "next_button.h"
 #include "dialog_recorder.h"
 #include "scratch_folder.h"
 #include "unique_handle.h"
@@ -189,7 +190,7 @@ Installation Install(const RunSpec& spec)
     const std::chrono::seconds limit = spec.limit;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool stopped = false;
-    std::vector<std::string> clicked;
+    CNextButtonClicker clicker;
     DialogSightings& dialogs = installation.dialogs;
     ChildOptions options;
     options.whileRunning = [&](DWORD processId) {
@@ -229,13 +230,7 @@ Installation Install(const RunSpec& spec)
             CKernelHandle(::CreateFileW(measured.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
         }
         // The installer's next button, once for each text it shows (Install, Close).
-        HWND next = installer != nullptr ? ::GetDlgItem(installer, IDOK) : nullptr;
-        const std::string text = next != nullptr ? WindowText(next) : "";
-        if (next != nullptr && ::IsWindowVisible(next) && ::IsWindowEnabled(next) &&
-            std::find(clicked.begin(), clicked.end(), text) == clicked.end()) {
-            clicked.push_back(text);
-            ::PostMessageA(installer, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(next));
-        }
+        clicker.ClickIfReady(installer);
         if (!stopped && std::chrono::steady_clock::now() > deadline) {
             stopped = true;
             ADD_FAILURE() << "the installer did not end in time";

@@ -215,7 +215,8 @@ TEST(SecondTransportCancelTls12Off, EndsAStalledBodyAtOnce)
     std::wstring errorText;
     const Clock::time_point started = Clock::now();
     CDownloadRun run(CallOf({true, origin + "/stall/file.bin?id=" + id, WideFromAscii(dest), L""}, errorText));
-    ASSERT_TRUE(WaitFor([&] { return ReadWholeFile(dest).size() == 1000 && run.Dialog() != nullptr; }, HangCap()))
+    // The extended download writes beside the destination until the file is complete.
+    ASSERT_TRUE(WaitFor([&] { return LargestFileBeside(dest) == 1000 && run.Dialog() != nullptr; }, HangCap()))
         << "the stall never began: " << FileState(dest) << ", clients " << Joined(ClientsSeen(id));
     ::Sleep(500);
     const long long clickedAt = MsSince(started);
@@ -234,6 +235,8 @@ TEST(SecondTransportCancelTls12Off, EndsAStalledBodyAtOnce)
     EXPECT_EQ(AsciiOf(errorText), "The download was cancelled");
     EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
     EXPECT_FALSE(FileExists(dest)) << FileState(dest);
+    // Nor the file it was written into beside the destination.
+    EXPECT_TRUE(NamesBeside(dest).empty()) << FileState(dest);
     EXPECT_EQ(Joined(ClientsSeen(id)), "winhttp");
 }
 
