@@ -1,5 +1,5 @@
 // The worker's life (start, abort, end) and the order of its steps; the steps themselves
-// are in transfer_steps.cpp.
+// are in transfer_steps.cpp (up to the response) and transfer_body.cpp (from it on).
 #include "transfer_worker.h"
 
 #include "decimal_number.h"

@@ -128,9 +128,9 @@ private:
     // One try: the request (with its challenges and redirects) and the body.
     void RunTry();
 
-    // The steps of a run, in their order (transfer_steps.cpp). Each answers false when the
-    // run has ended (end report made) or the try has failed in a way that a retry may mend
-    // (m_retryWanted).
+    // The steps of a run, in their order (transfer_steps.cpp, then transfer_body.cpp). Each
+    // answers false when the run has ended (end report made) or the try has failed in a way
+    // that a retry may mend (m_retryWanted).
     bool OpenSession();
     bool OpenConnection(bool firstConnection);
     bool StartHash();
