@@ -226,6 +226,7 @@ struct RunSpec {
     std::string logName;
     std::chrono::seconds limit{60};
     std::wstring folderName; // below the case's folder; none: the case's folder itself
+    bool readDetails = false; // keep the installer's details list as it grows
 };
 
 // Runs the installer into a new folder for the case, with /S or with its pages clicked
@@ -278,7 +279,7 @@ Installation Install(const RunSpec& spec)
                 ++dialogs.cancelsPressed;
             }
         }
-        if (installer != nullptr) {
+        if (installer != nullptr && spec.readDetails) {
             ReadNewDetails(processId, installer, installation.details);
         }
         const std::string row = installer != nullptr ? ShownRow(installer) : std::string();
@@ -480,7 +481,7 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
 TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
 {
     const Installation installation =
-        Install({GetParam(), std::string(GetParam()) + "-details", false, "rows.log", std::chrono::seconds(60), L""});
+        Install({GetParam(), std::string(GetParam()) + "-details", false, "rows.log", std::chrono::seconds(60), L"", true});
 
     const std::vector<std::string> lines = UnpackRowLines(installation.target);
     const std::vector<std::string>& details = installation.details;
