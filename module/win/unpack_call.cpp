@@ -50,11 +50,38 @@ private:
     const CTextSource* m_texts;
 };
 
+// The lines on the standard output, each also handed to a second sink once written there.
+class CTeeLineSink : public CUnpackLineSink {
+public:
+    CTeeLineSink(CUnpackLineSink& first, CUnpackLineSink* second) : m_first(first), m_second(second) {}
+
+    void BeginLine(const std::string& text) override
+    {
+        m_first.BeginLine(text);
+        if (m_second != nullptr) {
+            m_second->BeginLine(text);
+        }
+    }
+
+    void EndLine(const std::string& text) override
+    {
+        m_first.EndLine(text);
+        if (m_second != nullptr) {
+            m_second->EndLine(text);
+        }
+    }
+
+private:
+    CUnpackLineSink& m_first;
+    CUnpackLineSink* m_second;
+};
+
 UnpackReport RunWithTexts(const UnpackCall& call, const CTextSource* texts)
 {
     CSystemUnpackFiles files(call.lineCodePage);
     CSetupBoxNotifier notifier(call, texts);
-    CStdioLineSink lines(stdout);
+    CStdioLineSink output(stdout);
+    CTeeLineSink lines(output, call.moreLines);
     UnpackSettings settings = MakeUnpackSettings(call.firstPrefix, call.multipaths ? &call.otherPrefix : nullptr,
                                                  call.multipaths && !call.silent ? &notifier : nullptr);
     settings.createFolders = call.createFolders;

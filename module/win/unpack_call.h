@@ -3,6 +3,7 @@
 #define INSTALLHELPER_UNPACK_CALL_H
 
 #include "unpack_core.h"
+#include "unpack_line_sink.h"
 
 #include "win_app.h"
 
@@ -29,6 +30,9 @@ struct UnpackCall {
     // The author's words for the "Setup" box (8-bit, ANSI); empty: the fixed ones.
     std::wstring textsPath;   // the translation table
     std::string title;        // the box's caption
+    // Where the lines go as well as to the standard output (the plugin's details list);
+    // none: the standard output only. Borrowed for the call.
+    CUnpackLineSink* moreLines = nullptr;
 };
 
 // The paths of an 8-bit export's call, from the 8-bit file functions' code page.

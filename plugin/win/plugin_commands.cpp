@@ -4,7 +4,8 @@
 // Each pops exactly its own words (plugin_arguments.h) and pushes one text: "OK",
 // "Cancelled" (the user pressed Cancel), or the error text the extended call would give.
 // The installer's silent flag (/S, SetSilent) means /silent. The dialog and the boxes are
-// owned by the installer's window and centred on it.
+// owned by the installer's window and centred on it. Unpack's lines also go to the
+// installer's details list, as DetailPrint's texts do.
 //
 // NSIS frees the plugin right after each command. Nothing of a command outlives it: the
 // download's worker thread has ended and its handles are closed when the call returns, the
@@ -12,6 +13,7 @@
 // exception is a request of the internet client abandoned while pending (a Cancel during a
 // stall): the client may still call back, so the worker pins the module that holds the
 // callback (and the client) for the rest of the process.
+#include "details_list.h"
 #include "extended_call.h"
 #include "owner_centring.h"
 #include "plugin_app.h"
@@ -59,6 +61,12 @@ CommandWords PopCommandWords(std::size_t required, std::size_t optional)
 bool InstallerIsSilent(const extra_parameters* extra)
 {
     return extra != nullptr && extra->exec_flags != nullptr && extra->exec_flags->silent != 0;
+}
+
+// SetDetailsPrint's choice, for the lines in the details list.
+int DetailsPrintFlags(const extra_parameters* extra)
+{
+    return extra != nullptr && extra->exec_flags != nullptr ? extra->exec_flags->status_update : 0;
 }
 
 // The installer's window, when it has one: none in .onInit, or in a silent install.
@@ -115,6 +123,8 @@ std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
     call.otherPrefix = call.multipaths ? FilePathOf(words.arguments[2]) : call.firstPrefix;
     call.lineCodePage = LineCodePage();
     call.owner = OwnerWindow(parent, silent);
+    CDetailsListSink details(call.owner, call.lineCodePage, DetailsPrintFlags(extra));
+    call.moreLines = &details;
     request.options = words.options;
     request.silent = silent;
     std::wstring errorText;

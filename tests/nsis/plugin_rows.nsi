@@ -27,6 +27,7 @@ Page instfiles
 
 Var log
 Var onInitRow
+Var onInitUnpackRow
 
 !define SENTINEL "installhelper sentinel"
 !define WRONG_SHA256 "0000000000000000000000000000000000000000000000000000000000000000"
@@ -59,6 +60,17 @@ Function .onInit
     ${If} $1 == "${SENTINEL}"
         StrCpy $onInitRow "oninit: $0 depth=ok"
     ${EndIf}
+    ; No details list yet either: the lines go to the standard output only.
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\oninit.pak" "${PACK}"
+    Push "${SENTINEL}"
+    installhelper_nsis::Unpack /folders "$PLUGINSDIR\oninit.pak" "$PLUGINSDIR\oninit\" /END
+    Pop $0
+    Pop $1
+    StrCpy $onInitUnpackRow "oninit unpack: $0 depth=WRONG($1)"
+    ${If} $1 == "${SENTINEL}"
+        StrCpy $onInitUnpackRow "oninit unpack: $0 depth=ok"
+    ${EndIf}
 FunctionEnd
 
 Section "Rows"
@@ -70,6 +82,7 @@ Section "Rows"
     CreateDirectory "$INSTDIR\all"
     FileOpen $log "$INSTDIR\rows.log" w
     FileWrite $log "$onInitRow$\r$\n"
+    FileWrite $log "$onInitUnpackRow$\r$\n"
 
     !insertmacro Row "download"
     installhelper_nsis::Download "/sha256=${FILE_SHA256}" "${BASE}/file.txt" "$INSTDIR\data\file.txt" /END
@@ -83,6 +96,13 @@ Section "Rows"
     !insertmacro Row "unpack one prefix"
     installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$INSTDIR\all\"
     !insertmacro Check "unpack one prefix"
+
+    ; SetDetailsPrint none keeps the lines out of the details list, as it keeps DetailPrint's.
+    !insertmacro Row "unpack, details none"
+    SetDetailsPrint none
+    installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$PLUGINSDIR\quiet\" /END
+    SetDetailsPrint both
+    !insertmacro Check "unpack, details none"
 
     !insertmacro Row "404"
     installhelper_nsis::Download "${BASE}/missing.txt" "$INSTDIR\missing.txt" /END

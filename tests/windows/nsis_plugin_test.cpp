@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -84,6 +85,60 @@ std::string ShownRow(HWND installer)
         }
     }
     return std::string();
+}
+
+// A block of another process's memory, for a message whose argument must lie there.
+class CRemoteBlock {
+public:
+    CRemoteBlock(HANDLE process, SIZE_T size)
+        : m_process(process), m_address(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE))
+    {
+    }
+    ~CRemoteBlock()
+    {
+        if (m_address != nullptr) {
+            ::VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
+        }
+    }
+    CRemoteBlock(const CRemoteBlock&) = delete;
+    CRemoteBlock& operator=(const CRemoteBlock&) = delete;
+
+    unsigned char* get() const { return static_cast<unsigned char*>(m_address); }
+
+private:
+    HANDLE m_process;
+    void* m_address;
+};
+
+// Adds the items of the installer's details list (control 1016 of its instfiles page)
+// beyond those already in `details`, as UTF-8. Read from outside the installer's process:
+// the item and the text buffer that LVM_GETITEMTEXTW fills are placed in its memory and
+// read back from there.
+void ReadNewDetails(DWORD processId, HWND installer, std::vector<std::string>& details)
+{
+    const HWND page = ::FindWindowExW(installer, nullptr, L"#32770", nullptr);
+    const HWND list = page != nullptr ? ::GetDlgItem(page, 1016) : nullptr;
+    const LRESULT count = list != nullptr ? ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+    if (count <= static_cast<LRESULT>(details.size())) {
+        return;
+    }
+    CKernelHandle process(::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+    const int textUnits = 4096;
+    CRemoteBlock block(process.get(), sizeof(LVITEMW) + textUnits * sizeof(wchar_t));
+    ASSERT_NE(block.get(), nullptr);
+    for (LRESULT index = static_cast<LRESULT>(details.size()); index < count; ++index) {
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT;
+        item.pszText = reinterpret_cast<LPWSTR>(block.get() + sizeof(LVITEMW));
+        item.cchTextMax = textUnits;
+        std::vector<wchar_t> text(textUnits, L'\0');
+        SIZE_T moved = 0;
+        ASSERT_TRUE(::WriteProcessMemory(process.get(), block.get(), &item, sizeof item, &moved));
+        const LRESULT length =
+            ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(block.get()));
+        ASSERT_TRUE(::ReadProcessMemory(process.get(), item.pszText, text.data(), textUnits * sizeof(wchar_t), &moved));
+        details.push_back(Utf8FromWide(std::wstring(text.data(), static_cast<std::size_t>(length))));
+    }
 }
 
 // One process's threads (a Toolhelp snapshot) and handles (the system's handle list:
@@ -160,6 +215,7 @@ struct Installation {
     std::map<std::wstring, std::string> files;
     DialogSightings dialogs;
     Measurements counts;
+    std::vector<std::string> details; // the installer's details list, as last read
 };
 
 // One run: the installer (the variable that names it), a folder of its own for the case,
@@ -171,6 +227,7 @@ struct RunSpec {
     std::string logName;
     std::chrono::seconds limit{60};
     std::wstring folderName; // below the case's folder; none: the case's folder itself
+    bool readDetails = false; // keep the installer's details list as it grows
 };
 
 // Runs the installer into a new folder for the case, with /S or with its pages clicked
@@ -223,6 +280,9 @@ Installation Install(const RunSpec& spec)
                 ++dialogs.cancelsPressed;
             }
         }
+        if (installer != nullptr && spec.readDetails) {
+            ReadNewDetails(processId, installer, installation.details);
+        }
         const std::string row = installer != nullptr ? ShownRow(installer) : std::string();
         const std::wstring measured = installation.target + L"\\measured.txt";
         if (row.rfind("measure ", 0) == 0 && installation.counts.count(row.substr(8)) == 0) {
@@ -269,14 +329,65 @@ std::vector<std::string> CommonRows()
 {
     return {
         "oninit: OK depth=ok",
+        "oninit unpack: OK depth=ok",
         "download: OK depth=ok",
         "unpack two prefixes: OK depth=ok",
         "unpack one prefix: OK depth=ok",
+        "unpack, details none: OK depth=ok",
         std::string("404: ") + kNotFound + " depth=ok",
         "wrong hash: " + WrongHashText() + " depth=ok",
         std::string("refused: ") + kRefused + " depth=ok",
         "unknown option: Unknown option: /bogus depth=ok",
     };
+}
+
+// The lines of the rows "unpack two prefixes" (the first four) and "unpack one prefix" (the
+// last four) for an installation into target.
+std::vector<std::string> UnpackRowLines(const std::wstring& target)
+{
+    const std::string folder = Utf8FromWide(target);
+    return {
+        "Preparing to unpack 3 files",
+        "Unpacking " + folder + "\\program\\corvane.exe (10 bytes)OK, written=10 bytes",
+        "Unpacking " + folder + "\\data\\readme.txt (12 bytes)OK, written=12 bytes",
+        "Unpacking " + folder + "\\data\\docs\\guide.txt (9 bytes)OK, written=9 bytes",
+        "Preparing to unpack 3 files",
+        "Unpacking " + folder + "\\all\\corvane.exe (10 bytes) OK, written=10 bytes",
+        "Unpacking " + folder + "\\all\\readme.txt (12 bytes) OK, written=12 bytes",
+        "Unpacking " + folder + "\\all\\docs\\guide.txt (9 bytes) OK, written=9 bytes",
+    };
+}
+
+// The lines after the line `first` up to the line `next`; a line that names the missing
+// one when either is not there.
+std::vector<std::string> LinesBetween(const std::vector<std::string>& lines, const std::string& first,
+                                      const std::string& next)
+{
+    const auto begin = std::find(lines.begin(), lines.end(), first);
+    const auto end = begin != lines.end() ? std::find(begin + 1, lines.end(), next) : lines.end();
+    if (begin == lines.end() || end == lines.end()) {
+        return {"(no line \"" + (begin == lines.end() ? first : next) + "\")"};
+    }
+    return std::vector<std::string>(begin + 1, end);
+}
+
+// The standard output's lines, each ended by CR LF.
+std::vector<std::string> OutputLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = output.find("\r\n"); end != std::string::npos; end = output.find("\r\n", start)) {
+        lines.push_back(output.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Whether the standard output holds the lines, one after the other.
+bool PrintedInOrder(const std::string& output, const std::vector<std::string>& lines)
+{
+    const std::vector<std::string> printed = OutputLines(output);
+    return std::search(printed.begin(), printed.end(), lines.begin(), lines.end()) != printed.end();
 }
 
 std::map<std::wstring, std::string> InstalledFiles()
@@ -322,6 +433,7 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
     EXPECT_TRUE(installation.run.boxes.empty());
     const std::vector<SeenWindow>& windows = installation.run.windows;
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
+    EXPECT_TRUE(PrintedInOrder(installation.run.output, UnpackRowLines(installation.target))) << installation.run.output;
 }
 
 // Interactive: the dialog over the installer's window, owned by it and centred on it; its
@@ -356,6 +468,28 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
     EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const SeenWindow& seen) {
         return seen.topLevel && seen.className == "#32770" && seen.text == "File Download";
     })) << DescribeWindows(windows);
+}
+
+// Interactive: Unpack's lines in the installer's details list, as DetailPrint adds a text,
+// each exactly as it was printed on the standard output and in the same order; none under
+// SetDetailsPrint none.
+TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
+{
+    const Installation installation =
+        Install({GetParam(), std::string(GetParam()) + "-details", false, "rows.log", std::chrono::seconds(60), L"", true});
+
+    const std::vector<std::string> lines = UnpackRowLines(installation.target);
+    const std::vector<std::string>& details = installation.details;
+    for (const std::string& item : details) {
+        std::printf("details: %s\n", item.c_str());
+    }
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    EXPECT_EQ(LinesBetween(details, "row: unpack two prefixes", "row: unpack one prefix"),
+              std::vector<std::string>(lines.begin(), lines.begin() + 4));
+    EXPECT_EQ(LinesBetween(details, "row: unpack one prefix", "row: unpack, details none"),
+              std::vector<std::string>(lines.begin() + 4, lines.end()));
+    EXPECT_EQ(LinesBetween(details, "row: unpack, details none", "row: 404"), std::vector<std::string>());
+    EXPECT_TRUE(PrintedInOrder(installation.run.output, lines)) << installation.run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CharacterSets, NsisPlugin, ::testing::Values("IH_PLUGIN_UNICODE", "IH_PLUGIN_ANSI"),
