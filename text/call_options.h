@@ -49,7 +49,8 @@ struct OptionProblem {
 OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::size_t specCount,
                                std::vector<OptionValue>& values);
 
-// One row of a call's table: the spec, and what a given option sets in the call's options.
+// One row of a call's table: the option's description, and what a given option sets in the
+// call's options.
 template <typename Options>
 struct OptionRow {
     OptionSpec spec;
