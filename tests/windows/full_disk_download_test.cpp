@@ -5,21 +5,15 @@
 // call in turn also runs the run-time's exception support on a new thread.
 // winsock2.h (through the server) must come before windows.h.
 #include "http_test_server.h"
+#include "environment.h"
 #include "extended_call.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 // What Wine answers for a write past the end of a full tmpfs: ERROR_DISK_FULL, or
 // ERROR_HANDLE_DISK_FULL as some file systems say it.

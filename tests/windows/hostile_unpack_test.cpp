@@ -7,6 +7,7 @@
 // backslash). Where it cannot mount, it passes the reason in IH_FULL_DISK_UNAVAILABLE and
 // those rows are skipped with it; run on their own, they are skipped too.
 #include "child_process.h"
+#include "environment.h"
 #include "scratch_folder.h"
 #include "test_pack.h"
 
@@ -15,7 +16,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
@@ -30,12 +30,6 @@ using Clock = std::chrono::steady_clock;
 const std::chrono::seconds kUnpackBound{30};
 
 enum class Export { Unpack, Multipaths };
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 // Runs the export through ih_host with one prefix for every member.
 ChildRun RunExport(Export which, const std::string& pack, const std::string& prefix, long long& elapsedMs)

@@ -7,8 +7,10 @@
 //   IH_NSIS_WORK       a folder for the installations
 // Without them every case is skipped, so running the program on its own is harmless.
 #include "child_process.h"
-#include "next_button.h"
 #include "dialog_recorder.h"
+#include "environment.h"
+#include "installer_run.h"
+#include "next_button.h"
 #include "scratch_folder.h"
 #include "unique_handle.h"
 #include "wide_text.h"
@@ -19,7 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,12 +32,6 @@ using Tree = std::map<std::wstring, std::string>;
 // "Składniki" and "Ω": neither is in the Western code page.
 const wchar_t kTargetName[] = L"Corvane Sk\u0142adniki \u03A9";
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // The installation folder for one case, new and empty.
 std::wstring TargetFolder(const std::string& caseName)
 {
@@ -44,27 +39,6 @@ std::wstring TargetFolder(const std::string& caseName)
     MakeFolder(folder);
     folder += std::wstring(L"\\") + kTargetName;
     return folder;
-}
-
-// install.log is UTF-16 with a byte order mark; its lines, as UTF-8.
-std::vector<std::string> LogLines(const std::wstring& path)
-{
-    const std::string bytes = ReadWholeFile(path);
-    std::wstring text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
-                                     static_cast<unsigned char>(bytes[i + 1]) << 8);
-    }
-    if (!text.empty() && text[0] == L'\xFEFF') {
-        text.erase(0, 1);
-    }
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find(L"\r\n"); end != std::wstring::npos; end = text.find(L"\r\n", start)) {
-        lines.push_back(Utf8FromWide(text.substr(start, end - start)));
-        start = end + 2;
-    }
-    return lines;
 }
 
 // What both ways install: the pack's first member in program\, the others in data\ and
@@ -136,14 +110,6 @@ protected:
             << "the ANSI code page holds the folder name";
     }
 };
-
-// What an NSIS installer makes of its own in a silent run: COM's hidden window of the
-// thread apartment (its start-up initialises OLE). An installer with an empty section, run
-// with /S, makes exactly this one and nothing else.
-bool IsTheHostsOwnHiddenWindow(const SeenWindow& seen)
-{
-    return seen.className == "OleMainThreadWndClass" && seen.text.empty();
-}
 
 // /S: the Ex calls with /silent. The files are in the folder beyond the ANSI code page, the
 // release notes' download fails (404) and is logged with the DLL's error text, and no

@@ -10,8 +10,10 @@
 //   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
 // Without them every case is skipped.
 #include "child_process.h"
-#include "next_button.h"
 #include "dialog_recorder.h"
+#include "environment.h"
+#include "installer_run.h"
+#include "next_button.h"
 #include "scratch_folder.h"
 #include "unique_handle.h"
 #include "wide_text.h"
@@ -24,7 +26,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -33,33 +34,6 @@
 #include <vector>
 
 namespace {
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-// The lines of a log, as UTF-8: 8-bit, or UTF-16 with a byte order mark.
-std::vector<std::string> LogLines(const std::wstring& path)
-{
-    std::string text = ReadWholeFile(path);
-    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
-        std::wstring wide;
-        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
-            wide += static_cast<wchar_t>(static_cast<unsigned char>(text[i]) |
-                                         static_cast<unsigned char>(text[i + 1]) << 8);
-        }
-        text = Utf8FromWide(wide);
-    }
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 // The installer's own window: a dialog with its Next button, not a box, not the download.
 bool IsInstallerWindow(HWND window)
@@ -308,11 +282,6 @@ Installation Install(const RunSpec& spec)
     installation.files = TreeBelow(installation.target + L"\\");
     installation.files.erase(logName);
     return installation;
-}
-
-bool IsTheHostsOwnHiddenWindow(const SeenWindow& seen)
-{
-    return seen.className == "OleMainThreadWndClass" && seen.text.empty();
 }
 
 const char kNotFound[] = "The server answered 404 Not Found";
