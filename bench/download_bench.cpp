@@ -12,13 +12,13 @@
 // message box (a failed download) is printed and answered with OK by the tests' window
 // watcher, so that a run never waits for a person. Exit code 0 when every download
 // succeeded, 1 when one failed, 2 for a wrong command line.
+#include "bare_download.h"
 #include "bench_clock.h"
 #include "dialog_recorder.h"
 #include "scratch_folder.h"
 #include "window_watch.h"
 
 #include <windows.h>
-#include <wininet.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,30 +30,13 @@
 
 namespace {
 
+// The plain export's read size, which the baseline loop reads with too.
 const DWORD kBlockSize = 1024;
-// As the DLL asks: fetched from the server, kept out of the cache, kept-alive connection.
-const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
 
-// The few handles of this program, each closed by its own kind of call. A file that cannot
-// be created is held as null, so that null means "none" for all three.
-struct InternetHandleCloser {
-    void operator()(HINTERNET handle) const { ::InternetCloseHandle(handle); }
-};
-struct FileHandleCloser {
-    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
 struct ModuleCloser {
     void operator()(HMODULE module) const { ::FreeLibrary(module); }
 };
-using CInternetHandle = std::unique_ptr<void, InternetHandleCloser>;
-using CFileHandle = std::unique_ptr<void, FileHandleCloser>;
 using CModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
-
-CFileHandle CreateOutputFile(const std::string& path)
-{
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return CFileHandle(file != INVALID_HANDLE_VALUE ? file : nullptr);
-}
 
 using TwoStringExport = int(__cdecl*)(const char*, const char*);
 
@@ -82,83 +65,11 @@ struct LoopRound {
     unsigned long long bytes = 0;
 };
 
-bool Fail(const char* what)
-{
-    std::fprintf(stderr, "download_bench: loop: %s failed, error %lu\n", what,
-                 static_cast<unsigned long>(::GetLastError()));
-    return false;
-}
-
-// The baseline: what any WinINet program does to fetch a URL into a file, with the DLL's
-// block size and request flags, and nothing shown.
-bool CopyUrlToFile(const std::string& url, const std::string& dest, unsigned long long& bytes)
-{
-    char host[256] = {};
-    char path[2048] = {};
-    URL_COMPONENTSA parts = {};
-    parts.dwStructSize = sizeof parts;
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = sizeof host;
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = sizeof path;
-    if (!::InternetCrackUrlA(url.c_str(), 0, 0, &parts)) {
-        return Fail("InternetCrackUrlA");
-    }
-    CInternetHandle session(::InternetOpenA("download_bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session) {
-        return Fail("InternetOpenA");
-    }
-    CInternetHandle connection(::InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr,
-                                                  INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) {
-        return Fail("InternetConnectA");
-    }
-    const char* acceptTypes[] = {"*/*", nullptr};
-    CInternetHandle request(
-        ::HttpOpenRequestA(connection.get(), nullptr, path, nullptr, nullptr, acceptTypes, kRequestFlags, 0));
-    if (!request) {
-        return Fail("HttpOpenRequestA");
-    }
-    if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) {
-        return Fail("HttpSendRequestA");
-    }
-    DWORD status = 0;
-    DWORD statusSize = sizeof status;
-    if (!::HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize,
-                          nullptr)) {
-        return Fail("HttpQueryInfoA");
-    }
-    if (status != HTTP_STATUS_OK) {
-        std::fprintf(stderr, "download_bench: loop: status %lu\n", static_cast<unsigned long>(status));
-        return false;
-    }
-    CFileHandle file = CreateOutputFile(dest);
-    if (!file) {
-        return Fail("CreateFileA");
-    }
-    char block[kBlockSize];
-    for (;;) {
-        DWORD count = 0;
-        if (!::InternetReadFile(request.get(), block, kBlockSize, &count)) {
-            return Fail("InternetReadFile");
-        }
-        if (count == 0) {
-            break;
-        }
-        DWORD written = 0;
-        if (!::WriteFile(file.get(), block, count, &written, nullptr) || written != count) {
-            return Fail("WriteFile");
-        }
-        bytes += count;
-    }
-    return true;
-}
-
 LoopRound DownloadThroughLoop(const std::string& url, const std::string& dest)
 {
     LoopRound round;
     const double start = NowMs();
-    round.ok = CopyUrlToFile(url, dest, round.bytes);
+    round.ok = DownloadBare("download_bench", url, dest, kBlockSize, false, round.bytes);
     round.ms = NowMs() - start;
     return round;
 }

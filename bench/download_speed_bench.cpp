@@ -11,12 +11,12 @@
 // and their ratios close the report. A failed download through the DLL shows a box, which
 // is printed and answered. Exit code 0 when every download succeeded, 1 when one failed, 2
 // for a wrong command line.
+#include "bare_download.h"
 #include "bench_clock.h"
 #include "scratch_folder.h"
 #include "window_watch.h"
 
 #include <windows.h>
-#include <wininet.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,72 +26,8 @@
 
 namespace {
 
-const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
-
-struct InternetHandleCloser {
-    void operator()(HINTERNET handle) const { ::InternetCloseHandle(handle); }
-};
-struct FileHandleCloser {
-    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using CInternetHandle = std::unique_ptr<void, InternetHandleCloser>;
-using CFileHandle = std::unique_ptr<void, FileHandleCloser>;
-
 using PlainExport = int(__cdecl*)(const char*, const char*);
 using ExtendedExport = int(__cdecl*)(const char*, const char*, const char*);
-
-bool Fail(const char* what)
-{
-    std::fprintf(stderr, "download_speed_bench: loop: %s failed, error %lu\n", what,
-                 static_cast<unsigned long>(::GetLastError()));
-    return false;
-}
-
-// What any WinINet program does to fetch a URL into a file, with `blockSize` reads.
-bool CopyUrlToFile(const std::string& url, const std::string& dest, DWORD blockSize, bool flush)
-{
-    char host[256] = {};
-    char path[2048] = {};
-    URL_COMPONENTSA parts = {};
-    parts.dwStructSize = sizeof parts;
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = sizeof host;
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = sizeof path;
-    if (!::InternetCrackUrlA(url.c_str(), 0, 0, &parts)) {
-        return Fail("InternetCrackUrlA");
-    }
-    CInternetHandle session(::InternetOpenA("download_speed_bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    CInternetHandle connection(session ? ::InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr,
-                                                            INTERNET_SERVICE_HTTP, 0, 0)
-                                       : nullptr);
-    const char* acceptTypes[] = {"*/*", nullptr};
-    CInternetHandle request(connection ? ::HttpOpenRequestA(connection.get(), nullptr, path, nullptr, nullptr,
-                                                            acceptTypes, kRequestFlags, 0)
-                                       : nullptr);
-    if (!request || !::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) {
-        return Fail("the request");
-    }
-    HANDLE raw = ::CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    CFileHandle file(raw != INVALID_HANDLE_VALUE ? raw : nullptr);
-    if (!file) {
-        return Fail("CreateFileA");
-    }
-    std::vector<char> block(blockSize);
-    for (;;) {
-        DWORD count = 0;
-        if (!::InternetReadFile(request.get(), block.data(), blockSize, &count)) {
-            return Fail("InternetReadFile");
-        }
-        if (count == 0) {
-            return !flush || ::FlushFileBuffers(file.get()) || Fail("FlushFileBuffers");
-        }
-        DWORD written = 0;
-        if (!::WriteFile(file.get(), block.data(), count, &written, nullptr) || written != count) {
-            return Fail("WriteFile");
-        }
-    }
-}
 
 struct Contender {
     const char* name;
@@ -142,13 +78,14 @@ int main(int argc, char** argv)
             ::DeleteFileA(dest.c_str());
             const double start = NowMs();
             bool ok = false;
+            unsigned long long loopBytes = 0;
             switch (which) {
             case 0: ok = plain(url.c_str(), dest.c_str()) == 0; break;
             case 1: ok = extended(url.c_str(), dest.c_str(), "") == 0; break;
             case 2: ok = extended(url.c_str(), dest.c_str(), "/silent") == 0; break;
-            case 3: ok = CopyUrlToFile(url, dest, 1024, false); break;
-            case 4: ok = CopyUrlToFile(url, dest, 65536, false); break;
-            default: ok = CopyUrlToFile(url, dest, 65536, true); break;
+            case 3: ok = DownloadBare("download_speed_bench", url, dest, 1024, false, loopBytes); break;
+            case 4: ok = DownloadBare("download_speed_bench", url, dest, 65536, false, loopBytes); break;
+            default: ok = DownloadBare("download_speed_bench", url, dest, 65536, true, loopBytes); break;
             }
             const double ms = NowMs() - start;
             bytes = FileSizeOf(dest);
