@@ -11,15 +11,14 @@ CSilentDownload::CSilentDownload(const CWinApp& app, const TransferOptions& opti
 
 int CSilentDownload::Run(std::string url, const std::wstring& destPath)
 {
-    if (m_worker.Launch(std::move(url), destPath, m_outcomeText) != LaunchEnd::Started) {
+    if (m_worker.RunHere(std::move(url), destPath, m_outcomeText) != LaunchEnd::Started) {
         return 1;
     }
-    m_worker.WaitForEnd();
     m_worker.CloseHandles();
     return m_failed ? 1 : 0;
 }
 
-// On the worker's thread, as its last call; read once the thread has ended.
+// The worker's last call, on the calling thread.
 void CSilentDownload::TransferFinished(bool failed, const std::string& errorText)
 {
     m_failed = failed;

@@ -1,7 +1,7 @@
 // A download with no window at all, for unattended installs: the same transfer as the
 // "File Download" dialog runs, with the same file rules, but nothing is shown and nobody is
-// asked, so a server's or a proxy's request for credentials is a failure. The calling
-// thread waits for the transfer's end.
+// asked, so a server's or a proxy's request for credentials is a failure. The transfer runs
+// on the calling thread.
 #ifndef INSTALLHELPER_SILENT_DOWNLOAD_H
 #define INSTALLHELPER_SILENT_DOWNLOAD_H
 
@@ -33,8 +33,7 @@ private:
     CResourceTextSource m_resourceTexts;
     bool m_failed = true;
     std::string m_outcomeText;
-    // Last member, so destroyed first: its destructor waits for the thread, which calls the
-    // members above until its end report.
+    // Last member, so destroyed first: it calls the members above until its end report.
     CTransferWorker m_worker;
 };
 

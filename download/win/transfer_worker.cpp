@@ -33,6 +33,35 @@ CTransferWorker::~CTransferWorker()
 LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
                                   const std::function<void()>& beforeStart)
 {
+    const LaunchEnd prepared = Prepare(std::move(url), destPath, outcomeText);
+    if (prepared != LaunchEnd::Started) {
+        return prepared;
+    }
+    if (beforeStart) {
+        beforeStart();
+    }
+    if (!Start()) {
+        const DWORD error = ::GetLastError();
+        outcomeText = FormatMessageText(LoadText(IDS_DOWNLOAD_ERROR), DecimalText(error));
+        return LaunchEnd::NotStarted;
+    }
+    return LaunchEnd::Started;
+}
+
+// With no window there is nothing for the calling thread to do meanwhile, and a thread of
+// its own would only cost time: a thread that has just been created moves data markedly
+// slower under Wine for its first few hundred milliseconds.
+LaunchEnd CTransferWorker::RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText)
+{
+    const LaunchEnd prepared = Prepare(std::move(url), destPath, outcomeText);
+    if (prepared == LaunchEnd::Started) {
+        TransferThreadProc(this);
+    }
+    return prepared;
+}
+
+LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText)
+{
     // No URL past the longest a redirect may lead to reaches the client library, which
     // fails or corrupts its heap on long ones.
     const auto tooLong = [&url] { return url.size() > kMaxRedirectTargetLength; };
@@ -64,14 +93,6 @@ LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath,
         const DWORD error = ::GetLastError();
         outcomeText = FormatMessageText(LoadText(IDS_FILE_OPEN_ERROR), DecimalText(error));
         return LaunchEnd::FileNotCreated;
-    }
-    if (beforeStart) {
-        beforeStart();
-    }
-    if (!Start()) {
-        const DWORD error = ::GetLastError();
-        outcomeText = FormatMessageText(LoadText(IDS_DOWNLOAD_ERROR), DecimalText(error));
-        return LaunchEnd::NotStarted;
     }
     return LaunchEnd::Started;
 }

@@ -1,5 +1,5 @@
-// The transfer worker: one GET of one URL into one open output file, on a thread of its own,
-// reported to a front end (transfer_front_end.h). Every run ends with exactly one
+// The transfer worker: one GET of one URL into one open output file, on a thread of its own
+// (or, with no window, on the caller's: RunHere), reported to a front end (transfer_front_end.h). Every run ends with exactly one
 // TransferFinished, its last call on the front end.
 //
 // Nothing the worker waits for can hold it for ever. The internet client runs
@@ -78,7 +78,7 @@ struct TransferOptions {
 
 // How the start of a download ended (Launch).
 enum class LaunchEnd {
-    Started,        // the worker runs; its end report follows
+    Started,        // the worker runs; its end report follows (RunHere: has come)
     BadUrl,         // the URL does not split, with "http://" in front or without
     FileNotCreated, // the output file could not be created
     NotStarted      // the thread could not be created; the empty output file stays
@@ -104,6 +104,9 @@ public:
     // why, as the dialog's box would; on Started it is left as it was.
     LaunchEnd Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
                      const std::function<void()>& beforeStart = nullptr);
+    // The same start for a front end without a window, and then the whole transfer on the
+    // calling thread: on Started, the end report has come when this returns.
+    LaunchEnd RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText);
 
     bool Started() const { return m_thread != nullptr; }
     // Asks the worker to stop: a pending call is abandoned at once. Any thread, any time.
@@ -118,6 +121,9 @@ public:
     void DiscardOutput() { m_file.End(FileEnd::Discard); }
 
 private:
+    // Launch up to the start: the URL, the mirrors and the output file; Started when the
+    // transfer can begin.
+    LaunchEnd Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText);
     // Creates the thread suspended, then lets it run. False when it cannot be created.
     bool Start();
     static unsigned __stdcall TransferThreadProc(void* worker);
