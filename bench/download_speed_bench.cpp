@@ -83,6 +83,34 @@ double MedianRatioByRound(const Contender& a, const Contender& b)
     return Median(ratios);
 }
 
+// The medians and the ratios that the goals speak of.
+void PrintSummary(const Contender (&contenders)[kCount], unsigned long long bytes)
+{
+    std::printf("medians:\n");
+    double medians[kCount] = {};
+    for (int i = 0; i < kCount; ++i) {
+        const std::vector<double> run = TimesRun(contenders[i]);
+        medians[i] = Median(run);
+        std::printf("  %-40s %8.0f ms, %7.1f MiB/s (%zu rounds)\n", contenders[i].name, medians[i],
+                    MiBPerSecond(bytes, medians[i]), run.size());
+    }
+    // One median time over another: of the plain export over the extended call, that is the
+    // extended call's rate over the plain export's.
+    const auto over = [&](int top, int bottom) { return medians[bottom] > 0 ? medians[top] / medians[bottom] : 0.0; };
+    std::printf("  extended rate / plain export rate:          %6.2f (goal: 8 or more); /silent: %.2f\n",
+                over(kPlain, kExtended), over(kPlain, kSilent));
+    std::printf("  extended time / bare 65536-byte loop time:  %6.2f (goal: 1.10 or less); /silent: %.2f\n",
+                over(kExtended, kLoop), over(kSilent, kLoop));
+    std::printf("    the same, median of the ratios by round:  %6.2f; /silent: %.2f\n",
+                MedianRatioByRound(contenders[kExtended], contenders[kLoop]),
+                MedianRatioByRound(contenders[kSilent], contenders[kLoop]));
+    std::printf("  against the loop that flushes the file:     %6.2f; /silent: %.2f\n", over(kExtended, kLoopFlushed),
+                over(kSilent, kLoopFlushed));
+    std::printf("    the same, median of the ratios by round:  %6.2f; /silent: %.2f\n",
+                MedianRatioByRound(contenders[kExtended], contenders[kLoopFlushed]),
+                MedianRatioByRound(contenders[kSilent], contenders[kLoopFlushed]));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,27 +174,7 @@ int main(int argc, char** argv)
                         contenders[which].name, ms, MiBPerSecond(bytes, ms), ok ? "ok" : "FAILED", bytes);
         }
     }
-    std::printf("medians:\n");
-    double medians[kCount] = {};
-    for (int i = 0; i < kCount; ++i) {
-        const std::vector<double> run = TimesRun(contenders[i]);
-        medians[i] = Median(run);
-        std::printf("  %-40s %8.0f ms, %7.1f MiB/s (%zu rounds)\n", contenders[i].name, medians[i],
-                    MiBPerSecond(bytes, medians[i]), run.size());
-    }
-    const auto ratio = [&](int a, int b) { return medians[a] > 0 ? medians[b] / medians[a] : 0.0; };
-    std::printf("  extended rate / plain export rate:          %6.2f (goal: 8 or more); /silent: %.2f\n",
-                ratio(kExtended, kPlain), ratio(kSilent, kPlain));
-    std::printf("  extended time / bare 65536-byte loop time:  %6.2f (goal: 1.10 or less); /silent: %.2f\n",
-                ratio(kLoop, kExtended), ratio(kLoop, kSilent));
-    std::printf("    the same, median of the ratios by round:  %6.2f; /silent: %.2f\n",
-                MedianRatioByRound(contenders[kExtended], contenders[kLoop]),
-                MedianRatioByRound(contenders[kSilent], contenders[kLoop]));
-    std::printf("  against the loop that flushes the file:     %6.2f; /silent: %.2f\n", ratio(kLoopFlushed, kExtended),
-                ratio(kLoopFlushed, kSilent));
-    std::printf("    the same, median of the ratios by round:  %6.2f; /silent: %.2f\n",
-                MedianRatioByRound(contenders[kExtended], contenders[kLoopFlushed]),
-                MedianRatioByRound(contenders[kSilent], contenders[kLoopFlushed]));
+    PrintSummary(contenders, bytes);
     std::printf("%s\n", allOk ? "every download succeeded" : "a download FAILED");
     return allOk ? 0 : 1;
 }
