@@ -1,6 +1,7 @@
 // The transfer worker: one GET of one URL into one open output file, on a thread of its own
-// (or, with no window, on the caller's: RunHere), reported to a front end (transfer_front_end.h). Every run ends with exactly one
-// TransferFinished, its last call on the front end.
+// (or, with no window, on the caller's: RunHere), reported to a front end
+// (transfer_front_end.h). Every run ends with exactly one TransferFinished, its last call
+// on the front end.
 //
 // Nothing the worker waits for can hold it for ever. The internet client runs
 // asynchronously: each call that has to wait for the network is left pending while the
@@ -126,6 +127,8 @@ private:
     LaunchEnd Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText);
     // Creates the thread suspended, then lets it run. False when it cannot be created.
     bool Start();
+    // The thread's entry, which RunHere calls directly: the transfer, and its end report
+    // even when it could not finish.
     static unsigned __stdcall TransferThreadProc(void* worker);
     void RunTransfer();
     // Every try of the URL in hand; true when the next URL is to be tried and has been set up.
