@@ -177,18 +177,9 @@ bool CTransferWorker::FinishBody()
 bool CTransferWorker::ReadBody(char* buffer, DWORD size, DWORD& count)
 {
     DWORD error = 0;
-    switch (m_transport->ReadBody(buffer, size, count, error)) {
-    case CallOutcome::Completed:
-        return true;
-    case CallOutcome::Aborted:
-        EndStoppedDiscardingFile();
-        return false;
-    case CallOutcome::Silent:
-        error = ERROR_INTERNET_TIMEOUT;
-        break;
-    case CallOutcome::Failed:
-        break;
+    const CallEnd end = TakeOutcome(m_transport->ReadBody(buffer, size, count, error), error);
+    if (end == CallEnd::Failed) {
+        EndFailedOrRetry(IDS_TRANSFER_ERROR, error);
     }
-    EndFailedOrRetry(IDS_TRANSFER_ERROR, error);
-    return false;
+    return end == CallEnd::Completed;
 }

@@ -75,23 +75,34 @@ bool CTransferWorker::OpenRequest()
     return !EndOnFailureOrAbort(m_transport->OpenRequest(TargetOfRequest(), fields), IDS_CONNECT_ERROR);
 }
 
-bool CTransferWorker::SendRequest()
+CTransferWorker::CallEnd CTransferWorker::TakeOutcome(CallOutcome outcome, DWORD& error)
 {
-    DWORD error = 0;
-    switch (m_transport->SendRequest(error)) {
+    switch (outcome) {
     case CallOutcome::Completed:
-        return true;
+        return CallEnd::Completed;
     case CallOutcome::Aborted:
         EndStoppedDiscardingFile();
-        return false;
+        return CallEnd::Stopped;
     case CallOutcome::Silent:
         error = ERROR_INTERNET_TIMEOUT;
         break;
     case CallOutcome::Failed:
-        if (NextTransport(m_room, m_options.secondTransport, TargetOfRequest().secure, error) != m_room) {
-            return SwitchTransport() && SendRequest();
-        }
         break;
+    }
+    return CallEnd::Failed;
+}
+
+// A request the first transport cannot negotiate goes on through the second (a time-out
+// never switches).
+bool CTransferWorker::SendRequest()
+{
+    DWORD error = 0;
+    const CallEnd end = TakeOutcome(m_transport->SendRequest(error), error);
+    if (end != CallEnd::Failed) {
+        return end == CallEnd::Completed;
+    }
+    if (NextTransport(m_room, m_options.secondTransport, TargetOfRequest().secure, error) != m_room) {
+        return SwitchTransport() && SendRequest();
     }
     EndFailedOrRetry(SendFailureText(error), error);
     return false;

@@ -161,6 +161,11 @@ private:
     // A body read of at most `size` bytes: true with count (0 at the end of the body), or
     // false with the run ended or a retry wanted.
     bool ReadBody(char* buffer, DWORD size, DWORD& count);
+    // How a step takes the outcome of its client call: Completed goes on; an aborted call
+    // makes the stopped end here (Stopped); a silent one fails with the time-out (Failed,
+    // error set), for the step to end or mend as its failure asks.
+    enum class CallEnd { Completed, Stopped, Failed };
+    CallEnd TakeOutcome(CallOutcome outcome, DWORD& error);
 
     // The ends of a run, named by what becomes of the output file. Each makes the end report.
     // A failure (error is the code the message shows); the file goes.
