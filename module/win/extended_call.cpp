@@ -33,24 +33,34 @@ std::wstring WordBeyondAnsi(const std::wstring& text)
 
 // The options of one call: false, with the error text set, when they stop it.
 template <typename Options>
-bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*read)(const char*, Options&),
-                 Options& options, std::wstring& errorText)
+bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
+                 OptionProblem (*read)(const std::vector<std::string>&, Options&), Options& options,
+                 std::wstring& errorText)
 {
+    // A word with characters beyond the ANSI code page is no option of any call; the text
+    // names that word.
     bool lossy = false;
-    const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
-    const OptionProblem problem = read(ascii.c_str(), options);
+    std::vector<std::string> words = SplitOptionText(TextFromWide(given.text, CP_ACP, &lossy).c_str());
+    std::wstring lossyWord = lossy ? WordBeyondAnsi(given.text) : std::wstring();
+    for (const std::wstring& word : given.words) {
+        bool wordLossy = false;
+        words.push_back(TextFromWide(word, CP_ACP, &wordLossy));
+        if (wordLossy && !lossy) {
+            lossy = true;
+            lossyWord = word;
+        }
+    }
+    const OptionProblem problem = read(words, options);
     if (problem.kind == OptionProblem::None && !lossy) {
         return true;
     }
-    // A word with characters beyond the ANSI code page is no option of any call; the text
-    // names that word.
     UINT id = IDS_OPTION_UNKNOWN;
-    if (problem.kind == OptionProblem::Twice) {
+    if (!lossy && problem.kind == OptionProblem::Twice) {
         id = IDS_OPTION_TWICE;
-    } else if (problem.kind == OptionProblem::BadValue) {
+    } else if (!lossy && problem.kind == OptionProblem::BadValue) {
         id = IDS_OPTION_BAD_VALUE;
     }
-    errorText = ModuleMessageText(app, id, lossy ? WordBeyondAnsi(text) : WideFromText(problem.word, CP_ACP));
+    errorText = ModuleMessageText(app, id, lossy ? lossyWord : WideFromText(problem.word, CP_ACP));
     return false;
 }
 
