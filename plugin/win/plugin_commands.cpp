@@ -60,8 +60,8 @@ CommandWords PopCommandWords(std::size_t required, std::size_t optional)
         }
     }
     words.problem = plan.problem;
-    const bool wordOutOfPlace = plan.problem == ArgumentPlan::OptionAsArgument || plan.problem == ArgumentPlan::StrayWord;
-    if (wordOutOfPlace && plan.wrongWord < texts.size()) {
+    const bool outOfPlace = plan.problem == ArgumentPlan::OptionAsArgument || plan.problem == ArgumentPlan::StrayWord;
+    if (outOfPlace && plan.wrongWord < texts.size()) {
         words.wrongWord = WideOf(texts[plan.wrongWord]);
     }
     return words;
