@@ -1,11 +1,19 @@
 #include "download_options.h"
 
+#include "decimal_number.h"
+#include "request_header.h"
+#include "string_ids.h"
+
+#include <cstdint>
+
 namespace {
 
 // A caption, a product name or an agent longer than this is no name a window or a server
-// log shows whole; a path longer than this is none the file functions open.
+// log shows whole; a path longer than this is none the file functions open; a header
+// longer than this is none a server takes (they keep a whole head within 8 KiB or so).
 constexpr unsigned long kMaxWordsText = 260;
 constexpr unsigned long kMaxTextsPath = 1024;
+constexpr unsigned long kMaxHeaderText = 4096;
 
 const OptionRow<DownloadOptions> kDownloadOptionRows[] = {
     {{"silent", OptionSpec::Flag}, [](const OptionValue&, DownloadOptions& options) { options.silent = true; }},
@@ -29,11 +37,48 @@ const OptionRow<DownloadOptions> kDownloadOptionRows[] = {
      [](const OptionValue& value, DownloadOptions& options) { options.userAgent = value.texts.front(); }},
     {{"texts", OptionSpec::Text, 1, kMaxTextsPath},
      [](const OptionValue& value, DownloadOptions& options) { options.textsPath = value.texts.front(); }},
+    {{"nobox", OptionSpec::Flag}, [](const OptionValue&, DownloadOptions& options) { options.noBox = true; }},
+    // Any text here: the header's own rules (request_header.h) give the clearer refusals.
+    {{"header", OptionSpec::Text, 1, kMaxHeaderText, kMaxRequestHeaders},
+     [](const OptionValue& value, DownloadOptions& options) { options.headers = value.texts; }},
 };
+
+OptionProblem Refusal(unsigned textId, const std::string& named)
+{
+    OptionProblem problem;
+    problem.kind = OptionProblem::Refused;
+    problem.textId = textId;
+    problem.word = named;
+    return problem;
+}
+
+// The headers given, against their own rules; their lines when every one is taken.
+OptionProblem CheckHeaders(DownloadOptions& options)
+{
+    // By verdict, in HeaderVerdict's order.
+    static const unsigned kRefusals[] = {0, IDS_HEADER_CONTROL, IDS_HEADER_NOT_ASCII, IDS_HEADER_NOT_NAME_VALUE,
+                                         IDS_HEADER_OWNED, IDS_HEADER_TWICE};
+    std::string name;
+    const HeaderVerdict verdict = ReadRequestHeaders(options.headers, options.headerLines, name);
+    if (verdict == HeaderVerdict::Taken) {
+        return OptionProblem();
+    }
+    return Refusal(kRefusals[static_cast<int>(verdict)], name);
+}
 
 } // namespace
 
 OptionProblem ReadDownloadOptions(const std::vector<std::string>& words, DownloadOptions& options)
 {
-    return ReadCallOptions(words, kDownloadOptionRows, options);
+    OptionProblem problem = ReadCallOptions(words, kDownloadOptionRows, options);
+    if (problem.kind == OptionProblem::None) {
+        return CheckHeaders(options);
+    }
+    if (IsHeaderOptionWord(problem.word)) {
+        if (problem.kind == OptionProblem::Twice) {
+            return Refusal(IDS_HEADER_TOO_MANY, DecimalText(static_cast<std::int32_t>(kMaxRequestHeaders)));
+        }
+        problem.word = ShownOptionWord(problem.word);
+    }
+    return problem;
 }

@@ -45,8 +45,10 @@ struct OptionProblem {
         Unknown,  // not an option of this call, or not "/name[=value]" at all
         Twice,    // the same option again, more often than it may be given
         BadValue, // a value missing, not allowed, not a number, out of range, not 64 hex digits
+        Refused,  // a value that a rule of the call's own refuses: textId says why
     } kind = None;
-    std::string word; // the word as given
+    std::string word;    // the word as given; Refused: what the text names (%1), if anything
+    unsigned textId = 0; // Refused: the string-table text that says why
 };
 
 // The words of an extended call's option text (null or empty for none): separated by blanks

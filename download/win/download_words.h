@@ -21,6 +21,9 @@ struct DownloadWords {
     std::string source;
     // The name the HTTP session goes by; empty: the application title.
     std::string agent;
+    // Whether a failure shows the dialog's error box; without it the failure is only the
+    // call's text, and the author's own box follows.
+    bool errorBox = true;
 };
 
 #endif

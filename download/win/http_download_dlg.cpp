@@ -216,6 +216,9 @@ std::string CHttpDownloadDlg::CaptionProduct() const
 // The caller's title replaces the application title as the caption; the box is the same.
 void CHttpDownloadDlg::ShowBox(const std::string& text) const
 {
+    if (!m_words.errorBox) {
+        return;
+    }
     if (m_words.title.empty()) {
         App().ShowMessageBox(text, MB_OK, Window());
     } else {

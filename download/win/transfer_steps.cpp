@@ -6,6 +6,7 @@
 #include "decimal_number.h"
 #include "message_format.h"
 #include "redirect_target.h"
+#include "request_header.h"
 #include "response_framing.h"
 #include "resume_request.h"
 #include "string_ids.h"
@@ -71,7 +72,12 @@ bool CTransferWorker::StartHash()
 
 bool CTransferWorker::OpenRequest()
 {
-    const std::string fields = m_resumeFrom != 0 ? RangeRequestFields(m_resumeFrom, m_validator) : std::string();
+    const RequestOrigin given{m_givenTarget.serviceType, m_givenTarget.server, m_givenTarget.port};
+    const RequestOrigin target{m_target.serviceType, m_target.server, m_target.port};
+    std::string fields = CarriesGivenHeaders(given, target) ? m_options.headerLines : std::string();
+    if (m_resumeFrom != 0) {
+        fields += RangeRequestFields(m_resumeFrom, m_validator);
+    }
     return !EndOnFailureOrAbort(m_transport->OpenRequest(TargetOfRequest(), fields), IDS_CONNECT_ERROR);
 }
 

@@ -78,6 +78,7 @@ LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath
     }
     m_url = url;
     m_target = parts;
+    m_givenTarget = parts;
     m_secureSoFar = parts.serviceType == kServiceHttps;
     m_urls.push_back(url);
     for (std::string mirror : m_options.mirrors) {
@@ -182,6 +183,7 @@ bool CTransferWorker::StartNextUrl()
     m_url = m_urls[m_urlIndex];
     // It split as the download began, and splits alike now.
     SplitDownloadUrl(m_url, m_target);
+    m_givenTarget = m_target;
     m_secureSoFar = m_target.serviceType == kServiceHttps;
     m_bodyBegun = false;
     m_fullSizeKnown = false;

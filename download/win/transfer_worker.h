@@ -75,6 +75,9 @@ struct TransferOptions {
     // https that the system's usual client cannot negotiate goes on through the second
     // client, with TLS 1.2 asked for (the extended calls); else such a download fails.
     bool secondTransport = false;
+    // The author's request header lines (request_header.h), each ended by CR LF: on every
+    // request to the origin of the URL or mirror in hand, retries and challenges included.
+    std::string headerLines;
 };
 
 // How the start of a download ended (Launch).
@@ -206,6 +209,8 @@ private:
     const TransferOptions m_options;
     std::string m_url;
     UrlParts m_target;
+    // The URL or mirror in hand as given, before any redirect: where the author's headers go.
+    UrlParts m_givenTarget;
     // The URL and its mirrors, each one that splits; the one in hand; what each tried one
     // failed with.
     std::vector<std::string> m_urls;

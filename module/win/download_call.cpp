@@ -23,6 +23,7 @@ int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& o
         words.title = call.title;
         words.source = call.source;
         words.agent = call.agent;
+        words.errorBox = call.errorBox;
         // A destination that already is the file asked for is the download, done.
         if (call.transfer.besideDestination && !call.transfer.sha256.empty() &&
             FileHasSha256(call.destPath, call.transfer.sha256)) {

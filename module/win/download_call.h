@@ -21,6 +21,7 @@ struct DownloadCall {
     std::string title;        // the captions of the dialog and its boxes
     std::string source;       // what the source line and the percent caption name
     std::string agent;        // the HTTP User-Agent
+    bool errorBox = true;     // false: a failure shows no box, only the text
 };
 
 // 0 when the file was downloaded completely, 1 for every other end; outcomeText then says

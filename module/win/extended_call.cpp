@@ -5,6 +5,7 @@
 #include "download_call.h"
 #include "download_options.h"
 #include "message_format.h"
+#include "request_header.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "unpack_options.h"
@@ -61,13 +62,17 @@ AnsiOptionWords AnsiWordsOf(const CallOptionWords& given)
 std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem, const std::wstring& beyondAnsi)
 {
     if (!beyondAnsi.empty()) {
-        return ModuleMessageText(app, IDS_OPTION_UNKNOWN, beyondAnsi);
+        // A header's value is a secret, whatever its characters.
+        const std::string shown = ShownOptionWord(TextFromWide(beyondAnsi, CP_UTF8));
+        return ModuleMessageText(app, IDS_OPTION_UNKNOWN, WideFromText(shown, CP_UTF8));
     }
     UINT id = IDS_OPTION_UNKNOWN;
     if (problem.kind == OptionProblem::Twice) {
         id = IDS_OPTION_TWICE;
     } else if (problem.kind == OptionProblem::BadValue) {
         id = IDS_OPTION_BAD_VALUE;
+    } else if (problem.kind == OptionProblem::Refused) {
+        id = problem.textId;
     }
     return ModuleMessageText(app, id, WideFromText(problem.word, CP_ACP));
 }
@@ -123,10 +128,12 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
     call.transfer.displayIntervalMs = kLineSpeedDisplayIntervalMs;
     call.transfer.namesServerAnswer = true;
     call.transfer.secondTransport = true;
+    call.transfer.headerLines = chosen.headerLines;
     call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
     call.title = chosen.title;
     call.source = chosen.source;
     call.agent = chosen.userAgent;
+    call.errorBox = !chosen.noBox;
     std::string outcome;
     const int result = RunDownloadCall(app, call, outcome);
     if (result != 0) {
@@ -143,7 +150,8 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
         return 0;
     }
     UnpackCall& call = request.call;
-    call.silent = request.silent || chosen.silent;
+    // The unpack has no window but its box, so no box is what /silent gives it too.
+    call.silent = request.silent || chosen.silent || chosen.noBox;
     call.createFolders = chosen.createFolders;
     call.extended = true;
     call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
