@@ -82,8 +82,7 @@ HeaderVerdict ReadRequestHeaders(const std::vector<std::string>& given, std::str
             }
             return verdict;
         }
-        lines.append(name).append(": ").append(TrimSpaceAndTab(std::string_view(given[i]).substr(name.size() + 1)));
-        lines.append("\r\n");
+        lines += given[i] + "\r\n";
     }
     return HeaderVerdict::Taken;
 }

@@ -72,9 +72,12 @@ bool CTransferWorker::StartHash()
 
 bool CTransferWorker::OpenRequest()
 {
-    const RequestOrigin given{m_givenTarget.serviceType, m_givenTarget.server, m_givenTarget.port};
-    const RequestOrigin target{m_target.serviceType, m_target.server, m_target.port};
-    std::string fields = CarriesGivenHeaders(given, target) ? m_options.headerLines : std::string();
+    // The author's headers go only where the author sent the download (request_header.h).
+    std::string fields;
+    if (CarriesGivenHeaders({m_givenTarget.serviceType, m_givenTarget.server, m_givenTarget.port},
+                            {m_target.serviceType, m_target.server, m_target.port})) {
+        fields = m_options.headerLines;
+    }
     if (m_resumeFrom != 0) {
         fields += RangeRequestFields(m_resumeFrom, m_validator);
     }

@@ -12,22 +12,17 @@
 
 namespace {
 
-// The first blank-separated word of `text` that the ANSI code page cannot hold.
+// The first word of `text`, as the call splits it (quotes and all), that the ANSI code page
+// cannot hold.
 std::wstring WordBeyondAnsi(const std::wstring& text)
 {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of(L" \t", start);
-        const std::wstring word = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    for (const std::string& word : SplitOptionText(TextFromWide(text, CP_UTF8).c_str())) {
+        const std::wstring wide = WideFromText(word, CP_UTF8);
         bool lossy = false;
-        TextFromWide(word, CP_ACP, &lossy);
+        TextFromWide(wide, CP_ACP, &lossy);
         if (lossy) {
-            return word;
+            return wide;
         }
-        if (end == std::wstring::npos) {
-            break;
-        }
-        start = end + 1;
     }
     return text;
 }
