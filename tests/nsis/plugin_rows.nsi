@@ -138,6 +138,25 @@ Section "Rows"
     installhelper_nsis::Download '/title="Acme"' "${BASE}/missing.txt" "$INSTDIR\quoted.txt" /END
     !insertmacro Check "quoted title"
 
+    ; The author's own header, on the request; one that would add a line of its own, or
+    ; that the download sets itself, stops the command before any request.
+    !insertmacro Row "header"
+    installhelper_nsis::Download "/header=X-Api-Key: s3cret value" "${BASE}/key" "$INSTDIR\data\key.txt" /END
+    !insertmacro Check "header"
+
+    !insertmacro Row "header with a line break"
+    installhelper_nsis::Download "/header=X-Api-Key: s3cret$\r$\nHost: evil" "${BASE}/key" "$INSTDIR\crlf.txt" /END
+    !insertmacro Check "header with a line break"
+
+    !insertmacro Row "header the download sets"
+    installhelper_nsis::Download "/header=host: s3cret" "${BASE}/key" "$INSTDIR\host.txt" /END
+    !insertmacro Check "header the download sets"
+
+    ; No box: the script shows its own (interactively, the test sees no box for this row).
+    !insertmacro Row "no box"
+    installhelper_nsis::Download /nobox "${BASE}/missing.txt" "$INSTDIR\nobox.txt" /END
+    !insertmacro Check "no box"
+
     ; The test runs the installer with a TEMP that holds a blank, as a profile folder may:
     ; so does $PLUGINSDIR.
     FileWrite $log "temp: $TEMP$\r$\n"

@@ -369,6 +369,10 @@ std::vector<std::string> CommonRows(const std::wstring& temp)
         "agent with blanks: OK depth=ok",
         std::string("title with blanks: ") + kNotFound + " depth=ok",
         std::string("quoted title: ") + kNotFound + " depth=ok",
+        "header: OK depth=ok",
+        "header with a line break: A /header option holds a line break, a NUL or another control character depth=ok",
+        "header the download sets: The header host is one that the download sets itself depth=ok",
+        std::string("no box: ") + kNotFound + " depth=ok",
         "temp: " + Utf8FromWide(temp),
         "texts in the plugins folder: Antwort: 404 Not Found depth=ok",
         "two downloads in one command: The word " + base + "/file.txt follows the last argument. " + DownloadUsage() +
@@ -457,12 +461,13 @@ std::map<std::wstring, std::string> InstalledFiles()
     };
 }
 
-// What the rows installer leaves: the installed files, and the file that the agent row
-// downloaded, which holds the User-Agent the server saw.
+// What the rows installer leaves: the installed files, and the files that the agent and the
+// header rows downloaded, which hold the User-Agent and the header the server saw.
 std::map<std::wstring, std::string> RowFiles()
 {
     std::map<std::wstring, std::string> files = InstalledFiles();
     files[L"data\\agent.txt"] = "AcmeSetup/2.0 (Windows; x86)";
+    files[L"data\\key.txt"] = "s3cret value";
     return files;
 }
 
@@ -508,7 +513,8 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
     EXPECT_EQ(installation.log, rows);
     EXPECT_EQ(installation.files, RowFiles());
 
-    // Each box captioned with the call's /title, a title with blanks as one word.
+    // Each box captioned with the call's /title, a title with blanks as one word; none for the
+    // row with /nobox, which fails all the same.
     std::vector<std::string> boxes;
     for (const ChildBox& box : installation.run.boxes) {
         boxes.push_back(box.caption + ": " + box.text);
