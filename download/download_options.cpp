@@ -1,10 +1,7 @@
 #include "download_options.h"
 
-#include "decimal_number.h"
 #include "request_header.h"
 #include "string_ids.h"
-
-#include <cstdint>
 
 namespace {
 
@@ -43,42 +40,33 @@ const OptionRow<DownloadOptions> kDownloadOptionRows[] = {
      [](const OptionValue& value, DownloadOptions& options) { options.headers = value.texts; }},
 };
 
-OptionProblem Refusal(unsigned textId, const std::string& named)
-{
-    OptionProblem problem;
-    problem.kind = OptionProblem::Refused;
-    problem.textId = textId;
-    problem.word = named;
-    return problem;
-}
-
-// The headers given, against their own rules; their lines when every one is taken.
-OptionProblem CheckHeaders(DownloadOptions& options)
-{
-    // By verdict, in HeaderVerdict's order.
-    static const unsigned kRefusals[] = {0, IDS_HEADER_CONTROL, IDS_HEADER_NOT_ASCII, IDS_HEADER_NOT_NAME_VALUE,
-                                         IDS_HEADER_OWNED, IDS_HEADER_TWICE};
-    std::string name;
-    const HeaderVerdict verdict = ReadRequestHeaders(options.headers, options.headerLines, name);
-    if (verdict == HeaderVerdict::Taken) {
-        return OptionProblem();
-    }
-    return Refusal(kRefusals[static_cast<int>(verdict)], name);
-}
-
 } // namespace
 
 OptionProblem ReadDownloadOptions(const std::vector<std::string>& words, DownloadOptions& options)
 {
+    // The text of each refusal: by verdict, in HeaderVerdict's order, then a seventeenth
+    // /header (the text names the limit, kMaxRequestHeaders).
+    const int kTooMany = 6;
+    static const unsigned kRefusals[] = {0,
+                                         IDS_HEADER_CONTROL,
+                                         IDS_HEADER_NOT_ASCII,
+                                         IDS_HEADER_NOT_NAME_VALUE,
+                                         IDS_HEADER_OWNED,
+                                         IDS_HEADER_TWICE,
+                                         IDS_HEADER_TOO_MANY};
     OptionProblem problem = ReadCallOptions(words, kDownloadOptionRows, options);
+    std::string name;
+    int refusal = 0;
     if (problem.kind == OptionProblem::None) {
-        return CheckHeaders(options);
-    }
-    if (IsHeaderOptionWord(problem.word)) {
-        if (problem.kind == OptionProblem::Twice) {
-            return Refusal(IDS_HEADER_TOO_MANY, DecimalText(static_cast<std::int32_t>(kMaxRequestHeaders)));
-        }
+        refusal = static_cast<int>(ReadRequestHeaders(options.headers, options.headerLines, name));
+    } else if (IsHeaderOptionWord(problem.word)) {
         problem.word = ShownOptionWord(problem.word);
+        refusal = problem.kind == OptionProblem::Twice ? kTooMany : 0;
+    }
+    if (refusal != 0) {
+        problem.kind = OptionProblem::Refused;
+        problem.textId = kRefusals[refusal];
+        problem.word = name;
     }
     return problem;
 }

@@ -22,7 +22,7 @@ enum class HeaderVerdict {
 };
 
 // The headers as given, in order, each "Name: value". Taken: `lines` holds the request's
-// lines for them, "Name: value" each ended by CR LF. Else the verdict on the first one
+// lines for them, each as given and ended by CR LF. Else the verdict on the first one
 // refused, and `refusedName` its name where the verdict names one (OwnedByDownload,
 // GivenTwice).
 HeaderVerdict ReadRequestHeaders(const std::vector<std::string>& given, std::string& lines, std::string& refusedName);

@@ -148,6 +148,10 @@ Section "Rows"
     installhelper_nsis::Download "/header=X-Api-Key: s3cret$\r$\nHost: evil" "${BASE}/key" "$INSTDIR\crlf.txt" /END
     !insertmacro Check "header with a line break"
 
+    !insertmacro Row "header among the arguments"
+    installhelper_nsis::Download "${BASE}/key" "$INSTDIR\among.txt" "/header=X-Api-Key: s3cret" /END
+    !insertmacro Check "header among the arguments"
+
     !insertmacro Row "header the download sets"
     installhelper_nsis::Download "/header=host: s3cret" "${BASE}/key" "$INSTDIR\host.txt" /END
     !insertmacro Check "header the download sets"

@@ -371,6 +371,8 @@ std::vector<std::string> CommonRows(const std::wstring& temp)
         std::string("quoted title: ") + kNotFound + " depth=ok",
         "header: OK depth=ok",
         "header with a line break: A /header option holds a line break, a NUL or another control character depth=ok",
+        "header among the arguments: " + OptionAmongArguments("/header=X-Api-Key: ...", DownloadUsage()) +
+            " depth=ok",
         "header the download sets: The header host is one that the download sets itself depth=ok",
         std::string("no box: ") + kNotFound + " depth=ok",
         "temp: " + Utf8FromWide(temp),
