@@ -5,8 +5,10 @@
 #include "download_call.h"
 #include "download_options.h"
 #include "message_format.h"
+#include "path_text.h"
 #include "string_ids.h"
 #include "text_encoding.h"
+#include "unpack_lines.h"
 #include "unpack_options.h"
 
 namespace {
@@ -118,15 +120,19 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
     std::string stopText;
     const UnpackReport report = RunUnpackCall(app, call, stopText);
 
+    // The paths as the lines show them.
+    const bool backslashes = UnpackLineFormOf(call.multipaths, call.extended).backslashes;
+    const std::wstring packPath = ShownPath(call.packPath, backslashes);
     if (!stopText.empty()) {
         errorText = WideFromText(stopText, CP_ACP);
     } else if (!report.opened) {
-        errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, call.packPath);
+        errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, packPath);
     } else if (!report.complete) {
         const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);
         errorText = report.firstFailed.empty()
-                        ? ModuleMessageText(app, IDS_PACK_DAMAGED, call.packPath, count)
-                        : ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, report.firstFailed, count);
+                        ? ModuleMessageText(app, IDS_PACK_DAMAGED, packPath, count)
+                        : ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, ShownPath(report.firstFailed, backslashes),
+                                            count);
     }
     return report.complete ? 1 : 0;
 }

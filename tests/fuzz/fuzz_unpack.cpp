@@ -93,7 +93,8 @@ public:
         }
         CCountingNotifier notifier;
         UnpackSettings settings = MakeUnpackSettings(m_firstPrefix, &m_otherPrefix, &notifier);
-        settings.blankBeforeOutcome = (size & 1) != 0;
+        settings.lineForm.blankBeforeOutcome = (size & 1) != 0;
+        settings.lineForm.backslashes = (size & 2) != 0;
         CStdioUnpackFiles files;
         CStdioLineSink lines(m_lines);
         if (!RunUnpack(m_pack, settings, files, lines).opened) {
