@@ -303,6 +303,7 @@ std::vector<std::string> CommonRows()
         "unpack two prefixes: OK depth=ok",
         "unpack one prefix: OK depth=ok",
         "unpack, details none: OK depth=ok",
+        "unpack, German: OK depth=ok",
         std::string("404: ") + kNotFound + " depth=ok",
         "wrong hash: " + WrongHashText() + " depth=ok",
         std::string("refused: ") + kRefused + " depth=ok",
@@ -311,19 +312,32 @@ std::vector<std::string> CommonRows()
 }
 
 // The lines of the rows "unpack two prefixes" (the first four) and "unpack one prefix" (the
-// last four) for an installation into target.
+// last four) for an installation into target: with the blank before each outcome, as the
+// extended calls print them.
 std::vector<std::string> UnpackRowLines(const std::wstring& target)
 {
     const std::string folder = Utf8FromWide(target);
     return {
         "Preparing to unpack 3 files",
-        "Unpacking " + folder + "\\program\\corvane.exe (10 bytes)OK, written=10 bytes",
-        "Unpacking " + folder + "\\data\\readme.txt (12 bytes)OK, written=12 bytes",
-        "Unpacking " + folder + "\\data\\docs\\guide.txt (9 bytes)OK, written=9 bytes",
+        "Unpacking " + folder + "\\program\\corvane.exe (10 bytes) OK, written=10 bytes",
+        "Unpacking " + folder + "\\data\\readme.txt (12 bytes) OK, written=12 bytes",
+        "Unpacking " + folder + "\\data\\docs\\guide.txt (9 bytes) OK, written=9 bytes",
         "Preparing to unpack 3 files",
         "Unpacking " + folder + "\\all\\corvane.exe (10 bytes) OK, written=10 bytes",
         "Unpacking " + folder + "\\all\\readme.txt (12 bytes) OK, written=12 bytes",
         "Unpacking " + folder + "\\all\\docs\\guide.txt (9 bytes) OK, written=9 bytes",
+    };
+}
+
+// The lines of the row "unpack, German", in the words of translations/de.txt: the member
+// docs/guide.txt shown with '\\'.
+std::vector<std::string> GermanRowLines(const std::wstring& target)
+{
+    const std::string folder = Utf8FromWide(target);
+    return {
+        "Entpacken von 2 Dateien wird vorbereitet",
+        "Entpacke " + folder + "\\german\\readme.txt (12 Bytes) OK, geschrieben: 12 Bytes",
+        "Entpacke " + folder + "\\german\\more\\docs\\guide.txt (9 Bytes) OK, geschrieben: 9 Bytes",
     };
 }
 
@@ -359,7 +373,21 @@ bool PrintedInOrder(const std::string& output, const std::vector<std::string>& l
     return std::search(printed.begin(), printed.end(), lines.begin(), lines.end()) != printed.end();
 }
 
-std::map<std::wstring, std::string> InstalledFiles()
+// What the row "unpack, German" installs.
+std::map<std::wstring, std::string> GermanRowFiles()
+{
+    return {
+        {L"german\\", ""},
+        {L"german\\readme.txt", "Read me now."},
+        {L"german\\more\\", ""},
+        {L"german\\more\\docs\\", ""},
+        {L"german\\more\\docs\\guide.txt", "The guide"},
+    };
+}
+
+// What the rows installer installs but for its row "unpack, German" (the example installs
+// the same, with a downloaded file of its own).
+std::map<std::wstring, std::string> ComponentFiles()
 {
     return {
         {L"program\\", ""},
@@ -375,6 +403,14 @@ std::map<std::wstring, std::string> InstalledFiles()
         {L"all\\docs\\", ""},
         {L"all\\docs\\guide.txt", "The guide"},
     };
+}
+
+std::map<std::wstring, std::string> InstalledFiles()
+{
+    std::map<std::wstring, std::string> files = ComponentFiles();
+    const std::map<std::wstring, std::string> german = GermanRowFiles();
+    files.insert(german.begin(), german.end());
+    return files;
 }
 
 class NsisPlugin : public ::testing::TestWithParam<const char*> {
@@ -403,6 +439,7 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
     const std::vector<SeenWindow>& windows = installation.run.windows;
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
     EXPECT_TRUE(PrintedInOrder(installation.run.output, UnpackRowLines(installation.target))) << installation.run.output;
+    EXPECT_TRUE(PrintedInOrder(installation.run.output, GermanRowLines(installation.target))) << installation.run.output;
 }
 
 // Interactive: the dialog over the installer's window, owned by it and centred on it; its
@@ -441,7 +478,7 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
 
 // Interactive: Unpack's lines in the installer's details list, as DetailPrint adds a text,
 // each exactly as it was printed on the standard output and in the same order; none under
-// SetDetailsPrint none.
+// SetDetailsPrint none; a German table's words with /texts.
 TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
 {
     const Installation installation =
@@ -457,8 +494,11 @@ TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
               std::vector<std::string>(lines.begin(), lines.begin() + 4));
     EXPECT_EQ(LinesBetween(details, "row: unpack one prefix", "row: unpack, details none"),
               std::vector<std::string>(lines.begin() + 4, lines.end()));
-    EXPECT_EQ(LinesBetween(details, "row: unpack, details none", "row: 404"), std::vector<std::string>());
+    EXPECT_EQ(LinesBetween(details, "row: unpack, details none", "row: unpack, German"), std::vector<std::string>());
+    EXPECT_EQ(LinesBetween(details, "row: unpack, German", "row: 404"), GermanRowLines(installation.target));
     EXPECT_TRUE(PrintedInOrder(installation.run.output, lines)) << installation.run.output;
+    EXPECT_TRUE(PrintedInOrder(installation.run.output, GermanRowLines(installation.target)))
+        << installation.run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CharacterSets, NsisPlugin, ::testing::Values("IH_PLUGIN_UNICODE", "IH_PLUGIN_ANSI"),
@@ -528,7 +568,7 @@ protected:
 
     static std::map<std::wstring, std::string> ExampleFiles()
     {
-        std::map<std::wstring, std::string> files = InstalledFiles();
+        std::map<std::wstring, std::string> files = ComponentFiles();
         files.erase(L"data\\file.txt");
         files[L"data\\latest.txt"] = "latest components list";
         return files;
