@@ -45,7 +45,7 @@ namespace {
 // The unit of copying: each member streams through one block of this size.
 constexpr std::size_t kBlockSize = 1024;
 
-// The box text for a path as shown.
+// The plain box text, naming the path as the lines show it.
 PathText BuildCannotWriteText(const PathText& shownPath)
 {
     return PathFromAscii("Cannot write file: ") + shownPath +
