@@ -33,26 +33,59 @@ std::wstring WordBeyondAnsi(const std::wstring& text)
     return text;
 }
 
-// The options of one call: false, with the error text set, when they stop it.
-template <typename Options>
-bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*read)(const char*, Options&),
-                 Options& options, std::wstring& errorText)
+// A call's option words in the ANSI code page, as the option tables read them, and the
+// first word that the code page cannot hold (empty when there is none).
+struct AnsiOptionWords {
+    std::vector<std::string> words;
+    std::wstring beyondAnsi;
+};
+
+AnsiOptionWords AnsiWordsOf(const CallOptionWords& given)
 {
+    AnsiOptionWords ansi;
     bool lossy = false;
-    const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
-    const OptionProblem problem = read(ascii.c_str(), options);
-    if (problem.kind == OptionProblem::None && !lossy) {
-        return true;
+    ansi.words = SplitOptionText(TextFromWide(given.text, CP_ACP, &lossy).c_str());
+    if (lossy) {
+        ansi.beyondAnsi = WordBeyondAnsi(given.text);
     }
-    // A word with characters beyond the ANSI code page is no option of any call; the text
-    // names that word.
+    for (const std::wstring& word : given.words) {
+        bool wordLossy = false;
+        ansi.words.push_back(TextFromWide(word, CP_ACP, &wordLossy));
+        if (wordLossy && ansi.beyondAnsi.empty()) {
+            ansi.beyondAnsi = word;
+        }
+    }
+    return ansi;
+}
+
+// The error text of options that stop a call. A word with characters beyond the ANSI code
+// page is no option of any call; the text names that word.
+std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem, const std::wstring& beyondAnsi)
+{
+    if (!beyondAnsi.empty()) {
+        return ModuleMessageText(app, IDS_OPTION_UNKNOWN, beyondAnsi);
+    }
     UINT id = IDS_OPTION_UNKNOWN;
     if (problem.kind == OptionProblem::Twice) {
         id = IDS_OPTION_TWICE;
     } else if (problem.kind == OptionProblem::BadValue) {
         id = IDS_OPTION_BAD_VALUE;
     }
-    errorText = ModuleMessageText(app, id, lossy ? WordBeyondAnsi(text) : WideFromText(problem.word, CP_ACP));
+    return ModuleMessageText(app, id, WideFromText(problem.word, CP_ACP));
+}
+
+// The options of one call: false, with the error text set, when they stop it.
+template <typename Options>
+bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
+                 OptionProblem (*read)(const std::vector<std::string>&, Options&), Options& options,
+                 std::wstring& errorText)
+{
+    const AnsiOptionWords ansi = AnsiWordsOf(given);
+    const OptionProblem problem = read(ansi.words, options);
+    if (problem.kind == OptionProblem::None && ansi.beyondAnsi.empty()) {
+        return true;
+    }
+    errorText = OptionProblemText(app, problem, ansi.beyondAnsi);
     return false;
 }
 

@@ -15,6 +15,15 @@
 
 namespace {
 
+std::string Repeated(const std::string& text, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
 TEST(TextTable, StopsOnTheLineThatIsWrong)
 {
     struct Case {
@@ -52,6 +61,26 @@ TEST(TextTable, StopsOnTheLineThatIsWrong)
         {"UTF-16 cut in a character", std::string("\xFF\xFE" "d\0=", 5), TextTableProblem::NotText, 1},
         {"UTF-16 lone surrogate", std::string("\xFF\xFE\n\0\x00\xD8", 6), TextTableProblem::NotText, 2},
         {"UTF-16 without mark is read as UTF-8", std::string("d\0", 2), TextTableProblem::NotText, 1},
+        {"lines ended by a CR alone", "dialog.cancel=A\rdialog.ok=B\r", TextTableProblem::UnknownName, 2},
+        {"CR LF, a CR alone and LF", "# a\r\n# b\r# c\ndialog.ok=x", TextTableProblem::UnknownName, 4},
+        {"two CRs are two line ends", "\r\r=x", TextTableProblem::BadLine, 3},
+        {"LF CR is two line ends", "\n\r=x", TextTableProblem::BadLine, 3},
+        {"bad UTF-8 after lone CRs", "\r# a\r\xC3(", TextTableProblem::NotText, 3},
+        {"bad UTF-8 right after a CR", "#\r\xC3(", TextTableProblem::NotText, 2},
+        {"bad UTF-8 after CR LF", "#\r\n\xC3(", TextTableProblem::NotText, 2},
+        {"UTF-16 with lone CRs", std::string("\xFF\xFE\r\0\r\0=\0", 8), TextTableProblem::BadLine, 3},
+        {"UTF-16 bad after CR LF", std::string("\xFF\xFE\r\0\n\0\x00\xD8", 8), TextTableProblem::NotText, 2},
+        {"UTF-16 bad after a CR", std::string("\xFF\xFE\r\0\x00\xD8", 6), TextTableProblem::NotText, 2},
+        {"a text of 1,024 characters", "dialog.cancel=" + std::string(1024, 'x'), TextTableProblem::None, 0},
+        {"a text of 1,025 characters", "#\ndialog.cancel=" + std::string(1025, 'x') + "\n", TextTableProblem::BadLine,
+         2},
+        {"blanks after the = are no part of the text", "dialog.cancel=  " + std::string(1024, 'x'),
+         TextTableProblem::None, 0},
+        {"trailing blanks are", "dialog.cancel=" + std::string(1024, 'x') + " ", TextTableProblem::BadLine, 1},
+        {"1,024 two-byte characters", "dialog.cancel=" + Repeated("\xC3\x9F", 1024), TextTableProblem::None, 0},
+        {"1,025 two-byte characters", "dialog.cancel=" + Repeated("\xC3\x9F", 1025), TextTableProblem::BadLine, 1},
+        {"1,025 four-byte characters", "\r\rdialog.cancel=" + Repeated("\xF0\x9F\x98\x80", 1025),
+         TextTableProblem::BadLine, 3},
     };
     const CBuiltInTextSource english;
     for (const Case& c : cases) {
@@ -101,6 +130,21 @@ TEST(TextTable, GivesItsTextsAndTheEnglishOnesForTheRest)
     TextTableTexts texts;
     ASSERT_EQ(ReadTextTable(pair, english, texts).kind, TextTableProblem::None);
     EXPECT_EQ(CTranslatedTextSource(english, texts).LoadText(IDS_DIALOG_CAPTION), "\xF0\x9F\x98\x80");
+}
+
+// Line ends of any of the three kinds, mixed, in both encodings.
+TEST(TextTable, ALoneCrEndsALine)
+{
+    const std::string utf8 = "dialog.cancel=A\rdialog.caption=B\r\n\r\n\rstatus.retrieving=C\n\r";
+    const CBuiltInTextSource english;
+    for (const std::string& bytes : {utf8, Utf16Le(u"dialog.cancel=A\rdialog.caption=B\r\n\r\n\rstatus.retrieving=C\n\r")}) {
+        TextTableTexts texts;
+        ASSERT_EQ(ReadTextTable(bytes, english, texts).kind, TextTableProblem::None);
+        const CTranslatedTextSource translated(english, texts);
+        EXPECT_EQ(translated.LoadText(IDS_CANCEL_BUTTON), "A");
+        EXPECT_EQ(translated.LoadText(IDS_DIALOG_CAPTION), "B");
+        EXPECT_EQ(translated.LoadText(IDS_RETRIEVING_FILE), "C");
+    }
 }
 
 TEST(TextTable, EveryNameIsOneTextOfTheTable)

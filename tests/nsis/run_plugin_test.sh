@@ -88,6 +88,6 @@ mkdir -p "$work/runs"
 IH_PLUGIN_UNICODE=$(winpath "$work/rows-unicode.exe") IH_PLUGIN_ANSI=$(winpath "$work/rows-ansi.exe") \
 IH_PLUGIN_UNLOAD=$(winpath "$work/unload.exe") IH_PLUGIN_EXAMPLE=$(winpath "$work/example-unicode.exe") \
 IH_PLUGIN_WORK=$(winpath "$work/runs") \
-IH_PLUGIN_FILE_SHA256=$file_sha256 \
+IH_PLUGIN_FILE_SHA256=$file_sha256 IH_PLUGIN_BASE=http://127.0.0.1:$port \
     "$wine_run" "$test_exe" || { echo "plugin installer test: failed" >&2; exit 1; }
 echo "plugin installer test: passed"

@@ -8,6 +8,7 @@
 //   IH_PLUGIN_UNLOAD                    the installer of the unload run
 //   IH_PLUGIN_WORK                      a folder for the installations
 //   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
+//   IH_PLUGIN_BASE                      the plugin test server's address, http://127.0.0.1:PORT
 // Without them every case is skipped.
 #include "child_process.h"
 #include "dialog_recorder.h"
@@ -190,6 +191,7 @@ struct Installation {
     DialogSightings dialogs;
     Measurements counts;
     std::vector<std::string> details; // the installer's details list, as last read
+    std::wstring temp;                // the installer's TEMP, when the run chose one
 };
 
 // One run: the installer (the variable that names it), a folder of its own for the case,
@@ -202,7 +204,41 @@ struct RunSpec {
     std::chrono::seconds limit{60};
     std::wstring folderName; // below the case's folder; none: the case's folder itself
     bool readDetails = false; // keep the installer's details list as it grows
+    bool blankInTemp = false; // run with a TEMP (and so a $PLUGINSDIR) whose path holds a blank
 };
+
+// Sets an environment variable of the test process, which a child inherits, for the
+// lifetime of the object; the old value comes back afterwards.
+class CScopedVariable {
+public:
+    CScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name)
+    {
+        std::vector<wchar_t> old(32768, L'\0');
+        const DWORD length = ::GetEnvironmentVariableW(name, old.data(), static_cast<DWORD>(old.size()));
+        m_had = length > 0 && length < old.size();
+        m_old.assign(old.data(), m_had ? length : 0);
+        ::SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~CScopedVariable() { ::SetEnvironmentVariableW(m_name, m_had ? m_old.c_str() : nullptr); }
+    CScopedVariable(const CScopedVariable&) = delete;
+    CScopedVariable& operator=(const CScopedVariable&) = delete;
+
+private:
+    const wchar_t* m_name;
+    bool m_had = false;
+    std::wstring m_old;
+};
+
+// A TEMP folder whose path holds a blank, as a profile folder such as C:\users\John Smith
+// does, beside the case's folder.
+std::wstring MakeTempWithBlank(const std::string& caseName)
+{
+    std::wstring folder = WideFromAnsi(Environment("IH_PLUGIN_WORK")) + L"\\" + WideFromAnsi(caseName) + L" temp";
+    for (const wchar_t* below : {L"", L"\\John Smith", L"\\John Smith\\Temp"}) {
+        MakeFolder(folder + below);
+    }
+    return folder + L"\\John Smith\\Temp";
+}
 
 // Runs the installer into a new folder for the case, with /S or with its pages clicked
 // through and Cancel pressed on the download of each row "cancel"; a run that outlasts its
@@ -277,7 +313,14 @@ Installation Install(const RunSpec& spec)
     if (silent) {
         arguments.push_back(L"/S");
     }
-    installation.run = RunChild(Environment(installerVariable), arguments, options);
+    if (spec.blankInTemp) {
+        installation.temp = MakeTempWithBlank(spec.caseName);
+        const CScopedVariable temp(L"TEMP", installation.temp);
+        const CScopedVariable tmp(L"TMP", installation.temp);
+        installation.run = RunChild(Environment(installerVariable), arguments, options);
+    } else {
+        installation.run = RunChild(Environment(installerVariable), arguments, options);
+    }
     installation.log = LogLines(installation.target + L"\\" + logName);
     installation.files = TreeBelow(installation.target + L"\\");
     installation.files.erase(logName);
@@ -293,9 +336,25 @@ std::string WrongHashText()
            Environment("IH_PLUGIN_FILE_SHA256");
 }
 
-// The rows up to the last one, which differs between the two ways.
-std::vector<std::string> CommonRows()
+std::string DownloadUsage()
 {
+    return "Usage: installhelper_nsis::Download [/option ...] URL FILE /END";
+}
+
+std::string UnpackUsage()
+{
+    return "Usage: installhelper_nsis::Unpack [/option ...] PACK PREFIX [PREFIX2] /END";
+}
+
+std::string OptionAmongArguments(const std::string& word, const std::string& usage)
+{
+    return "The option " + word + " stands among the arguments; options come before them. " + usage;
+}
+
+// The rows up to the last ones, which differ between the two ways; temp: the installer's TEMP.
+std::vector<std::string> CommonRows(const std::wstring& temp)
+{
+    const std::string base = Environment("IH_PLUGIN_BASE");
     return {
         "oninit: OK depth=ok",
         "oninit unpack: OK depth=ok",
@@ -308,7 +367,28 @@ std::vector<std::string> CommonRows()
         "wrong hash: " + WrongHashText() + " depth=ok",
         std::string("refused: ") + kRefused + " depth=ok",
         "unknown option: Unknown option: /bogus depth=ok",
+        "agent with blanks: OK depth=ok",
+        std::string("title with blanks: ") + kNotFound + " depth=ok",
+        std::string("quoted title: ") + kNotFound + " depth=ok",
+        "temp: " + Utf8FromWide(temp),
+        "texts in the plugins folder: Antwort: 404 Not Found depth=ok",
+        "two downloads in one command: The word " + base + "/file.txt follows the last argument. " + DownloadUsage() +
+            " depth=ok",
+        "option after the arguments: " + OptionAmongArguments("/sha256=" + std::string(64, '0'), DownloadUsage()) +
+            " depth=ok",
+        "option for the file: " + OptionAmongArguments("/silent", DownloadUsage()) + " depth=ok",
+        "option for the second prefix: " + OptionAmongArguments("/folders", UnpackUsage()) + " depth=ok",
+        "seventy option words: The option /silent is given twice depth=ok",
+        "seventy stray words: The word stray follows the last argument. " + UnpackUsage() + " depth=ok",
     };
+}
+
+// The end of the rows after the last row of the way, `last`.
+void AddLastRows(std::vector<std::string>& rows, const std::string& last)
+{
+    rows.push_back(last);
+    rows.push_back("stack: empty");
+    rows.push_back("done");
 }
 
 // The lines of the rows "unpack two prefixes" (the first four) and "unpack one prefix" (the
@@ -385,9 +465,9 @@ std::map<std::wstring, std::string> GermanRowFiles()
     };
 }
 
-// What the rows installer installs but for its row "unpack, German" (the example installs
-// the same, with a downloaded file of its own).
-std::map<std::wstring, std::string> ComponentFiles()
+// What the example installs (with a downloaded file of its own instead of data\file.txt),
+// and the rows installer too.
+std::map<std::wstring, std::string> InstalledFiles()
 {
     return {
         {L"program\\", ""},
@@ -405,11 +485,14 @@ std::map<std::wstring, std::string> ComponentFiles()
     };
 }
 
-std::map<std::wstring, std::string> InstalledFiles()
+// What the rows installer leaves: the installed files, those of the row "unpack, German",
+// and the file that the agent row downloaded, which holds the User-Agent the server saw.
+std::map<std::wstring, std::string> RowFiles()
 {
-    std::map<std::wstring, std::string> files = ComponentFiles();
+    std::map<std::wstring, std::string> files = InstalledFiles();
     const std::map<std::wstring, std::string> german = GermanRowFiles();
     files.insert(german.begin(), german.end());
+    files[L"data\\agent.txt"] = "AcmeSetup/2.0 (Windows; x86)";
     return files;
 }
 
@@ -417,8 +500,9 @@ class NsisPlugin : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (Environment(GetParam()).empty() || Environment("IH_PLUGIN_WORK").empty()) {
-            GTEST_SKIP() << GetParam() << " and IH_PLUGIN_WORK are not set";
+        if (Environment(GetParam()).empty() || Environment("IH_PLUGIN_WORK").empty() ||
+            Environment("IH_PLUGIN_BASE").empty()) {
+            GTEST_SKIP() << GetParam() << ", IH_PLUGIN_WORK and IH_PLUGIN_BASE are not set";
         }
     }
 };
@@ -427,14 +511,14 @@ protected:
 // silence limit, as nobody is there to cancel it.
 TEST_P(NsisPlugin, SilentRowsShowNoWindow)
 {
-    const Installation installation = Install({GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L""});
+    const Installation installation = Install(
+        {GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L"", false, true});
 
-    std::vector<std::string> rows = CommonRows();
-    rows.push_back("stall: An error occurred while downloading the file, Error:12002 depth=ok");
-    rows.push_back("done");
+    std::vector<std::string> rows = CommonRows(installation.temp);
+    AddLastRows(rows, "stall: An error occurred while downloading the file, Error:12002 depth=ok");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
-    EXPECT_EQ(installation.files, InstalledFiles());
+    EXPECT_EQ(installation.files, RowFiles());
     EXPECT_TRUE(installation.run.boxes.empty());
     const std::vector<SeenWindow>& windows = installation.run.windows;
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
@@ -446,23 +530,25 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
 // boxes owned (by the dialog) and answered; Cancel gives "Cancelled".
 TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
 {
-    const Installation installation =
-        Install({GetParam(), std::string(GetParam()) + "-interactive", false, "rows.log", std::chrono::seconds(60), L""});
+    const Installation installation = Install({GetParam(), std::string(GetParam()) + "-interactive", false,
+                                               "rows.log", std::chrono::seconds(60), L"", false, true});
 
-    std::vector<std::string> rows = CommonRows();
-    rows.push_back("cancel: Cancelled depth=ok");
-    rows.push_back("done");
+    std::vector<std::string> rows = CommonRows(installation.temp);
+    AddLastRows(rows, "cancel: Cancelled depth=ok");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
-    EXPECT_EQ(installation.files, InstalledFiles());
+    EXPECT_EQ(installation.files, RowFiles());
 
-    std::vector<std::string> boxTexts;
+    // Each box captioned with the call's /title, a title with blanks as one word.
+    std::vector<std::string> boxes;
     for (const ChildBox& box : installation.run.boxes) {
-        boxTexts.push_back(box.text);
-        EXPECT_EQ(box.caption, "Dunmeric ");
+        boxes.push_back(box.caption + ": " + box.text);
         EXPECT_TRUE(box.hasOwner) << box.text;
     }
-    EXPECT_EQ(boxTexts, (std::vector<std::string>{kNotFound, WrongHashText(), kRefused}));
+    const std::string app = "Dunmeric : ";
+    EXPECT_EQ(boxes, (std::vector<std::string>{app + kNotFound, app + WrongHashText(), app + kRefused,
+                                               std::string("Acme Widget Setup: ") + kNotFound,
+                                               std::string("Acme: ") + kNotFound, app + "Antwort: 404 Not Found"}));
 
     const DialogSightings& dialogs = installation.dialogs;
     EXPECT_GT(dialogs.cancelsPressed, 0);
@@ -482,7 +568,8 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
 TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
 {
     const Installation installation =
-        Install({GetParam(), std::string(GetParam()) + "-details", false, "rows.log", std::chrono::seconds(60), L"", true});
+        Install({GetParam(), std::string(GetParam()) + "-details", false, "rows.log", std::chrono::seconds(60), L"", true,
+                 true});
 
     const std::vector<std::string> lines = UnpackRowLines(installation.target);
     const std::vector<std::string>& details = installation.details;
@@ -568,7 +655,7 @@ protected:
 
     static std::map<std::wstring, std::string> ExampleFiles()
     {
-        std::map<std::wstring, std::string> files = ComponentFiles();
+        std::map<std::wstring, std::string> files = InstalledFiles();
         files.erase(L"data\\file.txt");
         files[L"data\\latest.txt"] = "latest components list";
         return files;
