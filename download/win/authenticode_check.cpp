@@ -74,9 +74,14 @@ bool ReadSubject(PCCERT_CONTEXT certificate, std::vector<NameAttribute>& subject
         const CERT_RDN& rdn = name->rgRDN[i];
         for (DWORD k = 0; k < rdn.cRDNAttr; ++k) {
             const CERT_RDN_ATTR& attribute = rdn.rgRDNAttr[k];
-            // X509_UNICODE_NAME gives every value as UTF-16 text.
-            const std::wstring value(reinterpret_cast<const wchar_t*>(attribute.Value.pbData),
-                                     attribute.Value.cbData / sizeof(wchar_t));
+            // X509_UNICODE_NAME gives every value as UTF-16 text; Wine counts a terminating
+            // NUL in some. Only trailing NULs go: one inside the value stays, so that
+            // "Acme\0.example" never passes for "Acme".
+            std::wstring value(reinterpret_cast<const wchar_t*>(attribute.Value.pbData),
+                               attribute.Value.cbData / sizeof(wchar_t));
+            while (!value.empty() && value.back() == L'\0') {
+                value.pop_back();
+            }
             subject.push_back({attribute.pszObjId, TextFromWide(value, CP_UTF8)});
         }
     }
