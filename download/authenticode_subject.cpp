@@ -3,6 +3,7 @@
 #include "ascii_text.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -129,19 +130,28 @@ bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, s
 
 bool SubjectHolds(const std::vector<NameAttribute>& signer, const std::vector<NameAttribute>& rule)
 {
-    return std::all_of(rule.begin(), rule.end(), [&signer](const NameAttribute& wanted) {
-        return std::find(signer.begin(), signer.end(), wanted) != signer.end();
-    });
+    for (const NameAttribute& wanted : rule) {
+        bool found = false;
+        for (const NameAttribute& attribute : signer) {
+            found = found || attribute == wanted;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string SubjectText(const std::vector<NameAttribute>& subject)
 {
     std::string text;
     for (const NameAttribute& attribute : subject) {
-        const auto named = std::find_if(std::begin(kShortNames), std::end(kShortNames),
-                                        [&attribute](const ShortName& entry) { return attribute.type == entry.type; });
+        const char* name = attribute.type.c_str();
+        for (std::size_t i = std::size(kShortNames); i-- > 0;) {
+            name = attribute.type == kShortNames[i].type ? kShortNames[i].name : name;
+        }
         text += text.empty() ? "" : ", ";
-        text += named != std::end(kShortNames) ? named->name : attribute.type;
+        text += name;
         text += '=';
         if (!NeedsQuotes(attribute.value)) {
             text += attribute.value;

@@ -2,21 +2,23 @@
 
 #include "decimal_number.h"
 
-std::string LineProblem(std::size_t index, const char* what)
+std::string LineProblemText(std::size_t index, const char* what)
 {
-    return "line " + DecimalText(static_cast<std::int32_t>(index + 1)) + ": " + what;
+    std::string text = "line ";
+    text += DecimalText(static_cast<std::int32_t>(index + 1));
+    text += ": ";
+    text += what;
+    return text;
 }
 
-bool SplitNameValueLines(std::string_view text, std::size_t maxLines, std::vector<NameValueLine>& lines,
-                         std::string& problem)
+LinesProblem SplitNameValueLines(std::string_view text, NameValueLine* lines, std::size_t maxLines,
+                                 std::size_t& count)
 {
-    lines.clear();
+    count = 0;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t index = lines.size();
-        if (index == maxLines) {
-            problem = LineProblem(index, "one line more than the file may have");
-            return false;
+        if (count == maxLines) {
+            return {"one line more than the file may have", count};
         }
         std::size_t end = text.find('\n', start);
         const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
@@ -28,16 +30,14 @@ bool SplitNameValueLines(std::string_view text, std::size_t maxLines, std::vecto
             line.remove_suffix(1); // CR LF
         }
         if (line.find('\r') != std::string_view::npos) {
-            problem = LineProblem(index, "a carriage return that does not end the line");
-            return false;
+            return {"a carriage return that does not end the line", count};
         }
         const std::size_t space = line.find(' ');
         if (line.empty() || space == 0 || space == std::string_view::npos) {
-            problem = LineProblem(index, line.empty() ? "an empty line" : "not a line \"name value\"");
-            return false;
+            return {line.empty() ? "an empty line" : "not a line \"name value\"", count};
         }
-        lines.push_back({line.substr(0, space), line.substr(space + 1)});
+        lines[count++] = {line.substr(0, space), line.substr(space + 1)};
         start = next;
     }
-    return true;
+    return {};
 }

@@ -7,21 +7,26 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct NameValueLine {
     std::string_view name;  // the bytes before the first space: never empty
     std::string_view value; // the bytes after it, up to the line's end (may be empty)
 };
 
-// Splits `text` into lines, each ended by LF or by CR LF (the last line's end may be
-// missing), and each line at its first space. False, with `problem` naming the line and
-// what is wrong, for a CR that no LF follows, an empty line, a line that starts with a
-// space or holds none, and more than `maxLines` lines; nothing else is judged here.
-bool SplitNameValueLines(std::string_view text, std::size_t maxLines, std::vector<NameValueLine>& lines,
-                         std::string& problem);
+// What is wrong with the lines, and where (the index of the line, from 0).
+struct LinesProblem {
+    const char* what = nullptr; // null when nothing is
+    std::size_t line = 0;
+};
 
-// "line N: " for the problems of the readers, N counted from 1.
-std::string LineProblem(std::size_t index, const char* what);
+// Splits `text` into at most `maxLines` lines (into `lines`, `count` of them), each ended
+// by LF or by CR LF (the last line's end may be missing), and each line at its first
+// space. Says what is wrong with a CR that no LF follows, an empty line, a line that starts
+// with a space or holds none, and one line more than `maxLines`; nothing else is judged here.
+LinesProblem SplitNameValueLines(std::string_view text, NameValueLine* lines, std::size_t maxLines,
+                                 std::size_t& count);
+
+// "line N: WHAT", N counted from 1, for the readers' problems.
+std::string LineProblemText(std::size_t index, const char* what);
 
 #endif

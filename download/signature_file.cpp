@@ -5,13 +5,14 @@
 #include "name_value_lines.h"
 #include "utf8_text.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr char kFormat[] = "installhelper-signature-1";
 constexpr std::size_t kLineCount = 6;
 const char* const kLineNames[kLineCount] = {"format", "file", "size", "sha256", "key", "signature"};
+const char* const kLineNameProblems[kLineCount] = {
+    "the line's name is not \"format\"", "the line's name is not \"file\"",   "the line's name is not \"size\"",
+    "the line's name is not \"sha256\"", "the line's name is not \"key\"",    "the line's name is not \"signature\""};
 
 // A size as the format spells it: decimal digits, no sign, no leading zero, at most 2^63 - 1.
 bool ReadSize(std::string_view text, std::uint64_t& size)
@@ -28,107 +29,137 @@ bool IsControl(std::uint32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// The values of the six lines, whose names are already checked, into `file`; false with the
-// problem set.
-bool ReadValues(const std::vector<NameValueLine>& lines, SignatureFile& file)
+bool ReadLowerHex(std::string_view text, unsigned char* bytes, std::size_t count)
 {
-    std::string nameProblem;
-    if (lines[0].value != kFormat) {
-        file.problem = LineProblem(0, "not the format installhelper-signature-1");
-    } else if (!IsPublishableName(lines[1].value, nameProblem)) {
-        file.problem = LineProblem(1, ("the file name " + nameProblem).c_str());
-    } else if (!ReadSize(lines[2].value, file.facts.size)) {
-        file.problem = LineProblem(2, "the size is not a decimal number of bytes below 2^63 without leading zeros");
-    } else if (!ReadHexBytes(lines[3].value, HexCase::LowerOnly, file.facts.sha256.data(), file.facts.sha256.size())) {
-        file.problem = LineProblem(3, "the SHA-256 is not 64 lower-case hexadecimal digits");
-    } else if (!ReadHexBytes(lines[4].value, HexCase::LowerOnly, file.facts.keyId.data(), file.facts.keyId.size())) {
-        file.problem = LineProblem(4, "the key id is not 16 lower-case hexadecimal digits");
-    } else if (!ReadHexBytes(lines[5].value, HexCase::LowerOnly, file.signature.data(), file.signature.size())) {
-        file.problem = LineProblem(5, "the signature is not 128 lower-case hexadecimal digits");
-    } else {
-        file.facts.fileName = std::string(lines[1].value);
-        return true;
-    }
-    return false;
+    return ReadHexBytes(text, HexCase::LowerOnly, bytes, count);
 }
 
-// The lines of the file, each named as the format says; false with the problem set.
-bool ReadLines(std::string_view bytes, std::vector<NameValueLine>& lines, std::string& problem)
+// The values of the six lines, whose names are already checked, into `file`; what is wrong
+// with the first that is not as the format spells it, if one is not.
+LinesProblem ReadValues(const NameValueLine* lines, SignatureFile& file)
+{
+    const char* nameProblem = PublishedNameProblem(lines[1].value);
+    if (lines[0].value != kFormat) {
+        return {"not the format installhelper-signature-1", 0};
+    }
+    if (nameProblem != nullptr) {
+        return {nameProblem, 1};
+    }
+    if (!ReadSize(lines[2].value, file.facts.size)) {
+        return {"the size is not a decimal number of bytes below 2^63 without leading zeros", 2};
+    }
+    if (!ReadLowerHex(lines[3].value, file.facts.sha256.data(), file.facts.sha256.size())) {
+        return {"the SHA-256 is not 64 lower-case hexadecimal digits", 3};
+    }
+    if (!ReadLowerHex(lines[4].value, file.facts.keyId.data(), file.facts.keyId.size())) {
+        return {"the key id is not 16 lower-case hexadecimal digits", 4};
+    }
+    if (!ReadLowerHex(lines[5].value, file.signature.data(), file.signature.size())) {
+        return {"the signature is not 128 lower-case hexadecimal digits", 5};
+    }
+    file.facts.fileName = std::string(lines[1].value);
+    return {};
+}
+
+// The problem of a file that is not the six lines, each named as the format says; empty
+// when it is.
+std::string LinesProblemOf(std::string_view bytes, NameValueLine* lines)
 {
     if (bytes.size() > kSignatureFileMaxBytes) {
-        problem = "the file is larger than 4096 bytes";
-        return false;
+        return "the file is larger than 4096 bytes";
     }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        problem = "a byte order mark before the first line";
-        return false;
+        return "a byte order mark before the first line";
     }
-    if (!SplitNameValueLines(bytes, kLineCount, lines, problem)) {
-        return false;
+    std::size_t count = 0;
+    const LinesProblem problem = SplitNameValueLines(bytes, lines, kLineCount, count);
+    if (problem.what != nullptr) {
+        return LineProblemText(problem.line, problem.what);
     }
-    if (lines.size() < kLineCount) {
-        problem = "the file has only " + DecimalText(static_cast<std::int32_t>(lines.size())) + " of the 6 lines";
-        return false;
+    if (count < kLineCount) {
+        return "the file has only " + DecimalText(static_cast<std::int32_t>(count)) + " of the 6 lines";
     }
     for (std::size_t i = 0; i < kLineCount; ++i) {
         if (lines[i].name != kLineNames[i]) {
-            problem = LineProblem(i, (std::string("the line's name is not \"") + kLineNames[i] + "\"").c_str());
-            return false;
+            return LineProblemText(i, kLineNameProblems[i]);
         }
     }
-    return true;
+    return std::string();
 }
 
 } // namespace
 
-bool IsPublishableName(std::string_view name, std::string& problem)
+const char* PublishedNameProblem(std::string_view name)
 {
     if (name.empty() || name.size() > kSignedNameMaxBytes) {
-        problem = name.empty() ? "is empty" : "is longer than 255 bytes";
-        return false;
+        return name.empty() ? "the published name is empty" : "the published name is longer than 255 bytes";
     }
-    if (name == "." || name == ".." || name.front() == ' ' || name.back() == ' ') {
-        problem = name.front() == ' ' || name.back() == ' ' ? "starts or ends with a space" : "is . or ..";
-        return false;
+    if (name.front() == ' ' || name.back() == ' ') {
+        return "the published name starts or ends with a space";
+    }
+    if (name == "." || name == "..") {
+        return "the published name is . or ..";
     }
     std::size_t position = 0;
     while (position < name.size()) {
         std::uint32_t c = 0;
         if (!ReadUtf8Char(name, position, c)) {
-            problem = "is not UTF-8";
-            return false;
+            return "the published name is not UTF-8";
         }
-        if (IsControl(c) || c == '/' || c == '\\') {
-            problem = IsControl(c) ? "holds a control character" : "holds a / or \\ (it names one file, no path)";
-            return false;
+        if (IsControl(c)) {
+            return "the published name holds a control character";
+        }
+        if (c == '/' || c == '\\') {
+            return "the published name holds a / or \\ (it names one file, no path)";
         }
     }
-    return true;
+    return nullptr;
 }
 
 std::string CanonicalSignedText(const SignedFacts& facts)
 {
-    std::string size;
+    char size[24];
+    char* digits = size + sizeof size;
     std::uint64_t rest = facts.size;
     do {
-        size.insert(size.begin(), static_cast<char>('0' + rest % 10));
+        *--digits = static_cast<char>('0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
-    return std::string("format ") + kFormat + "\nfile " + facts.fileName + "\nsize " + size + "\nsha256 " +
-           LowerHexText(facts.sha256.data(), facts.sha256.size()) + "\nkey " +
-           LowerHexText(facts.keyId.data(), facts.keyId.size()) + "\n";
+    std::string text = "format ";
+    text += kFormat;
+    text += "\nfile ";
+    text += facts.fileName;
+    text += "\nsize ";
+    text.append(digits, size + sizeof size);
+    text += "\nsha256 ";
+    text += LowerHexText(facts.sha256.data(), facts.sha256.size());
+    text += "\nkey ";
+    text += LowerHexText(facts.keyId.data(), facts.keyId.size());
+    text += '\n';
+    return text;
 }
 
 std::string SignatureFileText(const SignedFacts& facts, const SignatureBytes& signature)
 {
-    return CanonicalSignedText(facts) + "signature " + LowerHexText(signature.data(), signature.size()) + "\n";
+    std::string text = CanonicalSignedText(facts);
+    text += "signature ";
+    text += LowerHexText(signature.data(), signature.size());
+    text += '\n';
+    return text;
 }
 
-SignatureFile ParseSignatureFile(std::string_view bytes, const std::vector<KeyId>& allowedKeys)
+SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKeys, std::size_t allowedCount)
 {
     SignatureFile file;
-    std::vector<NameValueLine> lines;
-    if (!ReadLines(bytes, lines, file.problem) || !ReadValues(lines, file)) {
+    NameValueLine lines[kLineCount];
+    file.problem = LinesProblemOf(bytes, lines);
+    if (file.problem.empty()) {
+        const LinesProblem problem = ReadValues(lines, file);
+        if (problem.what != nullptr) {
+            file.problem = LineProblemText(problem.line, problem.what);
+        }
+    }
+    if (!file.problem.empty()) {
         file.status = SignatureFileStatus::Malformed;
         file.facts = SignedFacts();
         return file;
@@ -136,7 +167,11 @@ SignatureFile ParseSignatureFile(std::string_view bytes, const std::vector<KeyId
     // One spelling for every value: the canonical text is the five lines as they came,
     // each ended by LF.
     file.signedText = CanonicalSignedText(file.facts);
-    const bool allowed = std::find(allowedKeys.begin(), allowedKeys.end(), file.facts.keyId) != allowedKeys.end();
-    file.status = allowed ? SignatureFileStatus::Valid : SignatureFileStatus::UnknownKey;
+    file.status = SignatureFileStatus::UnknownKey;
+    for (std::size_t i = 0; i < allowedCount; ++i) {
+        if (allowedKeys[i] == file.facts.keyId) {
+            file.status = SignatureFileStatus::Valid;
+        }
+    }
     return file;
 }

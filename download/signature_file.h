@@ -35,7 +35,7 @@ using SignatureBytes = std::array<unsigned char, 64>;  // r then s, 32 bytes eac
 
 // What the publisher signed.
 struct SignedFacts {
-    std::string fileName; // UTF-8, as published (see IsPublishableName)
+    std::string fileName; // UTF-8, as published (see PublishedNameProblem)
     std::uint64_t size = 0;
     Sha256Digest sha256{};
     KeyId keyId{};
@@ -55,8 +55,14 @@ struct SignatureFile {
     SignatureBytes signature{}; // Valid, UnknownKey
 };
 
-// Reads a signature file; `allowedKeys` are the ids of the keys the caller trusts.
-SignatureFile ParseSignatureFile(std::string_view bytes, const std::vector<KeyId>& allowedKeys);
+// Reads a signature file; `allowedKeys` are the ids of the `allowedCount` keys the caller
+// trusts.
+SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKeys, std::size_t allowedCount);
+
+inline SignatureFile ParseSignatureFile(std::string_view bytes, const std::vector<KeyId>& allowedKeys)
+{
+    return ParseSignatureFile(bytes, allowedKeys.data(), allowedKeys.size());
+}
 
 // The canonical text of the facts: the five lines before the signature, each ended by LF.
 // This is what a signer hashes and signs and what the reader gives as `signedText`.
@@ -66,9 +72,9 @@ std::string CanonicalSignedText(const SignedFacts& facts);
 // line, ended by LF.
 std::string SignatureFileText(const SignedFacts& facts, const SignatureBytes& signature);
 
-// Whether `name` may be the published name of a signed file: 1 to 255 bytes of UTF-8, no
-// control character (C0, DEL, C1), no '/' or '\', not "." or "..", no space at either end.
-// `problem` says what is wrong when not.
-bool IsPublishableName(std::string_view name, std::string& problem);
+// What keeps `name` from being the published name of a signed file, or null when nothing
+// does: it must be 1 to 255 bytes of UTF-8, with no control character (C0, DEL, C1), no '/'
+// or '\', not "." or "..", and no space at either end.
+const char* PublishedNameProblem(std::string_view name);
 
 #endif

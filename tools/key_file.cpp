@@ -31,22 +31,25 @@ bool ParseKeyFile(std::string_view text, SigningKey& key, std::string& problem)
         problem = "larger than a key file";
         return false;
     }
-    std::vector<NameValueLine> lines;
-    if (!SplitNameValueLines(text, 3, lines, problem)) {
+    NameValueLine lines[3];
+    std::size_t count = 0;
+    const LinesProblem split = SplitNameValueLines(text, lines, 3, count);
+    if (split.what != nullptr) {
+        problem = LineProblemText(split.line, split.what);
         return false;
     }
-    if (lines.size() != 3 || lines[0].name != "format" || lines[0].value != kFormat) {
+    if (count != 3 || lines[0].name != "format" || lines[0].value != kFormat) {
         problem = "not a key file of format installhelper-private-key-1";
         return false;
     }
     if (lines[1].name != "private" ||
         !ReadHexBytes(lines[1].value, HexCase::LowerOnly, key.privateScalar.data(), key.privateScalar.size())) {
-        problem = LineProblem(1, "not \"private\" and 64 lower-case hexadecimal digits");
+        problem = LineProblemText(1, "not \"private\" and 64 lower-case hexadecimal digits");
         return false;
     }
     if (lines[2].name != "public" ||
         !ReadHexBytes(lines[2].value, HexCase::LowerOnly, key.publicKey.data(), key.publicKey.size())) {
-        problem = LineProblem(2, "not \"public\" and 128 lower-case hexadecimal digits");
+        problem = LineProblemText(2, "not \"public\" and 128 lower-case hexadecimal digits");
         return false;
     }
     return true;

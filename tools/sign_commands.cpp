@@ -162,10 +162,11 @@ bool SignOneFile(const std::string& path, const SignRequest& request, const Sign
     }
     SignedFacts facts;
     facts.keyId = keyId;
-    std::string problem = "is not text of the file names' encoding";
-    if (!PublishedName(path, request.name, facts.fileName) ||
-        !IsPublishableName(facts.fileName, problem)) {
-        std::fprintf(err, "pack: %s: refused: the published name %s\n", path.c_str(), problem.c_str());
+    const char* problem = PublishedName(path, request.name, facts.fileName)
+                              ? PublishedNameProblem(facts.fileName)
+                              : "the published name is not text of the file names' encoding";
+    if (problem != nullptr) {
+        std::fprintf(err, "pack: %s: refused: %s\n", path.c_str(), problem);
         return false;
     }
     Sha256Digest digest;

@@ -3,7 +3,6 @@
 #include "sha256.h"
 
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -27,11 +26,13 @@ bool KeyIdOf(const PublicKeyBytes& key, KeyId& id)
 
 bool CSignatureVerifier::AddKey(const PublicKeyBytes& key)
 {
-    Key entry;
-    if (!KeyIdOf(key, entry.id) || !entry.key.Import(key.data())) {
+    if (m_keyCount == kMaxKeys) {
         return false;
     }
-    m_keys.push_back(std::move(entry));
+    if (!KeyIdOf(key, m_ids[m_keyCount]) || !m_publicKeys[m_keyCount].Import(key.data())) {
+        return false;
+    }
+    ++m_keyCount;
     return true;
 }
 
@@ -43,8 +44,8 @@ bool CSignatureVerifier::SignatureHolds(const SignatureFile& file, bool& hashed)
         return false;
     }
     // Ids are short: two keys may share one, so each key of the id is tried.
-    for (const Key& entry : m_keys) {
-        if (entry.id == file.facts.keyId && entry.key.Verify(digest, file.signature.data())) {
+    for (std::size_t i = 0; i < m_keyCount; ++i) {
+        if (m_ids[i] == file.facts.keyId && m_publicKeys[i].Verify(digest, file.signature.data())) {
             return true;
         }
     }
@@ -54,11 +55,7 @@ bool CSignatureVerifier::SignatureHolds(const SignatureFile& file, bool& hashed)
 SignatureCheckResult CSignatureVerifier::Check(std::string_view signatureFile, std::string_view publishedName,
                                                std::uint64_t size, const Sha256Digest& sha256) const
 {
-    std::vector<KeyId> allowed;
-    for (const Key& entry : m_keys) {
-        allowed.push_back(entry.id);
-    }
-    const SignatureFile file = ParseSignatureFile(signatureFile, allowed);
+    const SignatureFile file = ParseSignatureFile(signatureFile, m_ids, m_keyCount);
     SignatureCheckResult result;
     result.problem = file.problem;
     result.signedFacts = file.facts;

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 enum class SignatureCheck {
     Valid,          // by an allowed key, over this very file
@@ -36,10 +35,14 @@ struct SignatureCheckResult {
 
 class CSignatureVerifier {
 public:
-    // Adds a publisher's key, X || Y. False when the system refuses it: no ECDSA P-256 or
-    // SHA-256 here, or (on Windows, not on Wine 8) a point that is not on the curve.
+    // Up to this many keys, as /key= may be given: a key and the ones it is rolled over to.
+    static constexpr std::size_t kMaxKeys = 8;
+
+    // Adds a publisher's key, X || Y. False when the system refuses it (no ECDSA P-256 or
+    // SHA-256 here, or, on Windows but not on Wine 8, a point that is not on the curve) and
+    // when kMaxKeys are there already.
     bool AddKey(const PublicKeyBytes& key);
-    std::size_t KeyCount() const { return m_keys.size(); }
+    std::size_t KeyCount() const { return m_keyCount; }
 
     // Checks in this order, stopping at the first that fails: the signature file is
     // well-formed, its key is one of those added, its signature over the canonical text is
@@ -51,14 +54,11 @@ public:
                                const Sha256Digest& sha256) const;
 
 private:
-    struct Key {
-        KeyId id{};
-        CEcdsaP256PublicKey key;
-    };
-
     bool SignatureHolds(const SignatureFile& file, bool& hashed) const;
 
-    std::vector<Key> m_keys;
+    KeyId m_ids[kMaxKeys]{};                  // the ids the signature file may name
+    CEcdsaP256PublicKey m_publicKeys[kMaxKeys]; // the key of each id
+    std::size_t m_keyCount = 0;
 };
 
 // The id of a key, the first 8 bytes of SHA-256(X || Y); false when the system cannot hash.

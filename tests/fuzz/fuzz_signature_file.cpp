@@ -36,11 +36,10 @@ std::string WithoutCarriageReturns(std::string_view text)
 
 void CheckAccepted(std::string_view bytes, const SignatureFile& file)
 {
-    std::string problem;
     if (bytes.size() > kSignatureFileMaxBytes) {
         Fail("a file over the limit was accepted");
     }
-    if (!IsPublishableName(file.facts.fileName, problem) || file.facts.size > kSignedSizeMax) {
+    if (PublishedNameProblem(file.facts.fileName) != nullptr || file.facts.size > kSignedSizeMax) {
         Fail("an accepted file has a name or a size the format refuses");
     }
     if (file.signedText != CanonicalSignedText(file.facts)) {
