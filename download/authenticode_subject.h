@@ -33,7 +33,8 @@ bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, s
 bool SubjectHolds(const std::vector<NameAttribute>& signer, const std::vector<NameAttribute>& rule);
 
 // A subject as SUBJECT is written, with the short names where the type has one, for error
-// texts; ParseSubjectRule reads it back to the same attributes.
+// texts; ParseSubjectRule reads it back to the same attributes (unless one has an empty
+// value, which a rule cannot name).
 std::string SubjectText(const std::vector<NameAttribute>& subject);
 
 #endif

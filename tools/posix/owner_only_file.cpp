@@ -28,8 +28,11 @@ bool WriteOwnerOnlyFile(const std::string& path, const std::string& bytes, std::
         done += written ? static_cast<std::size_t>(count) : 0;
     }
     written = written && ::fsync(fd) == 0;
-    const int error = errno;
-    written = ::close(fd) == 0 && written;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
     if (!written) {
         problem = std::strerror(error != 0 ? error : EIO);
         ::unlink(path.c_str());
