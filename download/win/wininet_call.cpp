@@ -37,13 +37,17 @@ UINT ConnectionStatusId(DWORD status)
 class CWinInetCall::CTarget {
 public:
     explicit CTarget(CTransportEvents& events)
-        : m_events(&events), m_completed(::CreateEventA(nullptr, FALSE, FALSE, nullptr))
+        : m_events(&events), m_completed(::CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+          m_handleClosing(::CreateEventA(nullptr, FALSE, FALSE, nullptr))
     {
         NoteSignOfLife();
     }
 
-    bool Valid() const { return m_completed.valid(); }
+    bool Valid() const { return m_completed.valid() && m_handleClosing.valid(); }
     HANDLE Completed() const { return m_completed.get(); }
+    HANDLE HandleClosing() const { return m_handleClosing.get(); }
+    void WatchConnection() { m_connectionClosed.store(false); }
+    bool ConnectionClosed() const { return m_connectionClosed.load(); }
 
     void Detach()
     {
@@ -71,6 +75,12 @@ public:
         if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
             OnCompletion(info, infoLength);
             return;
+        }
+        if (status == INTERNET_STATUS_CLOSING_CONNECTION || status == INTERNET_STATUS_CONNECTION_CLOSED) {
+            m_connectionClosed.store(true);
+        }
+        if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+            ::SetEvent(m_handleClosing.get());
         }
         // The client closes a connection that timed out, and then completes the call with a
         // failure: neither is a sign of life, or a silent connection would not count as one.
@@ -117,6 +127,8 @@ private:
     CCriticalSection m_lock;
     CTransportEvents* m_events;
     CKernelHandle m_completed;
+    CKernelHandle m_handleClosing;
+    std::atomic<bool> m_connectionClosed{false};
     std::atomic<DWORD> m_lastSignOfLife{0};
     std::atomic<bool> m_requestSent{false};
     DWORD_PTR m_result = 0;
@@ -216,6 +228,26 @@ DWORD CWinInetCall::FailureCode(DWORD error) const
         return ERROR_INTERNET_TIMEOUT;
     }
     return error;
+}
+
+void CWinInetCall::WatchConnection()
+{
+    m_target->WatchConnection();
+}
+
+bool CWinInetCall::ConnectionClosed() const
+{
+    return m_target->ConnectionClosed();
+}
+
+void CWinInetCall::ExpectHandleClosing()
+{
+    ::ResetEvent(m_target->HandleClosing());
+}
+
+bool CWinInetCall::AwaitHandleClosing(DWORD waitMs)
+{
+    return ::WaitForSingleObject(m_target->HandleClosing(), waitMs) == WAIT_OBJECT_0;
 }
 
 void CWinInetCall::RequestClosed()
