@@ -37,17 +37,23 @@ UINT ConnectionStatusId(DWORD status)
 class CWinInetCall::CTarget {
 public:
     explicit CTarget(CTransportEvents& events)
-        : m_events(&events), m_completed(::CreateEventA(nullptr, FALSE, FALSE, nullptr)),
-          m_handleClosing(::CreateEventA(nullptr, FALSE, FALSE, nullptr))
+        : m_events(&events), m_completed(::CreateEventA(nullptr, FALSE, FALSE, nullptr))
     {
         NoteSignOfLife();
     }
 
-    bool Valid() const { return m_completed.valid() && m_handleClosing.valid(); }
+    bool Valid() const { return m_completed.valid(); }
     HANDLE Completed() const { return m_completed.get(); }
-    HANDLE HandleClosing() const { return m_handleClosing.get(); }
     void WatchConnection() { m_connectionClosed.store(false); }
     bool ConnectionClosed() const { return m_connectionClosed.load(); }
+
+    // No call is pending during an awaited close, so the completion event can tell its end
+    // (an abandoned target keeps one event, not two).
+    void ExpectHandleClosing()
+    {
+        ::ResetEvent(m_completed.get());
+        m_closeAwaited.store(true);
+    }
 
     void Detach()
     {
@@ -79,8 +85,8 @@ public:
         if (status == INTERNET_STATUS_CLOSING_CONNECTION || status == INTERNET_STATUS_CONNECTION_CLOSED) {
             m_connectionClosed.store(true);
         }
-        if (status == INTERNET_STATUS_HANDLE_CLOSING) {
-            ::SetEvent(m_handleClosing.get());
+        if (status == INTERNET_STATUS_HANDLE_CLOSING && m_closeAwaited.exchange(false)) {
+            ::SetEvent(m_completed.get());
         }
         // The client closes a connection that timed out, and then completes the call with a
         // failure: neither is a sign of life, or a silent connection would not count as one.
@@ -127,8 +133,8 @@ private:
     CCriticalSection m_lock;
     CTransportEvents* m_events;
     CKernelHandle m_completed;
-    CKernelHandle m_handleClosing;
     std::atomic<bool> m_connectionClosed{false};
+    std::atomic<bool> m_closeAwaited{false};
     std::atomic<DWORD> m_lastSignOfLife{0};
     std::atomic<bool> m_requestSent{false};
     DWORD_PTR m_result = 0;
@@ -242,12 +248,12 @@ bool CWinInetCall::ConnectionClosed() const
 
 void CWinInetCall::ExpectHandleClosing()
 {
-    ::ResetEvent(m_target->HandleClosing());
+    m_target->ExpectHandleClosing();
 }
 
 bool CWinInetCall::AwaitHandleClosing(DWORD waitMs)
 {
-    return ::WaitForSingleObject(m_target->HandleClosing(), waitMs) == WAIT_OBJECT_0;
+    return ::WaitForSingleObject(m_target->Completed(), waitMs) == WAIT_OBJECT_0;
 }
 
 void CWinInetCall::RequestClosed()
