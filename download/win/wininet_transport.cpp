@@ -116,7 +116,9 @@ bool CloseRequestHandle(CInternetHandle& handle, bool watched = false)
 }
 
 // Whether the client holds the request's connection as one to keep after the answer (its
-// own reading of the answer's version and Connection field).
+// own reading of the answer's version and Connection field). Where the system does not
+// answer this query, nothing is known of the connection, and a body in chunks is taken as
+// the client ends it: a guess could fail a whole file.
 bool IsPersistent(HINTERNET request)
 {
     INTERNET_DIAGNOSTIC_SOCKET_INFO info = {};
