@@ -225,7 +225,8 @@ TEST(UnpackLines, NoReadableCountIsALineOfItsOwn)
     } sink(ends);
     CStdioUnpackFiles files;
     RunUnpack(pack, MakeUnpackSettings(scratch.Prefix(), nullptr, nullptr), files, sink);
-    EXPECT_EQ(ends, (std::vector<std::string>{"Preparing to unpack 0 files\n", "Pack file has no readable file count\n"}));
+    EXPECT_EQ(ends,
+              (std::vector<std::string>{"Preparing to unpack 0 files\n", "Pack file has no readable file count\n"}));
 }
 
 } // namespace
