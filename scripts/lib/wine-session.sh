@@ -35,14 +35,18 @@ wine_session_start() {
     # No Mono or Gecko prompts: nothing here needs them.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$ih_wine_prefix"
-    # Wine's background services inherit the output of the process that starts the
-    # server; start and boot it here, detached, so ctest's pipes are never held open.
+    wine_server_boot
+    wine_prefix_check || return 1
+    wine_prefix_tune
+}
+
+# Wine's background services inherit the output of the process that starts the server;
+# start and boot it here, detached, so ctest's pipes are never held open.
+wine_server_boot() {
     setsid wineserver -p </dev/null >/dev/null 2>&1 &
     # --wait: where the calling shell has job control, setsid forks and would return at
     # once, and the boot would go on beside whatever runs next.
     setsid --wait wine wineboot -i </dev/null >/dev/null 2>&1 || true
-    wine_prefix_check || return 1
-    wine_prefix_tune
 }
 
 # A key that only the registry pass of a prefix's first boot writes. wineboot writes the
@@ -63,6 +67,11 @@ wine_prefix_check() {
     echo "wine-session: the prefix $ih_wine_prefix is half made (no $ih_crypto_provider_key);" \
          "repairing it with wineboot -u" >&2
     setsid --wait wine wineboot -u </dev/null >/dev/null 2>&1 || true
+    # Checked again as every later process finds it: written out by this server (which
+    # saves the registry when it ends) and read back by a new one.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    wine_server_boot
     if wine_prefix_has_provider; then
         echo "wine-session: the prefix $ih_wine_prefix is repaired (its cryptographic provider is registered)" >&2
         return 0
