@@ -321,7 +321,7 @@ TEST_P(CutChunksOverHttps, AreABrokenTransferAndKeepTheFile)
     ASSERT_TRUE(ReadSetup("LOOPBACK")) << kNeedsServer;
     ASSERT_FALSE(HasFailure());
     CTrustedRoot trusted(m_listener.cert);
-    ASSERT_TRUE(trusted.Added()) << "error " << trusted.Error();
+    ASSERT_TRUE(trusted.Problem().empty()) << trusted.Problem();
     const std::string origin = m_listener.url.substr(0, m_listener.url.find('/', std::string("https://").size()));
 
     CScratchFolder scratch;
