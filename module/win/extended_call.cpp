@@ -8,19 +8,34 @@
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "unpack_options.h"
+#include "wide_url.h"
+
+#include <utility>
 
 namespace {
 
-// The first blank-separated word of `text` that the ANSI code page cannot hold.
-std::wstring WordBeyondAnsi(const std::wstring& text)
+// The option whose values are URLs: the only one whose value may hold characters beyond
+// the ANSI code page, since the request carries it in its own ASCII form (wide_url.h).
+const wchar_t kUrlOptionWord[] = L"/mirror=";
+
+bool IsUrlOptionWord(const std::wstring& word)
+{
+    const std::size_t length = sizeof kUrlOptionWord / sizeof kUrlOptionWord[0] - 1;
+    return word.size() >= length && ::CompareStringOrdinal(word.c_str(), static_cast<int>(length), kUrlOptionWord,
+                                                           static_cast<int>(length), TRUE) == CSTR_EQUAL;
+}
+
+// The first blank-separated word of `text` that the ANSI code page cannot hold, leaving
+// out the words of the URL option when urlsAllowed (a URL holds no blank); empty for none.
+std::wstring WordBeyondAnsi(const std::wstring& text, bool urlsAllowed)
 {
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of(L" \t", start);
+        const std::size_t end = text.find_first_of(L" \t\r\n", start);
         const std::wstring word = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         bool lossy = false;
         TextFromWide(word, CP_ACP, &lossy);
-        if (lossy) {
+        if (lossy && !(urlsAllowed && IsUrlOptionWord(word))) {
             return word;
         }
         if (end == std::wstring::npos) {
@@ -28,18 +43,22 @@ std::wstring WordBeyondAnsi(const std::wstring& text)
         }
         start = end + 1;
     }
-    return text;
+    return std::wstring();
 }
 
-// The options of one call: false, with the error text set, when they stop it.
+// The options of one call: false, with the error text set, when they stop it. urlsAllowed:
+// the call's URL option may hold any character (the download's /mirror), which the caller
+// reads again from the text (UrlOptionTexts).
 template <typename Options>
 bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*read)(const char*, Options&),
-                 Options& options, std::wstring& errorText)
+                 Options& options, std::wstring& errorText, bool urlsAllowed = false)
 {
     bool lossy = false;
     const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
     const OptionProblem problem = read(ascii.c_str(), options);
-    if (problem.kind == OptionProblem::None && !lossy) {
+    // Text with an unpaired surrogate has no UTF-8 form to read a URL from.
+    const std::wstring beyondAnsi = lossy ? WordBeyondAnsi(text, urlsAllowed && IsWellFormedWide(text)) : std::wstring();
+    if (problem.kind == OptionProblem::None && beyondAnsi.empty()) {
         return true;
     }
     // A word with characters beyond the ANSI code page is no option of any call; the text
@@ -50,8 +69,28 @@ bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*r
     } else if (problem.kind == OptionProblem::BadValue) {
         id = IDS_OPTION_BAD_VALUE;
     }
-    errorText = ModuleMessageText(app, id, lossy ? WordBeyondAnsi(text) : WideFromText(problem.word, CP_ACP));
+    errorText = ModuleMessageText(app, id, !beyondAnsi.empty() ? beyondAnsi : WideFromText(problem.word, CP_ACP));
     return false;
+}
+
+// The download's mirrors as the requests carry them, converted as the wide calls' URL is,
+// from the option text that ReadOptions took (their values there are in the ANSI code
+// page, with "?" for what it cannot hold). False, with the error text naming the mirror,
+// for one that has no such form.
+bool ReadMirrors(const CWinApp& app, const std::wstring& text, std::vector<std::string>& mirrors,
+                 std::wstring& errorText)
+{
+    mirrors.clear();
+    for (const std::string& given : OptionTexts(TextFromWide(text, CP_UTF8).c_str(), "mirror")) {
+        const std::wstring mirror = WideFromText(given, CP_UTF8);
+        std::string ascii;
+        if (!WideUrlToAscii(mirror, ascii)) {
+            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, mirror);
+            return false;
+        }
+        mirrors.push_back(ascii);
+    }
+    return true;
 }
 
 } // namespace
@@ -67,11 +106,17 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
 {
     errorText.clear();
     DownloadOptions chosen;
-    if (!ReadOptions(app, request.options, ReadDownloadOptions, chosen, errorText)) {
+    if (!ReadOptions(app, request.options, ReadDownloadOptions, chosen, errorText, true) ||
+        !ReadMirrors(app, request.options, chosen.mirrors, errorText)) {
         return 1;
     }
     if (request.url == nullptr) {
         errorText = ModuleMessageText(app, IDS_BAD_URL, std::wstring());
+        return 1;
+    }
+    // Checked here too for the callers that do not check their arguments (the plugin).
+    if (!IsWellFormedWide(request.destPath)) {
+        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"destPath");
         return 1;
     }
     DownloadCall call;
@@ -110,6 +155,16 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
         return 0;
     }
     UnpackCall& call = request.call;
+    // Checked here too for the callers that do not check their arguments (the plugin): a
+    // path that is no text names no file, and nothing is opened.
+    const std::pair<const std::wstring*, const wchar_t*> paths[] = {
+        {&call.packPath, L"packPath"}, {&call.firstPrefix, L"firstPrefix"}, {&call.otherPrefix, L"otherPrefix"}};
+    for (const auto& path : paths) {
+        if (!IsWellFormedWide(*path.first)) {
+            errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, path.second);
+            return 0;
+        }
+    }
     call.silent = request.silent || chosen.silent;
     call.createFolders = chosen.createFolders;
     call.extended = true;
