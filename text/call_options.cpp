@@ -155,10 +155,10 @@ std::size_t WordEnd(const std::string& options, std::size_t start)
     return end;
 }
 
-// The words of the text, in their order.
-std::vector<std::string> SplitWords(const char* text)
+// Hands each word of the text to `take`, in their order, until it answers false.
+template <typename Take>
+void ForEachWord(const char* text, Take take)
 {
-    std::vector<std::string> words;
     const std::string options(text != nullptr ? text : "");
     std::size_t i = 0;
     while (i < options.size()) {
@@ -166,13 +166,11 @@ std::vector<std::string> SplitWords(const char* text)
             ++i;
         }
         const std::size_t end = WordEnd(options, i);
-        if (end == i) {
+        if (end == i || !take(options.substr(i, end - i))) {
             break;
         }
-        words.push_back(options.substr(i, end - i));
         i = end;
     }
-    return words;
 }
 
 } // namespace
@@ -183,25 +181,26 @@ OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::s
     values.clear();
     values.resize(specCount);
     OptionProblem problem;
-    for (const std::string& word : SplitWords(text)) {
+    ForEachWord(text, [&](const std::string& word) {
         problem.kind = TakeWord(word, specs, specCount, values);
         if (problem.kind != OptionProblem::None) {
             problem.word = word;
-            return problem;
         }
-    }
+        return problem.kind == OptionProblem::None;
+    });
     return problem;
 }
 
 std::vector<std::string> OptionTexts(const char* text, const char* name)
 {
     std::vector<std::string> texts;
-    for (const std::string& word : SplitWords(text)) {
+    ForEachWord(text, [&](const std::string& word) {
         bool hasValue = false;
         std::string value;
         if (WordName(word) == name && WordValue(word, hasValue, value) && hasValue) {
             texts.push_back(value);
         }
-    }
+        return true;
+    });
     return texts;
 }

@@ -1,11 +1,8 @@
 #include "download_call.h"
 
 #include "http_download_dlg.h"
-#include "message_format.h"
 #include "resource_text_source.h"
 #include "silent_download.h"
-#include "string_ids.h"
-#include "text_encoding.h"
 #include "text_table_file.h"
 
 #include <memory>
@@ -13,12 +10,6 @@
 int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& outcomeText)
 {
     try {
-        // A path with an unpaired surrogate names no file the caller meant: nothing is
-        // asked for (the wide calls, the plugin).
-        if (!IsWellFormedWide(call.destPath)) {
-            outcomeText = FormatMessageText(LoadResourceString(app.ResourceInstance(), IDS_UNPAIRED_SURROGATE), "destPath");
-            return 1;
-        }
         const CResourceTextSource english(app.ResourceInstance());
         std::unique_ptr<CTranslatedTextSource> table;
         DownloadWords words;

@@ -10,8 +10,6 @@
 #include "unpack_options.h"
 #include "wide_url.h"
 
-#include <utility>
-
 namespace {
 
 // The option whose values are URLs: the only one whose value may hold characters beyond
@@ -93,6 +91,18 @@ bool ReadMirrors(const CWinApp& app, const std::wstring& text, std::vector<std::
     return true;
 }
 
+// The name of the first path of the unpack that holds an unpaired surrogate; null for none.
+const wchar_t* PathThatIsNoText(const UnpackCall& call)
+{
+    if (!IsWellFormedWide(call.packPath)) {
+        return L"packPath";
+    }
+    if (!IsWellFormedWide(call.firstPrefix)) {
+        return L"firstPrefix";
+    }
+    return IsWellFormedWide(call.otherPrefix) ? nullptr : L"otherPrefix";
+}
+
 } // namespace
 
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first, const std::wstring& second)
@@ -157,13 +167,9 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
     UnpackCall& call = request.call;
     // Checked here too for the callers that do not check their arguments (the plugin): a
     // path that is no text names no file, and nothing is opened.
-    const std::pair<const std::wstring*, const wchar_t*> paths[] = {
-        {&call.packPath, L"packPath"}, {&call.firstPrefix, L"firstPrefix"}, {&call.otherPrefix, L"otherPrefix"}};
-    for (const auto& path : paths) {
-        if (!IsWellFormedWide(*path.first)) {
-            errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, path.second);
-            return 0;
-        }
+    if (const wchar_t* name = PathThatIsNoText(call)) {
+        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, name);
+        return 0;
     }
     call.silent = request.silent || chosen.silent;
     call.createFolders = chosen.createFolders;
