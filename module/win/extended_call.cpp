@@ -46,7 +46,7 @@ std::wstring WordBeyondAnsi(const std::wstring& text, bool urlsAllowed)
 
 // The options of one call: false, with the error text set, when they stop it. urlsAllowed:
 // the call's URL option may hold any character (the download's /mirror), which the caller
-// reads again from the text (UrlOptionTexts).
+// reads again from the text (ReadMirrors).
 template <typename Options>
 bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*read)(const char*, Options&),
                  Options& options, std::wstring& errorText, bool urlsAllowed = false)
@@ -55,7 +55,8 @@ bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*r
     const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
     const OptionProblem problem = read(ascii.c_str(), options);
     // Text with an unpaired surrogate has no UTF-8 form to read a URL from.
-    const std::wstring beyondAnsi = lossy ? WordBeyondAnsi(text, urlsAllowed && IsWellFormedWide(text)) : std::wstring();
+    const std::wstring beyondAnsi =
+        lossy ? WordBeyondAnsi(text, urlsAllowed && IsWellFormedWide(text)) : std::wstring();
     if (problem.kind == OptionProblem::None && beyondAnsi.empty()) {
         return true;
     }
