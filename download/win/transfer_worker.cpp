@@ -9,6 +9,7 @@
 #include "server_answer.h"
 #include "string_ids.h"
 #include "transfer_plan.h"
+#include "url_text.h"
 #include "winhttp_transport.h"
 #include "wininet_transport.h"
 
@@ -64,6 +65,7 @@ LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath
 {
     // No URL past the longest a redirect may lead to reaches the client library, which
     // fails or corrupts its heap on long ones.
+    url = TrimmedUrl(url);
     const auto tooLong = [&url] { return url.size() > kMaxRedirectTargetLength; };
     UrlParts parts;
     const bool split = !tooLong() && SplitDownloadUrl(url, parts);
@@ -82,10 +84,14 @@ LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath
     m_secureSoFar = parts.serviceType == kServiceHttps;
     m_urls.push_back(url);
     for (std::string mirror : m_options.mirrors) {
-        // A mirror is spelled as the request carries it: printable ASCII only.
+        // A mirror is spelled as the request carries it: printable ASCII only, and no
+        // longer than the URL may be.
+        mirror = TrimmedUrl(mirror);
         const bool ascii = std::all_of(mirror.begin(), mirror.end(), [](char c) { return c > ' ' && c < 0x7F; });
-        if (!ascii || !SplitDownloadUrl(mirror, parts)) {
-            outcomeText = LoadText(IDS_BAD_URL);
+        const std::string given = mirror;
+        if (!ascii || mirror.size() > kMaxRedirectTargetLength || !SplitDownloadUrl(mirror, parts) ||
+            mirror.size() > kMaxRedirectTargetLength) {
+            outcomeText = FormatMessageText(LoadText(IDS_BAD_MIRROR), given);
             return LaunchEnd::BadUrl;
         }
         m_urls.push_back(mirror);
@@ -216,9 +222,8 @@ void CTransferWorker::RunTry()
             return;
         }
     }
-    bool sizeKnown = false;
-    std::uint64_t length = 0;
-    if (CheckResponse(sizeKnown, length) && BeginBody(status, sizeKnown, length)) {
+    BodyFraming framing;
+    if (CheckResponse(framing) && BeginBody(status, framing)) {
         CopyBody();
     }
 }
@@ -307,9 +312,9 @@ void CTransferWorker::EndStoppedDiscardingFile()
     End(FileEnd::Discard, false, std::string());
 }
 
-void CTransferWorker::EndFailedOrRetry(UINT messageId, DWORD error)
+void CTransferWorker::EndFailedOrRetry(UINT messageId, DWORD error, bool closedUnanswered)
 {
-    if (IsRetried(m_bodyBegun, m_retriesLeft)) {
+    if (IsRetried(m_bodyBegun, closedUnanswered, m_retriesLeft)) {
         --m_retriesLeft;
         m_retryWanted = true;
         return;

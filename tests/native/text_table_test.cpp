@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -169,7 +170,7 @@ TEST(TextTable, TheShippedTablesGiveEveryText)
     std::size_t count = 0;
     const TextName* names = TextNames(&count);
     const CBuiltInTextSource english;
-    for (const char* file : {"de.txt", "fr.txt"}) {
+    for (const char* file : {"de.txt", "fr.txt", "en.txt"}) {
         std::ifstream in(std::string(IH_TRANSLATIONS_DIR) + "/" + file, std::ios::binary);
         ASSERT_TRUE(in) << file;
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -184,6 +185,62 @@ TEST(TextTable, TheShippedTablesGiveEveryText)
             EXPECT_TRUE(given) << file << " has no " << names[i].name;
         }
     }
+}
+#endif
+
+#ifdef IH_TRANSLATIONS_DIR
+std::string ShippedTable(const char* file)
+{
+    std::ifstream in(std::string(IH_TRANSLATIONS_DIR) + "/" + file, std::ios::binary);
+    EXPECT_TRUE(in) << file;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// en.txt is the English table: every named text exactly as the built-in table has it, so
+// the file an author starts from cannot drift from what the DLL shows.
+TEST(TextTable, TheEnglishTableGivesTheBuiltInTexts)
+{
+    TextTableTexts texts;
+    const CBuiltInTextSource english;
+    const TextTableProblem problem = ReadTextTable(ShippedTable("en.txt"), english, texts);
+    ASSERT_EQ(problem.kind, TextTableProblem::None) << "line " << problem.line;
+    std::size_t count = 0;
+    const TextName* names = TextNames(&count);
+    ASSERT_EQ(texts.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(texts[i].first, names[i].id) << "en.txt gives its texts in the order of the names: " << names[i].name;
+        EXPECT_EQ(CTranslatedTextSource(english, texts).LoadText(names[i].id), english.LoadText(names[i].id))
+            << names[i].name;
+    }
+}
+
+// Above each text of en.txt a comment says what fills each of its placeholders ("%1: ...").
+TEST(TextTable, TheEnglishTableSaysWhatFillsEachPlaceholder)
+{
+    std::istringstream lines(ShippedTable("en.txt"));
+    std::string comment;
+    std::string line;
+    std::size_t texts = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            comment.clear();
+        } else if (line[0] == '#') {
+            comment += line + "\n";
+        } else {
+            const std::string name = line.substr(0, line.find('='));
+            const std::string text = line.substr(line.find('=') + 1);
+            EXPECT_FALSE(comment.empty()) << name << " has no comment";
+            for (const char* placeholder : {"%1", "%2"}) {
+                if (text.find(placeholder) != std::string::npos) {
+                    EXPECT_NE(comment.find(std::string(placeholder) + ":"), std::string::npos)
+                        << name << ": nothing says what fills " << placeholder;
+                }
+            }
+            comment.clear();
+            ++texts;
+        }
+    }
+    EXPECT_GT(texts, 0u);
 }
 #endif
 

@@ -3,8 +3,9 @@
 ; before it must be on top again once its result is popped. tests/nsis/run_plugin_test.sh
 ; builds it; nsis_plugin_tests runs it silently and interactively.
 ;
-; makensis -DPLUGINS=build/windows/bin/nsis -DPACK=components.pak -DBASE=http://127.0.0.1:PORT
-;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
+; makensis -DPLUGINS=build/windows/bin/nsis -DPACK=components.pak -DWORDS_PACK=words.pak
+;          -DTEXTS=translations/de.txt -DBASE=http://127.0.0.1:PORT -DREFUSED=http://127.0.0.1:FREEPORT
+;          -DFILE_SHA256=<hex> [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
 ; Run it with /D=FOLDER; it writes FOLDER\rows.log.
 
 !ifdef ANSI
@@ -82,6 +83,8 @@ Section "Rows"
     SetOutPath "$INSTDIR"
     InitPluginsDir
     File "/oname=$PLUGINSDIR\components.pak" "${PACK}"
+    File "/oname=$PLUGINSDIR\words.pak" "${WORDS_PACK}"
+    File "/oname=$PLUGINSDIR\de.txt" "${TEXTS}"
     CreateDirectory "$INSTDIR\program"
     CreateDirectory "$INSTDIR\data"
     CreateDirectory "$INSTDIR\all"
@@ -108,6 +111,12 @@ Section "Rows"
     installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$PLUGINSDIR\quiet\" /END
     SetDetailsPrint both
     !insertmacro Check "unpack, details none"
+
+    ; A German table: the lines in its words, the blank before each outcome with two
+    ; prefixes too, and one separator in the paths (the second member is docs/guide.txt).
+    !insertmacro Row "unpack, German"
+    installhelper_nsis::Unpack /folders "/texts=$PLUGINSDIR\de.txt" "$PLUGINSDIR\words.pak" "$INSTDIR\german\" "$INSTDIR\german\more\" /END
+    !insertmacro Check "unpack, German"
 
     !insertmacro Row "404"
     installhelper_nsis::Download "${BASE}/missing.txt" "$INSTDIR\missing.txt" /END

@@ -19,6 +19,14 @@ mkdir -p "$work"
     printf 'Read me now.'
     printf 'The guide'
 } >"$work/components.pak"
+# A member whose name has '/': the plugin shows it with '\'.
+{
+    printf '%-120s' 2
+    printf '%-100s%-20s' readme.txt 12
+    printf '%-100s%-20s' docs/guide.txt 9
+    printf 'Read me now.'
+    printf 'The guide'
+} >"$work/words.pak"
 
 file_text='latest components list'
 # A stalled request is held for 3 seconds at most: Wine's client does not end a pending
@@ -36,6 +44,7 @@ build() { # OUTFILE NSI [DEFINE...]
     local out=$1 nsi=$2
     shift 2
     makensis -V2 -INPUTCHARSET UTF8 "-DPLUGINS=$plugins" "-DPACK=$work/components.pak" \
+        "-DWORDS_PACK=$work/words.pak" "-DTEXTS=$source_dir/translations/de.txt" \
         "-DBASE=http://127.0.0.1:$port" "-DREFUSED=http://127.0.0.1:$refused" \
         "-DFILE_SHA256=$file_sha256" "-DOUTFILE=$work/$out" "$@" "$source_dir/tests/nsis/$nsi"
 }

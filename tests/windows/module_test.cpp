@@ -205,7 +205,8 @@ TEST(ModuleTest, VersionBlockNamesTheProduct)
     UINT fixedLength = 0;
     ASSERT_TRUE(::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedLength));
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
-    EXPECT_NE(fixed->dwFileVersionMS, 0u);
+    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(IH_PROJECT_VERSION_MAJOR << 16 | IH_PROJECT_VERSION_MINOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(IH_PROJECT_VERSION_PATCH << 16));
 
     for (const char* key : {"FileVersion", "ProductName", "FileDescription", "OriginalFilename"}) {
         char* value = nullptr;
@@ -214,6 +215,9 @@ TEST(ModuleTest, VersionBlockNamesTheProduct)
         ASSERT_TRUE(::VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &valueLength))
             << key;
         EXPECT_GT(valueLength, 1u) << key;
+        if (std::string(key) == "FileVersion") {
+            EXPECT_STREQ(value, IH_PROJECT_VERSION);
+        }
     }
 }
 

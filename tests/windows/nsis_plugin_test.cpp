@@ -9,7 +9,7 @@
 //   IH_PLUGIN_WORK                      a folder for the installations
 //   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
 //   IH_PLUGIN_BASE                      the plugin test server's address, http://127.0.0.1:PORT
-// Without them every case is skipped.
+// Without them every case fails, naming what is missing.
 #include "child_process.h"
 #include "dialog_recorder.h"
 #include "environment.h"
@@ -362,6 +362,7 @@ std::vector<std::string> CommonRows(const std::wstring& temp)
         "unpack two prefixes: OK depth=ok",
         "unpack one prefix: OK depth=ok",
         "unpack, details none: OK depth=ok",
+        "unpack, German: OK depth=ok",
         std::string("404: ") + kNotFound + " depth=ok",
         "wrong hash: " + WrongHashText() + " depth=ok",
         std::string("refused: ") + kRefused + " depth=ok",
@@ -397,19 +398,32 @@ void AddLastRows(std::vector<std::string>& rows, const std::string& last)
 }
 
 // The lines of the rows "unpack two prefixes" (the first four) and "unpack one prefix" (the
-// last four) for an installation into target.
+// last four) for an installation into target: with the blank before each outcome, as the
+// extended calls print them.
 std::vector<std::string> UnpackRowLines(const std::wstring& target)
 {
     const std::string folder = Utf8FromWide(target);
     return {
         "Preparing to unpack 3 files",
-        "Unpacking " + folder + "\\program\\corvane.exe (10 bytes)OK, written=10 bytes",
-        "Unpacking " + folder + "\\data\\readme.txt (12 bytes)OK, written=12 bytes",
-        "Unpacking " + folder + "\\data\\docs\\guide.txt (9 bytes)OK, written=9 bytes",
+        "Unpacking " + folder + "\\program\\corvane.exe (10 bytes) OK, written=10 bytes",
+        "Unpacking " + folder + "\\data\\readme.txt (12 bytes) OK, written=12 bytes",
+        "Unpacking " + folder + "\\data\\docs\\guide.txt (9 bytes) OK, written=9 bytes",
         "Preparing to unpack 3 files",
         "Unpacking " + folder + "\\all\\corvane.exe (10 bytes) OK, written=10 bytes",
         "Unpacking " + folder + "\\all\\readme.txt (12 bytes) OK, written=12 bytes",
         "Unpacking " + folder + "\\all\\docs\\guide.txt (9 bytes) OK, written=9 bytes",
+    };
+}
+
+// The lines of the row "unpack, German", in the words of translations/de.txt: the member
+// docs/guide.txt shown with '\\'.
+std::vector<std::string> GermanRowLines(const std::wstring& target)
+{
+    const std::string folder = Utf8FromWide(target);
+    return {
+        "Entpacken von 2 Dateien wird vorbereitet",
+        "Entpacke " + folder + "\\german\\readme.txt (12 Bytes) OK, geschrieben: 12 Bytes",
+        "Entpacke " + folder + "\\german\\more\\docs\\guide.txt (9 Bytes) OK, geschrieben: 9 Bytes",
     };
 }
 
@@ -445,6 +459,20 @@ bool PrintedInOrder(const std::string& output, const std::vector<std::string>& l
     return std::search(printed.begin(), printed.end(), lines.begin(), lines.end()) != printed.end();
 }
 
+// What the row "unpack, German" installs.
+std::map<std::wstring, std::string> GermanRowFiles()
+{
+    return {
+        {L"german\\", ""},
+        {L"german\\readme.txt", "Read me now."},
+        {L"german\\more\\", ""},
+        {L"german\\more\\docs\\", ""},
+        {L"german\\more\\docs\\guide.txt", "The guide"},
+    };
+}
+
+// What the example installs (with a downloaded file of its own instead of data\file.txt),
+// and the rows installer too.
 std::map<std::wstring, std::string> InstalledFiles()
 {
     return {
@@ -463,11 +491,14 @@ std::map<std::wstring, std::string> InstalledFiles()
     };
 }
 
-// What the rows installer leaves: the installed files, and the files that the agent and the
-// header rows downloaded, which hold the User-Agent and the header the server saw.
+// What the rows installer leaves: the installed files, those of the row "unpack, German",
+// and the files that the agent and the header rows downloaded, which hold the User-Agent
+// and the header the server saw.
 std::map<std::wstring, std::string> RowFiles()
 {
     std::map<std::wstring, std::string> files = InstalledFiles();
+    const std::map<std::wstring, std::string> german = GermanRowFiles();
+    files.insert(german.begin(), german.end());
     files[L"data\\agent.txt"] = "AcmeSetup/2.0 (Windows; x86)";
     files[L"data\\key.txt"] = "s3cret value";
     return files;
@@ -479,7 +510,8 @@ protected:
     {
         if (Environment(GetParam()).empty() || Environment("IH_PLUGIN_WORK").empty() ||
             Environment("IH_PLUGIN_BASE").empty()) {
-            GTEST_SKIP() << GetParam() << ", IH_PLUGIN_WORK and IH_PLUGIN_BASE are not set";
+            FAIL() << GetParam() << ", IH_PLUGIN_WORK or IH_PLUGIN_BASE is not set: run through "
+                      "tests/nsis/run_plugin_test.sh, which builds the installers";
         }
     }
 };
@@ -500,6 +532,7 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
     const std::vector<SeenWindow>& windows = installation.run.windows;
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
     EXPECT_TRUE(PrintedInOrder(installation.run.output, UnpackRowLines(installation.target))) << installation.run.output;
+    EXPECT_TRUE(PrintedInOrder(installation.run.output, GermanRowLines(installation.target))) << installation.run.output;
 }
 
 // Interactive: the dialog over the installer's window, owned by it and centred on it; its
@@ -541,7 +574,7 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
 
 // Interactive: Unpack's lines in the installer's details list, as DetailPrint adds a text,
 // each exactly as it was printed on the standard output and in the same order; none under
-// SetDetailsPrint none.
+// SetDetailsPrint none; a German table's words with /texts.
 TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
 {
     const Installation installation =
@@ -558,8 +591,11 @@ TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
               std::vector<std::string>(lines.begin(), lines.begin() + 4));
     EXPECT_EQ(LinesBetween(details, "row: unpack one prefix", "row: unpack, details none"),
               std::vector<std::string>(lines.begin() + 4, lines.end()));
-    EXPECT_EQ(LinesBetween(details, "row: unpack, details none", "row: 404"), std::vector<std::string>());
+    EXPECT_EQ(LinesBetween(details, "row: unpack, details none", "row: unpack, German"), std::vector<std::string>());
+    EXPECT_EQ(LinesBetween(details, "row: unpack, German", "row: 404"), GermanRowLines(installation.target));
     EXPECT_TRUE(PrintedInOrder(installation.run.output, lines)) << installation.run.output;
+    EXPECT_TRUE(PrintedInOrder(installation.run.output, GermanRowLines(installation.target)))
+        << installation.run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CharacterSets, NsisPlugin, ::testing::Values("IH_PLUGIN_UNICODE", "IH_PLUGIN_ANSI"),
@@ -577,7 +613,8 @@ INSTANTIATE_TEST_SUITE_P(CharacterSets, NsisPlugin, ::testing::Values("IH_PLUGIN
 TEST(NsisPluginUnload, TwoHundredCommandsLeaveNothingBehind)
 {
     if (Environment("IH_PLUGIN_UNLOAD").empty() || Environment("IH_PLUGIN_WORK").empty()) {
-        GTEST_SKIP() << "IH_PLUGIN_UNLOAD and IH_PLUGIN_WORK are not set";
+        FAIL() << "IH_PLUGIN_UNLOAD or IH_PLUGIN_WORK is not set: run through tests/nsis/run_plugin_test.sh, "
+                  "which builds the installers";
     }
     const Installation installation =
         Install({"IH_PLUGIN_UNLOAD", "unload", false, "unload.log", std::chrono::seconds(240), L""});
@@ -615,7 +652,8 @@ protected:
     void SetUp() override
     {
         if (Environment("IH_PLUGIN_EXAMPLE").empty() || Environment("IH_PLUGIN_WORK").empty()) {
-            GTEST_SKIP() << "IH_PLUGIN_EXAMPLE and IH_PLUGIN_WORK are not set";
+            FAIL() << "IH_PLUGIN_EXAMPLE or IH_PLUGIN_WORK is not set: run through tests/nsis/run_plugin_test.sh, "
+                      "which builds the installers";
         }
         ASSERT_TRUE(OutsideAnsiCodePage(L'\u03A9') && OutsideAnsiCodePage(L'\u0142'))
             << "the ANSI code page holds the folder name";

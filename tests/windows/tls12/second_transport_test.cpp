@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,7 +134,7 @@ TEST_P(SecondTransportTls12Off, CarriesTheCall)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -179,7 +180,7 @@ TEST_P(SecondTransportCertificateTls12Off, IsRefused)
 {
     const std::string origin = ListenerOrigin(GetParam());
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
@@ -207,7 +208,7 @@ TEST(SecondTransportCancelTls12Off, EndsAStalledBodyAtOnce)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -245,7 +246,7 @@ TEST(SecondTransportCredentialsTls12Off, FailWithAClearTextUnderSilent)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -324,7 +325,7 @@ TEST_P(SecondTransportCredentialsPromptTls12Off, AsksThroughTheSystemsDialog)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -381,7 +382,7 @@ TEST(PlainCallTls12Off, StaysOnTheFirstClient)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -409,7 +410,7 @@ TEST(SecondTransportTimeoutTls12Off, EndsAStalledBody)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -467,7 +468,7 @@ TEST_P(SecondTransportRedirectTls12Off, FollowsTheRules)
     const std::string plain = ListenerOrigin("PLAIN");
     const std::string expected = ExpectedFile();
     if (origin.empty() || plain.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     const std::string file = (c.toPlainHttp ? "http" + plain.substr(5) : origin) + "/file.bin?id=" + id;
@@ -550,7 +551,7 @@ TEST(SecondTransportProxyTls12Off, IsTheUsersWinInetProxy)
     const std::string tunnel = ListenerOrigin("PROXY");
     const std::string expected = ExpectedFile();
     if (origin.empty() || tunnel.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string proxy = "127.0.0.1:" + tunnel.substr(tunnel.rfind(':') + 1);
     ASSERT_TRUE(SetUserProxy(proxy)) << ::GetLastError();
@@ -662,7 +663,7 @@ TEST(SecondTransportTls12On, IsNeverTried)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -673,5 +674,59 @@ TEST(SecondTransportTls12On, IsNeverTried)
     EXPECT_TRUE(ReadWholeFile(dest) == expected) << FileState(dest);
     EXPECT_EQ(Joined(ClientsSeen(id)), "wininet");
 }
+
+// ---- A body in chunks that the connection cuts, on the second path ---------------------
+
+struct ChunkedCutCase {
+    const char* name;
+    const char* query;      // after "/chunked-cut/file.bin?"; "&id=" follows
+    const wchar_t* options; // besides /silent
+    int result;             // 0: the file arrives on a later try; 1: the good file stays
+    const char* clients;    // the requests the server saw
+};
+
+void PrintTo(const ChunkedCutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// WinHTTP ends a cut body in chunks as it ends a whole one; the transport tells them apart
+// by whether the client met the connection's end (docs/winhttp-notes.md). A cut body is a
+// broken transfer: tried again under /retries, and the destination stays as it was.
+class SecondTransportChunkedCutTls12Off : public ::testing::TestWithParam<ChunkedCutCase> {};
+
+TEST_P(SecondTransportChunkedCutTls12Off, IsABrokenTransfer)
+{
+    const ChunkedCutCase& c = GetParam();
+    const std::string origin = ListenerOrigin("GOOD");
+    const std::string expected = ExpectedFile();
+    ASSERT_FALSE(origin.empty() || expected.empty()) << kNeedsTls12Server;
+    const std::string id = RowId();
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    const std::string good = "the good file\r\n" + std::string(5000, 'g');
+    WriteWholeFile(dest, good);
+    const Outcome outcome = DownloadWide(origin + "/chunked-cut/file.bin?" + c.query + "&id=" + id,
+                                         WideFromAscii(dest), std::wstring(L"/silent ") + c.options);
+    PrintFigures(Figures(outcome, id, dest));
+    EXPECT_EQ(outcome.result, c.result) << outcome.errorText;
+    if (c.result == 0) {
+        EXPECT_TRUE(ReadWholeFile(dest) == expected) << FileState(dest);
+    } else {
+        EXPECT_EQ(outcome.errorText, "An error occurred while downloading the file, Error:12030");
+        EXPECT_TRUE(ReadWholeFile(dest) == good) << FileState(dest);
+    }
+    EXPECT_EQ(NamesBeside(dest), std::vector<std::string>{"file.bin"});
+    EXPECT_EQ(Joined(ClientsSeen(id)), c.clients);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SecondTransportChunkedCutTls12Off,
+    ::testing::Values(
+        ChunkedCutCase{"InsideAChunkEveryTry", "at=inside", L"/retries=2", 1, "winhttp,winhttp,winhttp"},
+        ChunkedCutCase{"OnAChunkBoundaryEveryTry", "at=boundary", L"/retries=2", 1, "winhttp,winhttp,winhttp"},
+        ChunkedCutCase{"InsideAChunkOnce", "at=inside&cuts=1", L"/retries=1", 0, "winhttp,winhttp"},
+        ChunkedCutCase{"WholeInChunks", "at=inside&cuts=0", L"", 0, "winhttp"}),
+    [](const ::testing::TestParamInfo<ChunkedCutCase>& param) { return std::string(param.param.name); });
 
 } // namespace
