@@ -46,10 +46,9 @@ OptionProblem ReadDownloadOptions(const std::vector<std::string>& words, Downloa
 {
     // The text of each refusal: by verdict, in HeaderVerdict's order, then a seventeenth
     // /header (the text names the limit, kMaxRequestHeaders).
-    const int kTooMany = 6;
+    const int kTooMany = 5;
     static const unsigned kRefusals[] = {0,
-                                         IDS_HEADER_CONTROL,
-                                         IDS_HEADER_NOT_ASCII,
+                                         IDS_HEADER_NOT_PRINTABLE,
                                          IDS_HEADER_NOT_NAME_VALUE,
                                          IDS_HEADER_OWNED,
                                          IDS_HEADER_TWICE,

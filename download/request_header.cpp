@@ -19,40 +19,33 @@ bool IsTokenCharacter(char c)
            (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
 }
 
-// The name before the colon, when it is a token; else empty.
-std::string_view NameOf(std::string_view header)
+// The length of the token name that a colon ends at the start of `text`; 0 when there is none.
+std::size_t NameLength(std::string_view text)
 {
-    const std::size_t colon = header.find(':');
-    if (colon == 0 || colon == std::string_view::npos) {
-        return std::string_view();
+    std::size_t length = 0;
+    while (length < text.size() && IsTokenCharacter(text[length])) {
+        ++length;
     }
-    for (std::size_t i = 0; i < colon; ++i) {
-        if (!IsTokenCharacter(header[i])) {
-            return std::string_view();
-        }
-    }
-    return header.substr(0, colon);
+    return length < text.size() && text[length] == ':' ? length : 0;
 }
 
-HeaderVerdict ReadOne(std::string_view header, std::string_view& name)
+HeaderVerdict ReadOne(std::string_view header, std::size_t& nameLength)
 {
+    // A line break would end the header and start another one the author never wrote; a
+    // byte beyond ASCII means one thing in one code page and another on the wire.
     for (const char c : header) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        // A line break would end the header and start another one the author never wrote.
-        if (byte < 0x20 || byte == 0x7F) {
-            return HeaderVerdict::ControlCharacter;
-        }
-        // Bytes beyond ASCII mean one thing in one code page and another on the wire.
-        if (byte >= 0x80) {
-            return HeaderVerdict::NotAscii;
+        if (byte < 0x20 || byte >= 0x7F) {
+            return HeaderVerdict::NotPrintable;
         }
     }
-    name = NameOf(header);
-    if (name.empty() || TrimSpaceAndTab(header.substr(name.size() + 1)).empty()) {
+    nameLength = NameLength(header);
+    const std::string_view value(header.data() + nameLength + 1, header.size() - nameLength - 1);
+    if (nameLength == 0 || TrimSpaceAndTab(value).empty()) {
         return HeaderVerdict::NotNameValue;
     }
     for (const char* owned : kOwnedNames) {
-        if (EqualsIgnoringAsciiCase(name, owned)) {
+        if (EqualsIgnoringAsciiCase(header.substr(0, nameLength), owned)) {
             return HeaderVerdict::OwnedByDownload;
         }
     }
@@ -66,23 +59,27 @@ HeaderVerdict ReadRequestHeaders(const std::vector<std::string>& given, std::str
     lines.clear();
     refusedName.clear();
     for (std::size_t i = 0; i < given.size(); ++i) {
-        std::string_view name;
-        HeaderVerdict verdict = ReadOne(given[i], name);
+        const std::string& header = given[i];
+        std::size_t length = 0;
+        HeaderVerdict verdict = ReadOne(header, length);
         // The clients treat a name given twice differently (one replaces, the other adds):
         // each name once, so that both send the same request.
         for (std::size_t earlier = 0; earlier < i && verdict == HeaderVerdict::Taken; ++earlier) {
-            if (EqualsIgnoringAsciiCase(NameOf(given[earlier]), name)) {
+            const std::string& other = given[earlier];
+            if (other.size() > length && other[length] == ':' &&
+                EqualsIgnoringAsciiCase(std::string_view(other.data(), length), std::string_view(header.data(), length))) {
                 verdict = HeaderVerdict::GivenTwice;
             }
         }
         if (verdict != HeaderVerdict::Taken) {
             lines.clear();
             if (verdict == HeaderVerdict::OwnedByDownload || verdict == HeaderVerdict::GivenTwice) {
-                refusedName.assign(name);
+                refusedName.assign(header, 0, length);
             }
             return verdict;
         }
-        lines += given[i] + "\r\n";
+        lines += header;
+        lines += "\r\n";
     }
     return HeaderVerdict::Taken;
 }
@@ -101,15 +98,12 @@ bool IsHeaderOptionWord(std::string_view word)
 std::string ShownOptionWord(const std::string& word)
 {
     const std::size_t equals = word.find('=');
-    if (!IsHeaderOptionWord(word) || equals == std::string::npos) {
+    if (equals == std::string::npos || !IsHeaderOptionWord(word)) {
         return word;
     }
-    // The value may be quoted (an extended call's text): the name follows the quote.
-    std::string_view value = std::string_view(word).substr(equals + 1);
-    if (!value.empty() && value[0] == '"') {
-        value.remove_prefix(1);
-    }
-    const std::string_view name = NameOf(value);
-    std::string shown = word.substr(0, equals + 1);
-    return name.empty() ? shown + "..." : shown.append(name).append(": ...");
+    // The value may be quoted (an extended call's text): the name follows the quote, which
+    // stays, as the word was written.
+    const std::size_t start = equals + (word.size() > equals + 1 && word[equals + 1] == '"' ? 2 : 1);
+    const std::size_t length = NameLength(std::string_view(word.data() + start, word.size() - start));
+    return word.substr(0, start + length) + (length != 0 ? ": ..." : "...");
 }

@@ -14,8 +14,7 @@ constexpr unsigned kMaxRequestHeaders = 16;
 
 enum class HeaderVerdict {
     Taken,
-    ControlCharacter, // a CR, LF, NUL or any other control character, anywhere in it
-    NotAscii,         // a byte beyond ASCII
+    NotPrintable,     // a CR, LF, NUL or any other control character, or a byte beyond ASCII
     NotNameValue,     // not "Name: value": a name of token characters, a colon, a value
     OwnedByDownload,  // a field that the download writes itself (Host, Range, ...)
     GivenTwice,       // the name of an earlier header, in any case
@@ -42,9 +41,9 @@ bool CarriesGivenHeaders(const RequestOrigin& given, const RequestOrigin& target
 // Whether an option word is a /header option (any case).
 bool IsHeaderOptionWord(std::string_view word);
 
-// An option word as a text may show it: a /header option as the option and its header's
-// name alone ("/header=X-Token: ...", or "/header=..." when it has no name that can be
-// told), every other word as given.
+// An option word as a text may show it: a /header option cut after its header's name
+// ("/header=X-Token: ...", "/header=\"X-Token: ...", or "/header=..." when it has no name
+// that can be told), every other word as given.
 std::string ShownOptionWord(const std::string& word);
 
 #endif

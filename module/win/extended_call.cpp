@@ -73,6 +73,17 @@ std::wstring FirstWordBeyondAnsi(const CallOptionWords& given, bool urlsAllowed)
     return beyondAnsi;
 }
 
+// Whether the options are UTF-16 text: options with an unpaired surrogate name nothing
+// that can be shown.
+bool AreText(const CallOptionWords& given)
+{
+    bool text = IsWellFormedWide(given.text);
+    for (const std::wstring& word : given.words) {
+        text = text && IsWellFormedWide(word);
+    }
+    return text;
+}
+
 // The error text of options that stop a call. A word with characters beyond the ANSI code
 // page is no option of any call; the text names that word.
 std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem, const std::wstring& beyondAnsi)
@@ -101,12 +112,7 @@ bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
                  OptionProblem (*read)(const std::vector<std::string>&, Options&), Options& options,
                  std::wstring& errorText, bool urlsAllowed = false)
 {
-    // Options that are no text (an unpaired surrogate) name nothing that can be shown.
-    bool text = IsWellFormedWide(given.text);
-    for (const std::wstring& word : given.words) {
-        text = text && IsWellFormedWide(word);
-    }
-    if (!text) {
+    if (!AreText(given)) {
         errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"options");
         return false;
     }

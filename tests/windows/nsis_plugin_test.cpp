@@ -371,7 +371,8 @@ std::vector<std::string> CommonRows(const std::wstring& temp)
         std::string("title with blanks: ") + kNotFound + " depth=ok",
         std::string("quoted title: ") + kNotFound + " depth=ok",
         "header: OK depth=ok",
-        "header with a line break: A /header option holds a line break, a NUL or another control character depth=ok",
+        "header with a line break: A /header option holds a control character (a line break, a NUL) or one "
+        "beyond ASCII depth=ok",
         "header among the arguments: " + OptionAmongArguments("/header=X-Api-Key: ...", DownloadUsage()) +
             " depth=ok",
         "header the download sets: The header host is one that the download sets itself depth=ok",

@@ -255,12 +255,12 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, HeaderRefusal,
     ::testing::Values(
         RefusalCase{"CrLf", "/header=\"X-Token: s3cret\r\nHost: evil.example\"",
-                    "A /header option holds a line break, a NUL or another control character"},
+                    "A /header option holds a control character (a line break, a NUL) or one beyond ASCII"},
         RefusalCase{"Lf", "/header=\"X-Token: s3cret\nX-Other: 1\"",
-                    "A /header option holds a line break, a NUL or another control character"},
+                    "A /header option holds a control character (a line break, a NUL) or one beyond ASCII"},
         RefusalCase{"Tab", "/header=\"X-Token: s3cret\tx\"",
-                    "A /header option holds a line break, a NUL or another control character"},
-        RefusalCase{"BeyondAscii", "/header=\"X-Token: s3cret\xE9\"", "A /header option holds a character beyond ASCII"},
+                    "A /header option holds a control character (a line break, a NUL) or one beyond ASCII"},
+        RefusalCase{"BeyondAscii", "/header=\"X-Token: s3cret\xE9\"", "A /header option holds a control character (a line break, a NUL) or one beyond ASCII"},
         RefusalCase{"NoColon", "/header=\"Bearer s3cret\"", "A /header option is not a header written Name: value"},
         RefusalCase{"NoValue", "/header=X-Token:", "A /header option is not a header written Name: value"},
         RefusalCase{"BlankInTheName", "/header=\"X Token: s3cret\"",
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "The header x-token is given twice"},
         RefusalCase{"SeventeenHeaders", ManyHeaders(17), "The option /header is given more than 16 times"},
         RefusalCase{"UnclosedQuote", "/header=\"X-Token: s3cret",
-                    "The option /header=X-Token: ... has a value that it does not take"},
+                    "The option /header=\"X-Token: ... has a value that it does not take"},
         RefusalCase{"Empty", "/header=", "The option /header=... has a value that it does not take"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.label); });
 
