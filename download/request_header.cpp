@@ -40,8 +40,7 @@ HeaderVerdict ReadOne(std::string_view header, std::size_t& nameLength)
         }
     }
     nameLength = NameLength(header);
-    const std::string_view value(header.data() + nameLength + 1, header.size() - nameLength - 1);
-    if (nameLength == 0 || TrimSpaceAndTab(value).empty()) {
+    if (nameLength == 0 || TrimSpaceAndTab(header.substr(nameLength + 1)).empty()) {
         return HeaderVerdict::NotNameValue;
     }
     for (const char* owned : kOwnedNames) {
@@ -66,8 +65,9 @@ HeaderVerdict ReadRequestHeaders(const std::vector<std::string>& given, std::str
         // each name once, so that both send the same request.
         for (std::size_t earlier = 0; earlier < i && verdict == HeaderVerdict::Taken; ++earlier) {
             const std::string& other = given[earlier];
+            const std::string_view otherName(other.data(), length);
             if (other.size() > length && other[length] == ':' &&
-                EqualsIgnoringAsciiCase(std::string_view(other.data(), length), std::string_view(header.data(), length))) {
+                EqualsIgnoringAsciiCase(otherName, std::string_view(header.data(), length))) {
                 verdict = HeaderVerdict::GivenTwice;
             }
         }

@@ -201,6 +201,8 @@ void PrintTo(const RefusalCase& c, std::ostream* out)
     *out << c.label;
 }
 
+const char kNotPrintable[] = "A /header option holds a control character (a line break, a NUL) or one beyond ASCII";
+
 std::string ManyHeaders(int count)
 {
     std::string options;
@@ -255,12 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, HeaderRefusal,
     ::testing::Values(
         RefusalCase{"CrLf", "/header=\"X-Token: s3cret\r\nHost: evil.example\"",
-                    "A /header option holds a control character (a line break, a NUL) or one beyond ASCII"},
+                    kNotPrintable},
         RefusalCase{"Lf", "/header=\"X-Token: s3cret\nX-Other: 1\"",
-                    "A /header option holds a control character (a line break, a NUL) or one beyond ASCII"},
+                    kNotPrintable},
         RefusalCase{"Tab", "/header=\"X-Token: s3cret\tx\"",
-                    "A /header option holds a control character (a line break, a NUL) or one beyond ASCII"},
-        RefusalCase{"BeyondAscii", "/header=\"X-Token: s3cret\xE9\"", "A /header option holds a control character (a line break, a NUL) or one beyond ASCII"},
+                    kNotPrintable},
+        RefusalCase{"BeyondAscii", "/header=\"X-Token: s3cret\xE9\"", kNotPrintable},
         RefusalCase{"NoColon", "/header=\"Bearer s3cret\"", "A /header option is not a header written Name: value"},
         RefusalCase{"NoValue", "/header=X-Token:", "A /header option is not a header written Name: value"},
         RefusalCase{"BlankInTheName", "/header=\"X Token: s3cret\"",
@@ -268,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Host", "/header=\"Host: s3cret.example\"", "The header Host is one that the download sets itself"},
         RefusalCase{"RangeInLowerCase", "/header=\"range: bytes=0-\"",
                     "The header range is one that the download sets itself"},
-        RefusalCase{"IfRange", "/header=\"If-Range: s3cret\"", "The header If-Range is one that the download sets itself"},
+        RefusalCase{"IfRange", "/header=\"If-Range: s3cret\"",
+                    "The header If-Range is one that the download sets itself"},
         RefusalCase{"ContentLength", "/header=\"CONTENT-LENGTH: 0\"",
                     "The header CONTENT-LENGTH is one that the download sets itself"},
         RefusalCase{"TransferEncoding", "/header=\"Transfer-Encoding: chunked\"",
@@ -295,8 +298,8 @@ TEST(HeaderBeyondTheCodePage, StopsTheWideCallWithoutShowingTheValue)
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
     std::wstring errorText;
-    CDownloadRun run(
-        CallOf({true, server.Url("/file"), WideFromAnsi(dest), L"/silent /header=\"X-Token: s3cret\u0416\""}, errorText));
+    const std::wstring options = L"/silent /header=\"X-Token: s3cret\u0416\"";
+    CDownloadRun run(CallOf({true, server.Url("/file"), WideFromAnsi(dest), options}, errorText));
     EXPECT_EQ(run.Result(), 1);
     EXPECT_FALSE(errorText.empty());
     EXPECT_EQ(errorText.find(L"s3cret"), std::wstring::npos) << Utf8FromWide(errorText);
