@@ -11,46 +11,37 @@
 
 namespace {
 
-// The first blank-separated word of `text` that the ANSI code page cannot hold.
-std::wstring WordBeyondAnsi(const std::wstring& text)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of(L" \t", start);
-        const std::wstring word = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        bool lossy = false;
-        TextFromWide(word, CP_ACP, &lossy);
-        if (lossy) {
-            return word;
-        }
-        if (end == std::wstring::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return text;
-}
+#ifndef IH_VERSION
+#error "IH_VERSION must give the project's version"
+#endif
 
-// The options of one call: false, with the error text set, when they stop it.
+// The User-Agent of the author's defaults: the project and its version, no vendor's name.
+const char kAuthorsAgent[] = "installhelper/" IH_VERSION;
+
+// The options of one call: false, with the error text set, when they stop it. They are read
+// in UTF-8, so a title, a name or a path beyond the ANSI code page stays whole; only text
+// with an unpaired surrogate, which is no text, stops the call for that.
 template <typename Options>
 bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*read)(const char*, Options&),
                  Options& options, std::wstring& errorText)
 {
-    bool lossy = false;
-    const std::string ascii = TextFromWide(text, CP_ACP, &lossy);
-    const OptionProblem problem = read(ascii.c_str(), options);
-    if (problem.kind == OptionProblem::None && !lossy) {
+    bool notText = false;
+    const std::string utf8 = TextFromWide(text, CP_UTF8, &notText);
+    if (notText) {
+        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"options");
+        return false;
+    }
+    const OptionProblem problem = read(utf8.c_str(), options);
+    if (problem.kind == OptionProblem::None) {
         return true;
     }
-    // A word with characters beyond the ANSI code page is no option of any call; the text
-    // names that word.
     UINT id = IDS_OPTION_UNKNOWN;
     if (problem.kind == OptionProblem::Twice) {
         id = IDS_OPTION_TWICE;
     } else if (problem.kind == OptionProblem::BadValue) {
         id = IDS_OPTION_BAD_VALUE;
     }
-    errorText = ModuleMessageText(app, id, lossy ? WordBeyondAnsi(text) : WideFromText(problem.word, CP_ACP));
+    errorText = ModuleMessageText(app, id, WideFromUtf8(problem.word));
     return false;
 }
 
@@ -59,8 +50,7 @@ bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*r
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first, const std::wstring& second)
 {
     const std::string pattern = LoadResourceString(app.ResourceInstance(), id);
-    return WideFromText(
-        FormatMessageText(pattern, TextFromWide(first, CP_UTF8), TextFromWide(second, CP_UTF8)), CP_UTF8);
+    return WideFromUtf8(FormatMessageText(pattern, Utf8FromWide(first), Utf8FromWide(second)));
 }
 
 int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std::wstring& errorText)
@@ -90,14 +80,15 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
     call.transfer.displayIntervalMs = kLineSpeedDisplayIntervalMs;
     call.transfer.namesServerAnswer = true;
     call.transfer.secondTransport = true;
-    call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
+    call.authorsDefaults = true;
+    call.textsPath = WideFromUtf8(chosen.textsPath);
     call.title = chosen.title;
     call.source = chosen.source;
-    call.agent = chosen.userAgent;
+    call.agent = chosen.userAgent.empty() ? kAuthorsAgent : chosen.userAgent;
     std::string outcome;
     const int result = RunDownloadCall(app, call, outcome);
     if (result != 0) {
-        errorText = WideFromText(outcome, CP_ACP);
+        errorText = WideFromUtf8(outcome);
     }
     return result;
 }
@@ -113,17 +104,17 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
     call.silent = request.silent || chosen.silent;
     call.createFolders = chosen.createFolders;
     call.extended = true;
-    call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
+    call.textsPath = WideFromUtf8(chosen.textsPath);
     call.title = chosen.title;
     std::string stopText;
     const UnpackReport report = RunUnpackCall(app, call, stopText);
 
     if (!stopText.empty()) {
-        errorText = WideFromText(stopText, CP_ACP);
+        errorText = WideFromUtf8(stopText);
     } else if (!report.opened) {
         errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, call.packPath);
     } else if (!report.complete) {
-        const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);
+        const std::wstring count = WideFromUtf8(DecimalText(report.failedMembers));
         errorText = report.firstFailed.empty()
                         ? ModuleMessageText(app, IDS_PACK_DAMAGED, call.packPath, count)
                         : ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, report.firstFailed, count);

@@ -27,12 +27,11 @@ public:
             ::MessageBoxW(m_call.owner, Shown(text).c_str(), L"Setup", MB_OK);
             return;
         }
-        // The texts are ANSI, the path UTF-16: both meet in UTF-8 for the formatter.
-        const std::string pattern = TextFromWide(WideFromText(m_texts->LoadText(IDS_CANNOT_WRITE_BOX), CP_ACP), CP_UTF8);
-        const std::wstring worded =
-            WideFromText(FormatMessageText(pattern, TextFromWide(Shown(outputPath), CP_UTF8)), CP_UTF8);
+        // The texts are UTF-8, the path UTF-16: they meet in UTF-8 for the formatter.
+        const std::wstring worded = WideFromUtf8(
+            FormatMessageText(m_texts->LoadText(IDS_CANNOT_WRITE_BOX), Utf8FromWide(Shown(outputPath))));
         const std::string caption = m_call.title.empty() ? m_texts->LoadText(IDS_SETUP_CAPTION) : m_call.title;
-        ::MessageBoxW(m_call.owner, worded.c_str(), WideFromText(caption, CP_ACP).c_str(), MB_OK);
+        ::MessageBoxW(m_call.owner, worded.c_str(), WideFromUtf8(caption).c_str(), MB_OK);
     }
 
 private:

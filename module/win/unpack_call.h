@@ -27,7 +27,7 @@ struct UnpackCall {
     // separator.
     bool extended = false;
     HWND owner = nullptr;     // the "Setup" box's owner; none for the exports
-    // The author's words for the "Setup" box (8-bit, ANSI); empty: the fixed ones.
+    // The author's words for the "Setup" box (UTF-8); empty: the fixed ones.
     std::wstring textsPath;   // the translation table
     std::string title;        // the box's caption
     // Where the lines go as well as to the standard output (the plugin's details list);
@@ -43,7 +43,7 @@ UnpackCall AnsiUnpackCall(const char* packPath, const char* firstPrefix, const c
 UnpackReport RunUnpackCall(const UnpackCall& call);
 // The same with the author's words, loaded from app's module; when the translation table
 // stops the call before it begins, the report says the pack was not opened and stopText
-// says which line of the table stopped it.
+// (UTF-8) says which line of the table stopped it.
 UnpackReport RunUnpackCall(const CWinApp& app, const UnpackCall& call, std::string& stopText);
 
 #endif

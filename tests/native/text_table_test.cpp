@@ -102,6 +102,22 @@ TEST(TextTable, GivesItsTextsAndTheEnglishOnesForTheRest)
     EXPECT_EQ(CTranslatedTextSource(english, texts).LoadText(IDS_DIALOG_CAPTION), "\xF0\x9F\x98\x80");
 }
 
+// Whether the table itself gives a text, as opposed to the English one under it: an older
+// table's product names count only when it gives them.
+TEST(TextTable, SaysWhichTextsItGivesItself)
+{
+    const CBuiltInTextSource english;
+    TextTableTexts texts;
+    ASSERT_EQ(ReadTextTable("dialog.source_product=Acme\ndialog.cancel=Abbrechen\n", english, texts).kind,
+              TextTableProblem::None);
+    const CTranslatedTextSource translated(english, texts);
+    EXPECT_TRUE(translated.Gives(IDS_SOURCE_PRODUCT));
+    EXPECT_TRUE(translated.Gives(IDS_CANCEL_BUTTON));
+    EXPECT_FALSE(translated.Gives(IDS_CAPTION_PRODUCT));
+    EXPECT_FALSE(translated.Gives(IDS_DIALOG_CAPTION));
+    EXPECT_EQ(translated.LoadText(IDS_CAPTION_PRODUCT), english.LoadText(IDS_CAPTION_PRODUCT));
+}
+
 TEST(TextTable, EveryNameIsOneTextOfTheTable)
 {
     std::size_t count = 0;
@@ -119,13 +135,15 @@ TEST(TextTable, EveryNameIsOneTextOfTheTable)
 }
 
 #ifdef IH_TRANSLATIONS_DIR
-// The shipped tables read without a problem and translate every named text.
+// The shipped tables read without a problem and translate every named text but the two
+// product names, which an author's own table may give: they name no product, so without
+// /source the dialog names the file it downloads.
 TEST(TextTable, TheShippedTablesGiveEveryText)
 {
     std::size_t count = 0;
     const TextName* names = TextNames(&count);
     const CBuiltInTextSource english;
-    for (const char* file : {"de.txt", "fr.txt"}) {
+    for (const char* file : {"de.txt", "fr.txt", "ru.txt"}) {
         std::ifstream in(std::string(IH_TRANSLATIONS_DIR) + "/" + file, std::ios::binary);
         ASSERT_TRUE(in) << file;
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -137,7 +155,8 @@ TEST(TextTable, TheShippedTablesGiveEveryText)
             for (const auto& text : texts) {
                 given = given || text.first == names[i].id;
             }
-            EXPECT_TRUE(given) << file << " has no " << names[i].name;
+            const bool product = names[i].id == IDS_SOURCE_PRODUCT || names[i].id == IDS_CAPTION_PRODUCT;
+            EXPECT_EQ(given, !product) << file << (product ? " names a product: " : " has no ") << names[i].name;
         }
     }
 }

@@ -4,7 +4,8 @@
 ; builds it; nsis_plugin_tests runs it silently and interactively.
 ;
 ; makensis -DPLUGINS=build/windows/bin/nsis -DPACK=components.pak -DBASE=http://127.0.0.1:PORT
-;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
+;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> -DRU_TEXTS=translations/ru.txt
+;          [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
 ; Run it with /D=FOLDER; it writes FOLDER\rows.log.
 
 !ifdef ANSI
@@ -22,6 +23,14 @@ ShowInstDetails show
 !addplugindir /x86-ansi "${PLUGINS}/x86-ansi"
 
 !include "LogicLib.nsh"
+
+; The Unicode build logs in UTF-16 LE, so that a row's result beyond the ANSI code page is
+; logged as it was pushed.
+!ifdef ANSI
+!define WriteLog "FileWrite"
+!else
+!define WriteLog "FileWriteUTF16LE"
+!endif
 
 Page instfiles
 
@@ -41,7 +50,7 @@ Var onInitUnpackRow
     ${Else}
         StrCpy $1 "depth=WRONG($1)"
     ${EndIf}
-    FileWrite $log "${row}: $0 $1$\r$\n"
+    ${WriteLog} $log "${row}: $0 $1$\r$\n"
 !macroend
 
 ; Tells the test, through the details list and the status line, which row comes next.
@@ -81,8 +90,11 @@ Section "Rows"
     CreateDirectory "$INSTDIR\data"
     CreateDirectory "$INSTDIR\all"
     FileOpen $log "$INSTDIR\rows.log" w
-    FileWrite $log "$onInitRow$\r$\n"
-    FileWrite $log "$onInitUnpackRow$\r$\n"
+!ifndef ANSI
+    FileWriteUTF16LE /BOM $log ""
+!endif
+    ${WriteLog} $log "$onInitRow$\r$\n"
+    ${WriteLog} $log "$onInitUnpackRow$\r$\n"
 
     !insertmacro Row "download"
     installhelper_nsis::Download "/sha256=${FILE_SHA256}" "${BASE}/file.txt" "$INSTDIR\data\file.txt" /END
@@ -120,6 +132,17 @@ Section "Rows"
     installhelper_nsis::Download /bogus "${BASE}/file.txt" "$INSTDIR\bogus.txt" /END
     !insertmacro Check "unknown option"
 
+!ifndef ANSI
+    ; The author's words beyond the ANSI code page, whole from the stack to the screen: a
+    ; Cyrillic title and a Polish source over the Russian table, and its words in the box
+    ; and the result.
+    File "/oname=$PLUGINSDIR\ru.txt" "${RU_TEXTS}"
+    !insertmacro Row "russian"
+    installhelper_nsis::Download "/title=Установка" '/source="Składniki Acme"' "/texts=$PLUGINSDIR\ru.txt" \
+        "${BASE}/missing.txt" "$INSTDIR\russian.txt" /END
+    !insertmacro Check "russian"
+!endif
+
     ; Interactively the test presses Cancel; a silent install has nobody to, and the
     ; silence limit ends it.
     ${If} ${Silent}
@@ -132,6 +155,6 @@ Section "Rows"
         !insertmacro Check "cancel"
     ${EndIf}
 
-    FileWrite $log "done$\r$\n"
+    ${WriteLog} $log "done$\r$\n"
     FileClose $log
 SectionEnd

@@ -37,7 +37,8 @@ build() { # OUTFILE NSI [DEFINE...]
     shift 2
     makensis -V2 -INPUTCHARSET UTF8 "-DPLUGINS=$plugins" "-DPACK=$work/components.pak" \
         "-DBASE=http://127.0.0.1:$port" "-DREFUSED=http://127.0.0.1:$refused" \
-        "-DFILE_SHA256=$file_sha256" "-DOUTFILE=$work/$out" "$@" "$source_dir/tests/nsis/$nsi"
+        "-DFILE_SHA256=$file_sha256" "-DRU_TEXTS=$source_dir/translations/ru.txt" "-DOUTFILE=$work/$out" "$@" \
+        "$source_dir/tests/nsis/$nsi"
 }
 build rows-unicode.exe plugin_rows.nsi
 build rows-ansi.exe plugin_rows.nsi -DANSI

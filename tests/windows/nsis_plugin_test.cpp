@@ -176,7 +176,14 @@ struct DialogSightings {
     std::set<HWND> ownedByInstaller;
     std::set<HWND> centred;
     int cancelsPressed = 0;
+    std::set<std::string> texts; // every caption and control text they showed, in UTF-8
 };
+
+BOOL CALLBACK CollectTextOnce(HWND child, LPARAM texts)
+{
+    reinterpret_cast<std::set<std::string>*>(texts)->insert(WindowText(child));
+    return TRUE;
+}
 
 // The installer's counts where it asked for them ("row: measure LABEL"), by label.
 using Measurements = std::map<std::string, ProcessCounts>;
@@ -237,6 +244,8 @@ Installation Install(const RunSpec& spec)
         }
         for (HWND download : downloads) {
             dialogs.seen.insert(download);
+            dialogs.texts.insert(WindowText(download));
+            ::EnumChildWindows(download, CollectTextOnce, reinterpret_cast<LPARAM>(&dialogs.texts));
             if (installer == nullptr) {
                 continue; // .onInit: no window to own it yet
             }
@@ -293,10 +302,13 @@ std::string WrongHashText()
            Environment("IH_PLUGIN_FILE_SHA256");
 }
 
+// The Russian row of the Unicode installer: the Russian table's words for the 404.
+const char kRussianNotFound[] = "Ответ сервера: 404 Not Found";
+
 // The rows up to the last one, which differs between the two ways.
-std::vector<std::string> CommonRows()
+std::vector<std::string> CommonRows(const char* installer)
 {
-    return {
+    std::vector<std::string> rows = {
         "oninit: OK depth=ok",
         "oninit unpack: OK depth=ok",
         "download: OK depth=ok",
@@ -308,6 +320,10 @@ std::vector<std::string> CommonRows()
         std::string("refused: ") + kRefused + " depth=ok",
         "unknown option: Unknown option: /bogus depth=ok",
     };
+    if (std::string(installer) == "IH_PLUGIN_UNICODE") {
+        rows.push_back(std::string("russian: ") + kRussianNotFound + " depth=ok");
+    }
+    return rows;
 }
 
 // The lines of the rows "unpack two prefixes" (the first four) and "unpack one prefix" (the
@@ -393,7 +409,7 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
 {
     const Installation installation = Install({GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L""});
 
-    std::vector<std::string> rows = CommonRows();
+    std::vector<std::string> rows = CommonRows(GetParam());
     rows.push_back("stall: An error occurred while downloading the file, Error:12002 depth=ok");
     rows.push_back("done");
     EXPECT_EQ(installation.run.exitCode, 0u);
@@ -412,20 +428,37 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
     const Installation installation =
         Install({GetParam(), std::string(GetParam()) + "-interactive", false, "rows.log", std::chrono::seconds(60), L""});
 
-    std::vector<std::string> rows = CommonRows();
+    std::vector<std::string> rows = CommonRows(GetParam());
     rows.push_back("cancel: Cancelled depth=ok");
     rows.push_back("done");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
     EXPECT_EQ(installation.files, InstalledFiles());
 
+    // Each box is captioned as its dialog: "File Download", or the row's title.
+    const bool unicode = std::string(GetParam()) == "IH_PLUGIN_UNICODE";
     std::vector<std::string> boxTexts;
+    std::vector<std::string> boxCaptions;
     for (const ChildBox& box : installation.run.boxes) {
         boxTexts.push_back(box.text);
-        EXPECT_EQ(box.caption, "Dunmeric ");
+        boxCaptions.push_back(box.caption);
         EXPECT_TRUE(box.hasOwner) << box.text;
     }
-    EXPECT_EQ(boxTexts, (std::vector<std::string>{kNotFound, WrongHashText(), kRefused}));
+    std::vector<std::string> texts = {kNotFound, WrongHashText(), kRefused};
+    std::vector<std::string> captions(3, "File Download");
+    if (unicode) {
+        texts.push_back(kRussianNotFound);
+        captions.push_back("Установка");
+    }
+    EXPECT_EQ(boxTexts, texts);
+    EXPECT_EQ(boxCaptions, captions);
+    if (unicode) {
+        // The Russian row's dialog, in the author's words and the table's, on a Western system.
+        for (const char* text : {"Установка", "Загрузка Składniki Acme с сервера 127.0.0.1", "Осталось:", "Скорость:",
+                                 "Отмена"}) {
+            EXPECT_EQ(installation.dialogs.texts.count(text), 1u) << text;
+        }
+    }
 
     const DialogSightings& dialogs = installation.dialogs;
     EXPECT_GT(dialogs.cancelsPressed, 0);
