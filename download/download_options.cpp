@@ -21,11 +21,11 @@ const OptionRow<DownloadOptions> kDownloadOptionRows[] = {
      [](const OptionValue& value, DownloadOptions& options) { options.sha256 = value.texts.front(); }},
     {{"mirror", OptionSpec::Text, 1, 2048, kMaxMirrors},
      [](const OptionValue& value, DownloadOptions& options) { options.mirrors = value.texts; }},
-    {{"title", OptionSpec::Text, 1, kMaxWordsText},
+    {{"title", OptionSpec::Line, 1, kMaxWordsText},
      [](const OptionValue& value, DownloadOptions& options) { options.title = value.texts.front(); }},
-    {{"source", OptionSpec::Text, 1, kMaxWordsText},
+    {{"source", OptionSpec::Line, 1, kMaxWordsText},
      [](const OptionValue& value, DownloadOptions& options) { options.source = value.texts.front(); }},
-    {{"useragent", OptionSpec::Text, 1, kMaxWordsText},
+    {{"useragent", OptionSpec::Line, 1, kMaxWordsText},
      [](const OptionValue& value, DownloadOptions& options) { options.userAgent = value.texts.front(); }},
     {{"texts", OptionSpec::Text, 1, kMaxTextsPath},
      [](const OptionValue& value, DownloadOptions& options) { options.textsPath = value.texts.front(); }},
@@ -33,7 +33,7 @@ const OptionRow<DownloadOptions> kDownloadOptionRows[] = {
 
 } // namespace
 
-OptionProblem ReadDownloadOptions(const char* text, DownloadOptions& options)
+OptionProblem ReadDownloadOptions(const std::vector<std::string>& words, DownloadOptions& options)
 {
-    return ReadCallOptions(text, kDownloadOptionRows, options);
+    return ReadCallOptions(words, kDownloadOptionRows, options);
 }

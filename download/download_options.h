@@ -23,8 +23,9 @@ struct DownloadOptions {
     std::string textsPath;        // /texts=FILE: the translation table
 };
 
-// The problem says whether the text stops the call; `options` keep their defaults for
-// what was not given.
-OptionProblem ReadDownloadOptions(const char* text, DownloadOptions& options);
+// The problem says whether the words stop the call; `options` keep their defaults for
+// what was not given. The words are one option each: the plugin's stack words, or the
+// words of an extended call's option text (SplitOptionText).
+OptionProblem ReadDownloadOptions(const std::vector<std::string>& words, DownloadOptions& options);
 
 #endif

@@ -48,6 +48,15 @@ const TextName kTextNames[] = {
     {IDS_URL_FAILURE, "error.address_failure"},
     {IDS_SETUP_CAPTION, "setup.caption"},
     {IDS_CANNOT_WRITE_BOX, "setup.cannot_write"},
+    {IDS_UNPACK_PREPARING, "unpack.preparing"},
+    {IDS_UNPACK_MEMBER, "unpack.member"},
+    {IDS_UNPACK_WRITTEN, "unpack.written"},
+    {IDS_UNPACK_CANNOT_OPEN, "unpack.cannot_open"},
+    {IDS_UNPACK_CANNOT_WRITE, "unpack.cannot_write"},
+    {IDS_UNPACK_NO_COUNT, "unpack.no_count"},
+    {IDS_UNPACK_ENDS_AFTER, "unpack.ends_after"},
+    {IDS_UNPACK_BAD_SIZE, "unpack.bad_size"},
+    {IDS_UNPACK_STOPS_AFTER, "unpack.stops_after"},
 };
 
 } // namespace

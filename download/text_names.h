@@ -1,6 +1,6 @@
-// The stable names of the texts that the download's dialog and boxes and the unpack's
-// "Setup" box show: the names a text table (text_table.h) gives translations under, and the
-// Name column of docs/messages.md.
+// The stable names of the texts that the download's dialog and boxes, the unpack's lines
+// and its "Setup" box show: the names a text table (text_table.h) gives translations under,
+// and the Name column of docs/messages.md.
 #ifndef INSTALLHELPER_TEXT_NAMES_H
 #define INSTALLHELPER_TEXT_NAMES_H
 

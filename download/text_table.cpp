@@ -52,45 +52,96 @@ std::size_t Utf8Length(const std::string& bytes, std::size_t i)
     return length;
 }
 
+// Where the line that starts at `start` ends, and where the next one starts: a line ends at
+// LF, at CR LF, or at a CR alone.
+std::size_t LineEnd(const std::string& text, std::size_t start, std::size_t& next)
+{
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+        next = text.size() + 1;
+        return text.size();
+    }
+    next = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return end;
+}
+
+// The number of the line that follows `text`: 1 and one more for each line end in it.
+unsigned NextLineNumber(const std::string& text)
+{
+    unsigned line = 1;
+    for (std::size_t start = 0, next = 0; LineEnd(text, start, next) < text.size(); start = next) {
+        ++line;
+    }
+    return line;
+}
+
+// UTF-16 LE after its byte-order mark, as UTF-8; false when a unit is no character (or a
+// NUL), with `text` holding what came before it.
+bool DecodeUtf16(const std::string& bytes, std::string& text)
+{
+    for (std::size_t i = 2; i < bytes.size(); i += 2) {
+        if (i + 1 >= bytes.size()) {
+            return false;
+        }
+        std::uint32_t c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            const std::uint32_t low =
+                static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+            return false;
+        }
+        AppendUtf8(c, text);
+    }
+    return true;
+}
+
+// UTF-8 without its byte-order mark; false when bytes are no character (or a NUL), with
+// `text` holding what came before them.
+bool DecodeUtf8(const std::string& bytes, std::string& text)
+{
+    const std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (std::size_t i = start; i < bytes.size();) {
+        const std::size_t length = Utf8Length(bytes, i);
+        if (length == 0 || bytes[i] == '\0') {
+            text = bytes.substr(start, i - start);
+            return false;
+        }
+        i += length;
+    }
+    text = bytes.substr(start);
+    return true;
+}
+
 // The table as UTF-8 without its byte-order mark, checked; false with the line of the
 // first byte that is no character.
 bool DecodeTable(const std::string& bytes, std::string& text, unsigned& badLine)
 {
     text.clear();
-    badLine = 1;
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-        for (std::size_t i = 2; i < bytes.size(); i += 2) {
-            if (i + 1 >= bytes.size()) {
-                return false;
-            }
-            std::uint32_t c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-            if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-                const std::uint32_t low =
-                    static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    i += 2;
-                }
-            }
-            if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
-                return false;
-            }
-            badLine += c == '\n' ? 1 : 0;
-            AppendUtf8(c, text);
-        }
+    const bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    if (utf16 ? DecodeUtf16(bytes, text) : DecodeUtf8(bytes, text)) {
         return true;
     }
-    const std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (std::size_t i = start; i < bytes.size();) {
-        const std::size_t length = Utf8Length(bytes, i);
-        if (length == 0 || bytes[i] == '\0') {
-            return false;
-        }
-        badLine += bytes[i] == '\n' ? 1 : 0;
-        i += length;
+    badLine = NextLineNumber(text);
+    return false;
+}
+
+// The longest text a table may give: longer is no label, caption or message a window can
+// show whole (the dialog's boxes grow with their text).
+constexpr std::size_t kMaxTableTextCharacters = 1024;
+
+// The characters of UTF-8 text: every byte that does not continue a character.
+std::size_t CharacterCount(const std::string& text)
+{
+    std::size_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     }
-    text = bytes.substr(start);
-    return true;
+    return count;
 }
 
 bool IsBlank(char c)
@@ -137,6 +188,9 @@ TextTableProblem::Kind ReadLine(const std::string& line, const CTextSource& engl
         ++textStart;
     }
     const std::string text = line.substr(textStart);
+    if (CharacterCount(text) > kMaxTableTextCharacters) {
+        return TextTableProblem::BadLine;
+    }
     if (Placeholders(text) != Placeholders(english.LoadText(id))) {
         return TextTableProblem::Placeholders;
     }
@@ -161,17 +215,10 @@ TextTableProblem ReadTextTable(const std::string& bytes, const CTextSource& engl
         problem.kind = TextTableProblem::NotText;
         return problem;
     }
-    std::size_t start = 0;
-    for (problem.line = 1; start <= text.size(); ++problem.line) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        start = end + 1;
+    std::size_t next = 0;
+    for (std::size_t start = 0; start <= text.size(); start = next) {
+        ++problem.line;
+        const std::string line = text.substr(start, LineEnd(text, start, next) - start);
         std::size_t first = 0;
         while (first < line.size() && IsBlank(line[first])) {
             ++first;

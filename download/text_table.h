@@ -2,8 +2,9 @@
 // from the bytes of a file. The file is UTF-8, with or without a byte-order mark, or
 // UTF-16 LE with one; each line is "name=text" (blanks around the name and right after the
 // "=" are not part of either), and blank lines and lines starting with "#" or ";" say
-// nothing. A text keeps the placeholders of the English one: %1 and %2, as the message
-// formatter fills them, each present in both or in neither.
+// nothing. A line ends at LF, CR LF or a CR alone; a text has at most 1,024 characters. A
+// text keeps the placeholders of the English one: %1 and %2, as the message formatter fills
+// them, each present in both or in neither.
 #ifndef INSTALLHELPER_TEXT_TABLE_H
 #define INSTALLHELPER_TEXT_TABLE_H
 
@@ -17,7 +18,7 @@ struct TextTableProblem {
     enum Kind {
         None,
         NotText,      // bytes that are no UTF-8 (or UTF-16) character, or a NUL
-        BadLine,      // a line without "=", or with no name before it
+        BadLine,      // a line without "=", with no name before it, or a text over 1,024 characters
         UnknownName,  // a name that no text has
         NameTwice,    // a name that an earlier line gave already
         Placeholders, // a placeholder missing, or one that the English text does not have

@@ -62,9 +62,16 @@ bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part)
            IsSameVersion(asked.validator, part.entityTag, part.lastModified);
 }
 
-bool IsRetried(bool bodyBegun, int retriesLeft)
+bool IsRetried(bool bodyBegun, bool closedUnanswered, int retriesLeft)
 {
-    return bodyBegun && retriesLeft > 0;
+    return (bodyBegun || closedUnanswered) && retriesLeft > 0;
+}
+
+bool IsClosedBeforeAnswer(unsigned long sendError)
+{
+    // 12030 connection aborted, 12031 reset, 12152 no valid answer; both clients use the
+    // same numbers.
+    return sendError == 12030 || sendError == 12031 || sendError == 12152;
 }
 
 TransportRoom NextTransport(TransportRoom current, bool secondAllowed, bool secure, unsigned long error)

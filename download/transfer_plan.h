@@ -71,9 +71,16 @@ struct PartAnswer {
 // it carries the validator the request sent; and it is one part, not multipart/byteranges.
 bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part);
 
-// Whether a try that broke (a cut, a body short of its length, silence) is tried again: only
-// once the server has answered with the file, and while tries are left.
-bool IsRetried(bool bodyBegun, int retriesLeft);
+// Whether a try that broke is tried again, while tries are left: a cut, a body short of
+// its length or silence once the server has answered with the file (bodyBegun); and at any
+// point a connection that closed before a single byte of an answer (closedUnanswered), the
+// commonest break of all (a server that drops a kept-alive connection, a busy proxy).
+bool IsRetried(bool bodyBegun, bool closedUnanswered, int retriesLeft);
+
+// The codes the clients fail a request's send with when its connection closed or was reset
+// before an answer came, or what came was no answer at all: each a broken connection, like
+// an empty answer (response_framing.h).
+bool IsClosedBeforeAnswer(unsigned long sendError);
 
 // The clients a download goes through: the system's usual internet client first; for https
 // that it cannot negotiate (a system whose TLS 1.2 is off by default for it), the second

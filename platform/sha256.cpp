@@ -66,20 +66,25 @@ bool CSha256::Add(const void* data, DWORD length)
     return true;
 }
 
-std::string CSha256::FinishHex()
+bool CSha256::FinishDigest(unsigned char (&digest)[32])
 {
-    UCHAR digest[kDigestSize];
     const bool finished =
         m_hash != nullptr &&
         Succeeded(::BCryptFinishHash(static_cast<BCRYPT_HASH_HANDLE>(m_hash), digest, kDigestSize, 0));
     Close();
-    if (!finished) {
+    return finished;
+}
+
+std::string CSha256::FinishHex()
+{
+    unsigned char digest[kDigestSize];
+    if (!FinishDigest(digest)) {
         return std::string();
     }
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(2 * kDigestSize);
-    for (const UCHAR value : digest) {
+    for (const unsigned char value : digest) {
         hex += kDigits[value >> 4];
         hex += kDigits[value & 0x0f];
     }

@@ -20,6 +20,8 @@ public:
     // The digest of every byte added since the start, as 64 lower-case hexadecimal digits;
     // empty on failure. Ends the stream: Restart before adding more.
     std::string FinishHex();
+    // The same digest as its 32 bytes; false on failure. Ends the stream as FinishHex does.
+    bool FinishDigest(unsigned char (&digest)[32]);
 
 private:
     void Close();

@@ -1,5 +1,7 @@
 #include "plugin_arguments.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cwctype>
 
 StackWord ClassifyStackWord(const std::wstring& text)
@@ -28,26 +30,39 @@ ArgumentPlan PlanArguments(const std::vector<StackWord>& stack, std::size_t requ
         ++plan.options;
         ++next;
     }
-    // The required arguments, whatever they look like; a "/END" among them ends the command
-    // short, and is its own.
-    while (plan.arguments < required && next < stack.size() && stack[next] != StackWord::End) {
-        ++plan.arguments;
-        ++next;
+    const std::size_t firstEnd = static_cast<std::size_t>(
+        std::find(stack.begin() + static_cast<std::ptrdiff_t>(next), stack.end(), StackWord::End) - stack.begin());
+    plan.end = firstEnd < stack.size();
+    // A command that stops takes its words all the same: through its "/END", or without one
+    // the words up to the one it stopped at.
+    const auto stop = [&](ArgumentPlan::Problem problem, std::size_t word) {
+        plan.problem = problem;
+        plan.wrongWord = word;
+        plan.items = plan.end ? firstEnd + 1 : std::min(word + 1, stack.size());
+        return plan;
+    };
+    for (; plan.arguments < required; ++plan.arguments, ++next) {
+        if (next == firstEnd || next >= stack.size()) {
+            return stop(ArgumentPlan::Missing, next);
+        }
+        if (stack[next] == StackWord::Option) {
+            return stop(ArgumentPlan::OptionAsArgument, next);
+        }
     }
-    plan.complete = plan.arguments == required;
-    if (!plan.complete) {
-        plan.end = next < stack.size() && stack[next] == StackWord::End;
+    if (!plan.end) {
+        plan.items = next;
         return plan;
     }
-    // Optional arguments count only when a "/END" marks where the command's words end.
-    std::size_t extra = 0;
-    while (extra <= optional && next + extra < stack.size()) {
-        if (stack[next + extra] == StackWord::End) {
-            plan.arguments += extra;
-            plan.end = true;
-            break;
+    // The words down to "/END" are the optional arguments, as many as there may be.
+    for (std::size_t word = next; word < firstEnd; ++word) {
+        if (stack[word] == StackWord::Option) {
+            return stop(ArgumentPlan::OptionAsArgument, word);
         }
-        ++extra;
+        if (word - next >= optional) {
+            return stop(ArgumentPlan::StrayWord, word);
+        }
     }
+    plan.arguments += firstEnd - next;
+    plan.items = firstEnd + 1;
     return plan;
 }

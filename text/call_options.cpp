@@ -3,6 +3,7 @@
 #include "ascii_text.h"
 #include "decimal_number.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -57,6 +58,26 @@ bool Unquote(const std::string& quoted, std::string& text)
     return false;
 }
 
+bool IsControlCharacter(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+bool TakeText(const OptionSpec& spec, bool hasValue, const std::string& text, OptionValue& value)
+{
+    if (!hasValue || text.empty() || text.size() < spec.min || text.size() > spec.max) {
+        return false;
+    }
+    // A line break in a header value would start a header line of its own; a control
+    // character on a window or in a server's log is no text either.
+    if (spec.kind == OptionSpec::Line && std::any_of(text.begin(), text.end(), IsControlCharacter)) {
+        return false;
+    }
+    value.texts.push_back(text);
+    return true;
+}
+
 // The value of one option's word against its spec.
 bool TakeValue(const OptionSpec& spec, bool hasValue, const std::string& text, OptionValue& value)
 {
@@ -73,11 +94,8 @@ bool TakeValue(const OptionSpec& spec, bool hasValue, const std::string& text, O
         value.texts.push_back(digits);
         return true;
     case OptionSpec::Text:
-        if (!hasValue || text.empty() || text.size() < spec.min || text.size() > spec.max) {
-            return false;
-        }
-        value.texts.push_back(text);
-        return true;
+    case OptionSpec::Line:
+        return TakeText(spec, hasValue, text, value);
     }
     return false;
 }
@@ -140,14 +158,11 @@ std::size_t WordEnd(const std::string& options, std::size_t start)
 
 } // namespace
 
-OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::size_t specCount,
-                               std::vector<OptionValue>& values)
+std::vector<std::string> SplitOptionText(const char* text)
 {
-    values.clear();
-    values.resize(specCount);
-    OptionProblem problem;
+    std::vector<std::string> words;
     if (text == nullptr) {
-        return problem;
+        return words;
     }
     const std::string options(text);
     std::size_t i = 0;
@@ -159,13 +174,24 @@ OptionProblem ParseCallOptions(const char* text, const OptionSpec* specs, std::s
         if (end == i) {
             break;
         }
-        const std::string word = options.substr(i, end - i);
+        words.push_back(options.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+OptionProblem ParseCallOptions(const std::vector<std::string>& words, const OptionSpec* specs,
+                               std::size_t specCount, std::vector<OptionValue>& values)
+{
+    values.clear();
+    values.resize(specCount);
+    OptionProblem problem;
+    for (const std::string& word : words) {
         problem.kind = TakeWord(word, specs, specCount, values);
         if (problem.kind != OptionProblem::None) {
             problem.word = word;
             return problem;
         }
-        i = end;
     }
     return problem;
 }

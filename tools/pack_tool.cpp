@@ -4,6 +4,7 @@
 #include "pack_create.h"
 #include "pack_inspect.h"
 #include "file_facts.h"
+#include "sign_commands.h"
 #include "text_codec.h"
 #include "unpack_core.h"
 
@@ -19,6 +20,8 @@ constexpr char kUsage[] =
     "usage: pack create OUT.pak [-C DIR] [--code-page N] FILE...\n"
     "       pack list [--code-page N] PAK\n"
     "       pack extract PAK DESTPREFIX\n"
+    "       pack keygen KEYFILE\n"
+    "       pack sign --key KEYFILE [--name NAME] FILE...\n"
     "       pack --help | --version\n";
 
 constexpr char kHelp[] =
@@ -45,10 +48,21 @@ constexpr char kHelp[] =
     "extract  Extracts every member to DESTPREFIX + name, exactly as the installer's Unpack\n"
     "         does, with the same lines. DESTPREFIX is used verbatim: end a directory with a\n"
     "         separator. Directories are not created: subdirectories must exist.\n"
+    "keygen   Makes a new ECDSA P-256 key pair for signing downloads and writes it to\n"
+    "         KEYFILE, which must not exist, readable by its owner only; prints the public\n"
+    "         key on standard output: the 128 hexadecimal digits that /key= takes. Keep\n"
+    "         KEYFILE secret and safe: whoever has it can sign, and nobody can sign for\n"
+    "         the installers that hold its public key once it is lost.\n"
+    "sign     Writes FILE.sig beside each FILE (replacing an earlier one): the file's\n"
+    "         name, size and SHA-256, signed with the key in KEYFILE. The name signed is\n"
+    "         the FILE's own name without its folder, or NAME (for one FILE): the name\n"
+    "         the file is published under, the last part of its download address.\n"
+    "         Prints a line per signature file.\n"
     "\n"
     "Exit codes: 0 success; 1 a member refused or not written, a pack that cannot be opened\n"
     "or is not well-formed, a failed read or write, a code page that the system cannot\n"
-    "convert, or (on Windows) a command line with a character that the ANSI code page\n"
+    "convert, a key file that exists (keygen) or is not a whole key pair (sign), a file\n"
+    "not signed, or (on Windows) a command line with a character that the ANSI code page\n"
     "cannot hold; 2 a wrong command line.\n";
 
 int Usage(std::FILE* err, const char* problem)
@@ -239,6 +253,12 @@ int RunPackTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     }
     if (command == "list") {
         return ListCommand(args, out, err);
+    }
+    if (command == "keygen") {
+        return RunKeygen(args, out, err);
+    }
+    if (command == "sign") {
+        return RunSign(args, out, err);
     }
     if (command == "extract") {
         if (args.size() != 3) {

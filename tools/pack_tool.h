@@ -1,4 +1,5 @@
-// The `pack` command line: create, list and extract pack files.
+// The `pack` command line: create, list and extract pack files; make a signing key and sign
+// files.
 #ifndef INSTALLHELPER_PACK_TOOL_H
 #define INSTALLHELPER_PACK_TOOL_H
 

@@ -32,4 +32,20 @@ inline bool IsPathSeparator(PathUnit unit)
     return unit == '/' || unit == '\\';
 }
 
+// A path as a line or a box shows it: as far as its first NUL (a member name may hold one),
+// as a C string shows it, and with `backslashes` every '/' as '\'. Works
+// on path units and on the 8-bit text of the lines alike: no byte of a two-byte character
+// of a Windows code page is a '/' (trail bytes start at 0x40), nor of UTF-8.
+template <typename Unit>
+std::basic_string<Unit> ShownPath(const std::basic_string<Unit>& path, bool backslashes)
+{
+    std::basic_string<Unit> shown = path.substr(0, path.find(Unit()));
+    for (Unit& unit : shown) {
+        if (backslashes && unit == '/') {
+            unit = '\\';
+        }
+    }
+    return shown;
+}
+
 #endif

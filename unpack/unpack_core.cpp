@@ -30,7 +30,6 @@
 //   inside a character of a multi-byte code page.
 #include "unpack_core.h"
 
-#include "decimal_number.h"
 #include "file_stream.h"
 #include "member_name_check.h"
 #include "pack_format.h"
@@ -46,16 +45,10 @@ namespace {
 // The unit of copying: each member streams through one block of this size.
 constexpr std::size_t kBlockSize = 1024;
 
-// A path as a line shows it: as far as its first NUL, as a C string.
-std::string LinePath(const std::string& shown)
+// The plain box text, naming the path as the lines show it.
+PathText BuildCannotWriteText(const PathText& shownPath)
 {
-    return std::string(shown.c_str());
-}
-
-// The path as far as its first NUL, as a C string shows it.
-PathText BuildCannotWriteText(const PathText& outputPath)
-{
-    return PathFromAscii("Cannot write file: ") + outputPath.substr(0, outputPath.find(PathUnit())) +
+    return PathFromAscii("Cannot write file: ") + shownPath +
            PathFromAscii(".  Please quit all applications and rerun this installation.");
 }
 
@@ -111,7 +104,8 @@ public:
     CUnpackRun(const UnpackSettings& settings, CUnpackFiles& files, CUnpackLineSink& lines, CPackReader& reader,
                UnpackReport& report)
         : m_settings(settings), m_files(files), m_lines(lines), m_reader(reader),
-          m_memberBuffer(settings.streams.memberBuffer), m_report(report)
+          m_lineTexts(settings.lineTexts, settings.lineForm), m_memberBuffer(settings.streams.memberBuffer),
+          m_report(report)
     {
     }
 
@@ -121,8 +115,7 @@ public:
         for (std::int32_t index = 0; index < count; ++index) {
             const PackSlot slot = m_reader.ReadSlot(index);
             if (!slot.present) {
-                m_lines.EndLine("Pack file ends after " + DecimalText(index) + " of " + DecimalText(count) +
-                                " files\n");
+                m_lines.EndLine(m_lineTexts.EndsAfter(index, count));
                 m_report.failedMembers += count - index;
                 return;
             }
@@ -132,9 +125,7 @@ public:
             member.output = *member.prefix + member.name;
             member.shown = m_files.PathAsLineText(member.output);
             if (slot.size.status != NumberScanStatus::Ok || slot.size.value < 0) {
-                m_lines.EndLine("Pack file has a bad size for " + LinePath(member.shown) +
-                                "; unpacking stops after " + DecimalText(index) + " of " + DecimalText(count) +
-                                " files\n");
+                m_lines.EndLine(m_lineTexts.BadSize(member.shown, index, count));
                 NoteFailure(member.output);
                 m_report.failedMembers += count - index - 1;
                 return;
@@ -176,11 +167,10 @@ private:
     // Answers whether the member was written whole.
     bool UnpackMember(const PackSlot& slot, const MemberPaths& member)
     {
-        m_lines.BeginLine("Unpacking " + LinePath(member.shown) + " (" + DecimalText(slot.size.value) +
-                          (m_settings.blankBeforeOutcome ? " bytes) " : " bytes)"));
+        m_lines.BeginLine(m_lineTexts.MemberStart(member.shown, slot.size.value));
         CFileStream file = OpenMember(slot, member);
         if (!file) {
-            ReportCannotWrite("Cannot open", member);
+            ReportCannotWrite(m_lineTexts.CannotOpen(member.shown), member);
             return false;
         }
         std::setvbuf(file.get(), m_memberBuffer.data(), _IOFBF, m_memberBuffer.size());
@@ -195,10 +185,10 @@ private:
             writeFailed = true;
         }
         if (writeFailed) {
-            ReportCannotWrite("Cannot write", member);
+            ReportCannotWrite(m_lineTexts.CannotWrite(member.shown), member);
             return false;
         }
-        m_lines.EndLine("OK, written=" + DecimalText(static_cast<std::int32_t>(copied)) + " bytes\n");
+        m_lines.EndLine(m_lineTexts.Written(static_cast<std::int32_t>(copied)));
         return copied == static_cast<std::uint32_t>(slot.size.value);
     }
 
@@ -227,15 +217,14 @@ private:
         return copied;
     }
 
-    // Ends the member's line with "<outcome> <path>" and then tells the notifier, whose text
-    // names the path as the file operations spell it.
-    void ReportCannotWrite(const char* outcome, const MemberPaths& member)
+    // Ends the member's line with its outcome and then tells the notifier, whose text names
+    // the path as the file operations spell it, shown in the form of the lines.
+    void ReportCannotWrite(const std::string& outcome, const MemberPaths& member)
     {
-        m_lines.EndLine(std::string(outcome) + " " + LinePath(member.shown) + "\n");
+        m_lines.EndLine(outcome);
         if (m_settings.notifier != nullptr) {
-            // The path as the box text names it: up to a NUL that a hostile name holds.
-            const PathText& path = member.output;
-            m_settings.notifier->NotifyCannotWrite(BuildCannotWriteText(path), path.substr(0, path.find(PathUnit())));
+            const PathText path = ShownPath(member.output, m_settings.lineForm.backslashes);
+            m_settings.notifier->NotifyCannotWrite(BuildCannotWriteText(path), path);
         }
     }
 
@@ -243,6 +232,7 @@ private:
     CUnpackFiles& m_files;
     CUnpackLineSink& m_lines;
     CPackReader& m_reader;
+    const CUnpackLines m_lineTexts;
     std::int64_t m_dataArea = 0;
     // Offset of the current member's data within the data area: the sum of the sizes
     // recorded before it, whatever became of those members.
@@ -256,17 +246,6 @@ private:
 };
 
 } // namespace
-
-UnpackSettings MakeUnpackSettings(const PathText& firstPrefix, const PathText* otherPrefix,
-                                  CCannotWriteNotifier* notifier)
-{
-    UnpackSettings settings;
-    settings.firstPrefix = firstPrefix;
-    settings.otherPrefix = otherPrefix != nullptr ? *otherPrefix : firstPrefix;
-    settings.blankBeforeOutcome = otherPrefix == nullptr;
-    settings.notifier = notifier;
-    return settings;
-}
 
 UnpackReport RunUnpack(const PathText& packPath, const UnpackSettings& settings, CUnpackFiles& files,
                        CUnpackLineSink& lines)
@@ -284,11 +263,10 @@ UnpackReport RunUnpack(const PathText& packPath, const UnpackSettings& settings,
 
     const ScannedNumber count = reader.ReadCount();
     const std::int32_t memberCount = count.status == NumberScanStatus::Ok ? count.value : 0;
+    const CUnpackLines texts(settings.lineTexts, settings.lineForm);
+    lines.EndLine(texts.Preparing(memberCount));
     if (count.status != NumberScanStatus::Ok) {
-        lines.EndLine("Preparing to unpack " + DecimalText(memberCount) +
-                      " files\nPack file has no readable file count\n");
-    } else {
-        lines.EndLine("Preparing to unpack " + DecimalText(memberCount) + " files\n");
+        lines.EndLine(texts.NoCount());
     }
 
     CUnpackRun run(settings, files, lines, reader, report);

@@ -8,6 +8,7 @@
 #include "path_text.h"
 #include "unpack_files.h"
 #include "unpack_line_sink.h"
+#include "unpack_lines.h"
 
 #include <cstddef>
 #include <string>
@@ -26,9 +27,9 @@ constexpr UnpackStreamSizes kDefaultUnpackStreamSizes = {64 * 1024, 64 * 1024};
 struct UnpackSettings {
     PathText firstPrefix;  // prefix of member 0
     PathText otherPrefix;  // prefix of every later member
-    // Unpack prints "Unpacking %s (%d bytes) " with a blank before the outcome text;
-    // UnpackMultipaths prints it without.
-    bool blankBeforeOutcome = true;
+    // The texts of the lines and their form (unpack_lines.h).
+    UnpackLineTexts lineTexts;
+    UnpackLineForm lineForm;
     // Whether the folders that a member's name needs below its prefix are created first
     // (only for names that pass the member-name check), and the prefix's own missing ones.
     bool createFolders = false;
@@ -39,7 +40,9 @@ struct UnpackSettings {
 };
 
 // The settings of an unpack into one prefix (Unpack's lines) or, with `otherPrefix`, into
-// two (UnpackMultipaths' lines); every other field keeps its default.
+// two (UnpackMultipaths' lines), with the English texts of the built-in string table; every
+// other field keeps its default. The DLL fills its settings itself, with the texts of its
+// resources, so that it does not carry the string table twice.
 UnpackSettings MakeUnpackSettings(const PathText& firstPrefix, const PathText* otherPrefix,
                                   CCannotWriteNotifier* notifier);
 

@@ -5,7 +5,7 @@ namespace {
 const OptionRow<UnpackOptions> kUnpackOptionRows[] = {
     {{"silent", OptionSpec::Flag}, [](const OptionValue&, UnpackOptions& options) { options.silent = true; }},
     {{"folders", OptionSpec::Flag}, [](const OptionValue&, UnpackOptions& options) { options.createFolders = true; }},
-    {{"title", OptionSpec::Text, 1, 260},
+    {{"title", OptionSpec::Line, 1, 260},
      [](const OptionValue& value, UnpackOptions& options) { options.title = value.texts.front(); }},
     {{"texts", OptionSpec::Text, 1, 1024},
      [](const OptionValue& value, UnpackOptions& options) { options.textsPath = value.texts.front(); }},
@@ -13,7 +13,7 @@ const OptionRow<UnpackOptions> kUnpackOptionRows[] = {
 
 } // namespace
 
-OptionProblem ReadUnpackOptions(const char* text, UnpackOptions& options)
+OptionProblem ReadUnpackOptions(const std::vector<std::string>& words, UnpackOptions& options)
 {
-    return ReadCallOptions(text, kUnpackOptionRows, options);
+    return ReadCallOptions(words, kUnpackOptionRows, options);
 }

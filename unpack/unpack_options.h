@@ -6,6 +6,7 @@
 #include "call_options.h"
 
 #include <string>
+#include <vector>
 
 struct UnpackOptions {
     bool silent = false;        // /silent: no "Setup" box
@@ -14,8 +15,9 @@ struct UnpackOptions {
     std::string textsPath;      // /texts=FILE: the translation table
 };
 
-// The problem says whether the text stops the call; `options` keep their defaults for
-// what was not given.
-OptionProblem ReadUnpackOptions(const char* text, UnpackOptions& options);
+// The problem says whether the words stop the call; `options` keep their defaults for
+// what was not given. The words are one option each: the plugin's stack words, or the
+// words of an extended call's option text (SplitOptionText).
+OptionProblem ReadUnpackOptions(const std::vector<std::string>& words, UnpackOptions& options);
 
 #endif

@@ -43,36 +43,34 @@ std::string ValidatorInHand(CTransport& transport)
 } // namespace
 
 // Only a real HTTP/1.x response with a length that can be trusted is a download.
-bool CTransferWorker::CheckResponse(bool& sizeKnown, std::uint64_t& length)
+bool CTransferWorker::CheckResponse(BodyFraming& framing)
 {
     std::string head;
     if (!m_transport->QueryField(ResponseField::Head, head) || !IsHttp1ResponseHead(head)) {
         End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
         return false;
     }
-    const std::vector<std::string> lengths = m_transport->QueryFields(ResponseField::ContentLength);
-    std::string coding;
-    const BodyFraming framing =
-        DecideBodyFraming(lengths, m_transport->QueryField(ResponseField::TransferEncoding, coding));
+    framing = DecideBodyFraming(m_transport->QueryFields(ResponseField::ContentLength),
+                                m_transport->QueryFields(ResponseField::TransferEncoding));
     if (framing.kind == BodyFraming::Invalid) {
         End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
         return false;
     }
-    sizeKnown = framing.kind == BodyFraming::Announced;
-    length = framing.length;
     return true;
 }
 
 // Where the body goes: after the bytes on disk for a 206 that is their rest, from the start
 // of the file for a 200 (the first one, or one that sends the whole file again).
-bool CTransferWorker::BeginBody(unsigned status, bool sizeKnown, std::uint64_t length)
+bool CTransferWorker::BeginBody(unsigned status, const BodyFraming& framing)
 {
+    const bool sizeKnown = framing.kind == BodyFraming::Announced;
+    m_answerFraming = framing.kind;
     if (status == 206) {
         PartAsked asked;
         asked.resumeFrom = m_resumeFrom;
         asked.fullSize = m_fullSize;
         asked.validator = m_validator;
-        if (!IsAcceptablePart(asked, PartInHand(*m_transport, sizeKnown, length))) {
+        if (!IsAcceptablePart(asked, PartInHand(*m_transport, sizeKnown, framing.length))) {
             End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
             return false;
         }
@@ -89,7 +87,7 @@ bool CTransferWorker::BeginBody(unsigned status, bool sizeKnown, std::uint64_t l
         }
     }
     m_fullSizeKnown = sizeKnown;
-    m_fullSize = length;
+    m_fullSize = framing.length;
     std::string acceptRanges;
     m_transport->QueryField(ResponseField::AcceptRanges, acceptRanges);
     m_validator = ValidatorInHand(*m_transport);
@@ -154,9 +152,9 @@ bool CTransferWorker::FinishBody()
         EndStoppedDiscardingFile();
         return false;
     }
-    if (m_fullSizeKnown && m_file.BytesWritten() < m_fullSize) {
-        // The connection ended before the announced length: a part of a file is not a
-        // download.
+    if (!BodyIsWhole()) {
+        // The connection ended before the announced length or the last chunk: a part of a
+        // file is not a download.
         EndFailedOrRetry(IDS_TRANSFER_ERROR, ERROR_INTERNET_CONNECTION_ABORTED);
         return false;
     }
@@ -172,6 +170,19 @@ bool CTransferWorker::FinishBody()
     }
     End(FileEnd::Keep, false, std::string());
     return true;
+}
+
+bool CTransferWorker::BodyIsWhole()
+{
+    BodyEnd end;
+    end.framing = m_answerFraming;
+    // A 206 goes on from the bytes on disk: the file is to have the first answer's length.
+    end.announced = m_fullSize;
+    end.received = m_file.BytesWritten();
+    if (end.framing == BodyFraming::Chunked) {
+        end.chunked = m_transport->EndOfChunkedBody();
+    }
+    return IsWholeBody(end);
 }
 
 bool CTransferWorker::ReadBody(char* buffer, DWORD size, DWORD& count)

@@ -104,7 +104,7 @@ bool CTransferWorker::SendRequest()
     if (NextTransport(m_room, m_options.secondTransport, TargetOfRequest().secure, error) != m_room) {
         return SwitchTransport() && SendRequest();
     }
-    EndFailedOrRetry(SendFailureText(error), error);
+    EndFailedOrRetry(SendFailureText(error), error, IsClosedBeforeAnswer(error));
     return false;
 }
 
@@ -122,14 +122,7 @@ UINT CTransferWorker::SendFailureText(DWORD error) const
 bool CTransferWorker::AnswerChallenges(unsigned& status)
 {
     for (;;) {
-        if (!m_transport->QueryStatus(status)) {
-            EndFailedKeepingFile(IDS_NO_VALID_RESPONSE);
-            return false;
-        }
-        // A connection that closed before a single byte of a response is a broken one.
-        std::string head;
-        if (status == 0 && m_transport->QueryField(ResponseField::Head, head) && IsNoResponseAtAll(head)) {
-            EndFailedOrRetry(IDS_NO_VALID_HTTP_RESPONSE, status);
+        if (!ReadAnswerStatus(status)) {
             return false;
         }
         const StatusVerdict verdict = JudgeStatus(status, m_resumeFrom != 0);
@@ -164,6 +157,29 @@ bool CTransferWorker::AnswerChallenges(unsigned& status)
             return false;
         }
     }
+}
+
+bool CTransferWorker::ReadAnswerStatus(unsigned& status)
+{
+    if (!m_transport->QueryStatus(status)) {
+        EndFailedKeepingFile(IDS_NO_VALID_RESPONSE);
+        return false;
+    }
+    // A connection that closed before a single byte of a response is a broken one.
+    std::string head;
+    const bool headRead = m_transport->QueryField(ResponseField::Head, head);
+    if (status == 0 && headRead && IsNoResponseAtAll(head)) {
+        EndFailedOrRetry(IDS_NO_VALID_HTTP_RESPONSE, status, true);
+        return false;
+    }
+    // The status is the server's three digits, as its status line has them; a first line
+    // with anything else is no HTTP answer, whatever number the client made of it.
+    status = StatusLineCode(head);
+    if (status == 0) {
+        End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
+        return false;
+    }
+    return true;
 }
 
 // The challenge's body is thrown away, so that the request can go again on its connection;

@@ -215,9 +215,8 @@ void CTransferWorker::RunTry()
             return;
         }
     }
-    bool sizeKnown = false;
-    std::uint64_t length = 0;
-    if (CheckResponse(sizeKnown, length) && BeginBody(status, sizeKnown, length)) {
+    BodyFraming framing;
+    if (CheckResponse(framing) && BeginBody(status, framing)) {
         CopyBody();
     }
 }
@@ -306,9 +305,9 @@ void CTransferWorker::EndStoppedDiscardingFile()
     End(FileEnd::Discard, false, std::string());
 }
 
-void CTransferWorker::EndFailedOrRetry(UINT messageId, DWORD error)
+void CTransferWorker::EndFailedOrRetry(UINT messageId, DWORD error, bool closedUnanswered)
 {
-    if (IsRetried(m_bodyBegun, m_retriesLeft)) {
+    if (IsRetried(m_bodyBegun, closedUnanswered, m_retriesLeft)) {
         --m_retriesLeft;
         m_retryWanted = true;
         return;

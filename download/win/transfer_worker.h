@@ -18,6 +18,7 @@
 #define INSTALLHELPER_TRANSFER_WORKER_H
 
 #include "download_file.h"
+#include "response_framing.h"
 #include "text_source.h"
 #include "transfer_front_end.h"
 #include "transfer_plan.h"
@@ -149,13 +150,17 @@ private:
     bool SwitchTransport();
     UINT SendFailureText(DWORD error) const;
     bool AnswerChallenges(unsigned& status);
+    // The status of the answer in hand: the status line's three digits.
+    bool ReadAnswerStatus(unsigned& status);
     bool DrainChallenge(unsigned status);
     bool FollowRedirect(int& redirects);
-    bool CheckResponse(bool& sizeKnown, std::uint64_t& length);
-    bool BeginBody(unsigned status, bool sizeKnown, std::uint64_t length);
+    bool CheckResponse(BodyFraming& framing);
+    bool BeginBody(unsigned status, const BodyFraming& framing);
     bool CopyBody();
     bool CopyBlocks();
     bool FinishBody();
+    // Whether the body the client has ended is the whole of what the answer framed.
+    bool BodyIsWhole();
     // The wait before retry number `retry`, and what the next try asks for.
     bool WaitBeforeRetry(int retry);
     // A body read of at most `size` bytes: true with count (0 at the end of the body), or
@@ -181,9 +186,10 @@ private:
     void EndStoppedKeepingFile();
     // An abort noticed while a call was under way or during the body: the file goes.
     void EndStoppedDiscardingFile();
-    // A broken connection: another try when one is left and the file had begun, else the
-    // end with that error (the file goes).
-    void EndFailedOrRetry(UINT messageId, DWORD error);
+    // A broken connection: another try when one is left and the file had begun (or the
+    // connection closed before any byte of an answer), else the end with that error (the
+    // file goes).
+    void EndFailedOrRetry(UINT messageId, DWORD error, bool closedUnanswered = false);
     // A failure while another URL is left to try ends only the URL in hand (m_nextUrlWanted).
     void End(FileEnd file, bool failed, const std::string& errorText);
     std::string EveryUrlFailedText() const;
@@ -224,6 +230,7 @@ private:
     std::uint64_t m_fullSize = 0;
     std::string m_validator;    // what a range request depends on; empty: none can be made
     bool m_rangesRefused = false;
+    BodyFraming::Kind m_answerFraming = BodyFraming::UntilEnd; // how the answer in hand frames its body
     std::uint64_t m_resumeFrom = 0; // the first byte this try asks for; 0: the whole file
     int m_retriesLeft = 0;
     bool m_retryWanted = false;

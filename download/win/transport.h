@@ -10,6 +10,8 @@
 #ifndef INSTALLHELPER_TRANSPORT_H
 #define INSTALLHELPER_TRANSPORT_H
 
+#include "response_framing.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -81,6 +83,9 @@ public:
     virtual CallOutcome SendRequest(DWORD& error) = 0;
     // At most `size` bytes; count 0 at the end of the body.
     virtual CallOutcome ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error) = 0;
+    // After a read gave the end of a body in chunks: what the client showed of that end
+    // (response_framing.h). The request may be closed by it.
+    virtual ChunkedEnd EndOfChunkedBody() = 0;
 
     // False when the response has no status (not HTTP at all).
     virtual bool QueryStatus(unsigned& status) = 0;

@@ -1,8 +1,7 @@
 #include "winhttp_client.h"
 
-#include "critical_section.h"
+#include "winhttp_call_target.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -21,134 +20,7 @@ const DWORD kMaxClientTimeoutMs = 0x7FFFFFFF;
 // Winsock's time-out, which WinHTTP passes on for a silent socket.
 const DWORD kSocketTimedOut = 10060;
 
-// The most one read asks for; the body's bytes pass through the callback target's buffer.
-const DWORD kReadBlock = 65536;
-
-bool IsClosingStatus(DWORD status)
-{
-    return status == WINHTTP_CALLBACK_STATUS_CLOSING_CONNECTION ||
-           status == WINHTTP_CALLBACK_STATUS_CONNECTION_CLOSED || status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING;
-}
-
 } // namespace
-
-// What the client's callbacks reach: the completion of the pending call and the time of the
-// last sign of life. The client calls back on threads of its own, also for a call that was
-// abandoned, so an object whose call was abandoned while pending is never freed (Close): it
-// is a read block and an event per abandoned download. It also owns the buffer that
-// WinHTTP reads into, for the same reason.
-class CWinHttpClient::CCallbackTarget {
-public:
-    explicit CCallbackTarget(CWinHttpStatusSink* sink)
-        : m_sink(sink), m_completed(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_block(kReadBlock)
-    {
-        NoteSignOfLife();
-    }
-
-    // From now on the sink hears nothing, also from a callback already under way.
-    void Detach()
-    {
-        CCriticalSectionLock lock(m_lock);
-        m_sink = nullptr;
-    }
-
-    bool Valid() const { return m_completed.valid(); }
-    HANDLE Completed() const { return m_completed.get(); }
-    char* Block() { return m_block.data(); }
-
-    // Before a call: no earlier completion may count for it.
-    void ExpectCompletion()
-    {
-        ::ResetEvent(m_completed.get());
-        m_succeeded = false;
-        m_error = 0;
-        m_count = 0;
-        NoteSignOfLife();
-    }
-
-    void NoteSignOfLife() { m_lastSignOfLife.store(::GetTickCount()); }
-    DWORD SilentFor() const { return ::GetTickCount() - m_lastSignOfLife.load(); }
-    // The outcome of the completed call; read after Completed() was signalled.
-    bool Succeeded() const { return m_succeeded; }
-    DWORD Error() const { return m_error; }
-    DWORD Count() const { return m_count; }
-    DWORD SecureFailureFlags() const { return m_secureFailureFlags.load(); }
-
-    void OnCallback(DWORD status, LPVOID info, DWORD infoLength)
-    {
-        switch (status) {
-        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-            Complete(true, 0, 0);
-            return;
-        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
-            Complete(true, 0, info != nullptr && infoLength >= sizeof(DWORD) ? *static_cast<DWORD*>(info) : 0);
-            return;
-        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-            Complete(true, 0, infoLength);
-            return;
-        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-            Complete(false,
-                     info != nullptr && infoLength >= sizeof(WINHTTP_ASYNC_RESULT)
-                         ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError
-                         : static_cast<DWORD>(ERROR_WINHTTP_INTERNAL_ERROR),
-                     0);
-            return;
-        case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
-            if (info != nullptr && infoLength >= sizeof(DWORD)) {
-                m_secureFailureFlags.store(*static_cast<DWORD*>(info));
-            }
-            return;
-        default:
-            // A closing connection is no sign of life, or a silent one would never count.
-            if (!IsClosingStatus(status)) {
-                NoteSignOfLife();
-            }
-            Tell(status, info, infoLength);
-            return;
-        }
-    }
-
-private:
-    void Tell(DWORD status, LPVOID info, DWORD infoLength)
-    {
-        if (status != WINHTTP_CALLBACK_STATUS_RESOLVING_NAME && status != WINHTTP_CALLBACK_STATUS_NAME_RESOLVED &&
-            status != WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER && status != WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER) {
-            return;
-        }
-        // The text comes from the client: read no further than the length it gives.
-        std::wstring text;
-        if (info != nullptr) {
-            const wchar_t* chars = static_cast<const wchar_t*>(info);
-            text.assign(chars, ::wcsnlen(chars, infoLength));
-        }
-        CCriticalSectionLock lock(m_lock);
-        if (m_sink != nullptr) {
-            m_sink->OnConnectionStatus(status, text);
-        }
-    }
-
-    void Complete(bool succeeded, DWORD error, DWORD count)
-    {
-        m_succeeded = succeeded;
-        m_error = error;
-        m_count = count;
-        if (succeeded) {
-            NoteSignOfLife();
-        }
-        ::SetEvent(m_completed.get());
-    }
-
-    CCriticalSection m_lock;
-    CWinHttpStatusSink* m_sink;
-    CKernelHandle m_completed;
-    std::vector<char> m_block;
-    std::atomic<DWORD> m_lastSignOfLife{0};
-    std::atomic<DWORD> m_secureFailureFlags{0};
-    bool m_succeeded = false;
-    DWORD m_error = 0;
-    DWORD m_count = 0;
-};
 
 CWinHttpClient::CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs, CWinHttpStatusSink* sink)
     : m_abortEvent(abortEvent), m_silenceLimitMs(silenceLimitMs), m_sink(sink)
@@ -230,7 +102,16 @@ WinHttpCallEnd CWinHttpClient::SendRequest(const std::wstring& headers)
         return end;
     }
     m_target->ExpectCompletion();
-    return Started(::WinHttpReceiveResponse(m_request.get(), nullptr));
+    end = Started(::WinHttpReceiveResponse(m_request.get(), nullptr));
+    if (end == WinHttpCallEnd::Succeeded) {
+        m_target->WatchConnection();
+    }
+    return end;
+}
+
+bool CWinHttpClient::ConnectionEnded() const
+{
+    return m_target && m_target->ConnectionEnded();
 }
 
 DWORD CWinHttpClient::StatusCode() const
@@ -279,7 +160,7 @@ WinHttpCallEnd CWinHttpClient::Read(char* buffer, DWORD size, DWORD& count)
         }
     }
     DWORD wanted = size < m_available ? size : m_available;
-    wanted = wanted < kReadBlock ? wanted : kReadBlock;
+    wanted = wanted < CWinHttpCallTarget::kBlockSize ? wanted : CWinHttpCallTarget::kBlockSize;
     m_target->ExpectCompletion();
     const WinHttpCallEnd end = Started(::WinHttpReadData(m_request.get(), m_target->Block(), wanted, nullptr));
     if (end != WinHttpCallEnd::Succeeded) {
@@ -347,7 +228,7 @@ void CWinHttpClient::CloseHandle(CWinHttpHandle& handle)
 
 bool CWinHttpClient::NewTarget()
 {
-    m_target.reset(new CCallbackTarget(m_sink));
+    m_target.reset(new CWinHttpCallTarget(m_sink));
     return m_target->Valid();
 }
 
@@ -359,7 +240,7 @@ void CWinHttpClient::CloseRequest()
         // A callback already under way may still reach the target: it is left to it, and the
         // client's code stays for the rest of the process (the abandoned call lives on).
         m_target->Detach();
-        CCallbackTarget* abandoned = m_target.release();
+        CWinHttpCallTarget* abandoned = m_target.release();
         static_cast<void>(abandoned);
         HMODULE client = nullptr;
         ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"winhttp.dll", &client);
@@ -387,7 +268,7 @@ void CWinHttpClient::Close()
 void CALLBACK CWinHttpClient::StatusCallback(HINTERNET /*handle*/, DWORD_PTR context, DWORD status, LPVOID info,
                                              DWORD infoLength)
 {
-    auto* target = reinterpret_cast<CCallbackTarget*>(context);
+    auto* target = reinterpret_cast<CWinHttpCallTarget*>(context);
     if (target == nullptr) {
         return; // the session and the connection carry no context
     }

@@ -54,6 +54,8 @@ enum class WinHttpCallEnd {
     Failed,  // the client failed the call: Error() says why
 };
 
+class CWinHttpCallTarget; // what the client's callbacks reach (winhttp_call_target.h)
+
 class CWinHttpClient {
 public:
     // abortEvent: a manual-reset event that the owner sets, from any thread, to abandon the
@@ -83,9 +85,13 @@ public:
     // A response field (WINHTTP_QUERY_...) as text; `index` walks fields of the same name
     // (0: the first). False when absent.
     bool QueryField(DWORD query, std::wstring& value, DWORD index = 0) const;
-    // At most `size` bytes of the body into `buffer`: `count` 0 at its end. The client frames
-    // nothing itself: a body cut short ends like a whole one (compare with Content-Length).
+    // At most `size` bytes of the body into `buffer`: `count` 0 at its end. A body cut short
+    // ends like a whole one: compare with Content-Length, and for chunks see ConnectionEnded.
     WinHttpCallEnd Read(char* buffer, DWORD size, DWORD& count);
+    // Whether the client met the end of the connection since the response head came (a
+    // receive of 0 bytes). It reads no further than a body's last chunk, so for a body in
+    // chunks that it has ended this means the connection cut the body.
+    bool ConnectionEnded() const;
 
     // The code of the last Failed call (ERROR_WINHTTP_...), and the reasons a certificate was
     // refused with when the system reported them (WINHTTP_CALLBACK_STATUS_FLAG_...; 0: none).
@@ -102,7 +108,6 @@ public:
     void Close();
 
 private:
-    class CCallbackTarget;
 
     // After a call that was to complete through the callback: FALSE from the call fails it.
     WinHttpCallEnd Started(BOOL started);
@@ -121,7 +126,7 @@ private:
     DWORD m_available = 0; // body bytes announced and not read yet
     // A call was left pending and not completed: WinHTTP may still complete it.
     bool m_pending = false;
-    std::unique_ptr<CCallbackTarget> m_target;
+    std::unique_ptr<CWinHttpCallTarget> m_target;
     CWinHttpHandle m_session;
     CWinHttpHandle m_connection;
     CWinHttpHandle m_request;

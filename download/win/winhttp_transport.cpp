@@ -145,6 +145,11 @@ public:
         return outcome;
     }
 
+    ChunkedEnd EndOfChunkedBody() override
+    {
+        return m_client.ConnectionEnded() ? ChunkedEnd::ConnectionEnd : ChunkedEnd::LastChunk;
+    }
+
     bool QueryStatus(unsigned& status) override
     {
         status = m_client.StatusCode();

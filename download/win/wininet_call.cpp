@@ -44,6 +44,16 @@ public:
 
     bool Valid() const { return m_completed.valid(); }
     HANDLE Completed() const { return m_completed.get(); }
+    void WatchConnection() { m_connectionClosed.store(false); }
+    bool ConnectionClosed() const { return m_connectionClosed.load(); }
+
+    // No call is pending during an awaited close, so the completion event can tell its end
+    // (an abandoned target keeps one event, not two).
+    void ExpectHandleClosing()
+    {
+        ::ResetEvent(m_completed.get());
+        m_closeAwaited.store(true);
+    }
 
     void Detach()
     {
@@ -71,6 +81,12 @@ public:
         if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
             OnCompletion(info, infoLength);
             return;
+        }
+        if (status == INTERNET_STATUS_CLOSING_CONNECTION || status == INTERNET_STATUS_CONNECTION_CLOSED) {
+            m_connectionClosed.store(true);
+        }
+        if (status == INTERNET_STATUS_HANDLE_CLOSING && m_closeAwaited.exchange(false)) {
+            ::SetEvent(m_completed.get());
         }
         // The client closes a connection that timed out, and then completes the call with a
         // failure: neither is a sign of life, or a silent connection would not count as one.
@@ -117,6 +133,8 @@ private:
     CCriticalSection m_lock;
     CTransportEvents* m_events;
     CKernelHandle m_completed;
+    std::atomic<bool> m_connectionClosed{false};
+    std::atomic<bool> m_closeAwaited{false};
     std::atomic<DWORD> m_lastSignOfLife{0};
     std::atomic<bool> m_requestSent{false};
     DWORD_PTR m_result = 0;
@@ -216,6 +234,26 @@ DWORD CWinInetCall::FailureCode(DWORD error) const
         return ERROR_INTERNET_TIMEOUT;
     }
     return error;
+}
+
+void CWinInetCall::WatchConnection()
+{
+    m_target->WatchConnection();
+}
+
+bool CWinInetCall::ConnectionClosed() const
+{
+    return m_target->ConnectionClosed();
+}
+
+void CWinInetCall::ExpectHandleClosing()
+{
+    m_target->ExpectHandleClosing();
+}
+
+bool CWinInetCall::AwaitHandleClosing(DWORD waitMs)
+{
+    return ::WaitForSingleObject(m_target->Completed(), waitMs) == WAIT_OBJECT_0;
 }
 
 void CWinInetCall::RequestClosed()

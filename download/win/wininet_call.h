@@ -48,6 +48,15 @@ public:
     // connection had been silent for the limit.
     DWORD FailureCode(DWORD error) const;
 
+    // Once a response head is in: from now on the target notes whether the client closes the
+    // connection, during the body or at the request's close (ConnectionClosed).
+    void WatchConnection();
+    bool ConnectionClosed() const;
+    // Around a close whose end is awaited (the request's, with the callback still on): true
+    // when the client said within waitMs that the handle is closing.
+    void ExpectHandleClosing();
+    bool AwaitHandleClosing(DWORD waitMs);
+
     // The request a call may still be pending on goes: that call is abandoned.
     void RequestClosed();
     // After every handle is closed: from now on nothing is forwarded to the events; the

@@ -89,13 +89,16 @@ const DWORD kRequestCloseWaitMs = 1000;
 // thread that runs the client's code and nothing of this DLL's, and the call waits for it
 // a second at most: a close that takes longer goes on by itself, and the client is pinned
 // in the process, as for an abandoned call (wininet_call.h), so that a host may unload this
-// DLL meanwhile.
-void CloseRequestHandle(CInternetHandle& handle)
+// DLL meanwhile. True when the close ended within that second. A watched close keeps the
+// callback on, for what the client does with the connection as the request goes.
+bool CloseRequestHandle(CInternetHandle& handle, bool watched = false)
 {
     if (!handle) {
-        return;
+        return true;
     }
-    ::InternetSetStatusCallbackA(handle.get(), nullptr);
+    if (!watched) {
+        ::InternetSetStatusCallbackA(handle.get(), nullptr);
+    }
     HINTERNET request = handle.release();
     // InternetCloseHandle has a thread procedure's shape: one pointer in, a 32-bit result out,
     // stdcall.
@@ -103,12 +106,26 @@ void CloseRequestHandle(CInternetHandle& handle)
     CKernelHandle thread(::CreateThread(nullptr, 0, close, request, 0, nullptr));
     if (!thread) {
         ::InternetCloseHandle(request);
-        return;
+        return true;
     }
     if (::WaitForSingleObject(thread.get(), kRequestCloseWaitMs) != WAIT_OBJECT_0) {
         HMODULE client = nullptr;
         ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "wininet.dll", &client);
+        return false;
     }
+    return true;
+}
+
+// Whether the client holds the request's connection as one to keep after the answer (its
+// own reading of the answer's version and Connection field). Where the system does not
+// answer this query, nothing is known of the connection, and a body in chunks is taken as
+// the client ends it: a guess could fail a whole file.
+bool IsPersistent(HINTERNET request)
+{
+    INTERNET_DIAGNOSTIC_SOCKET_INFO info = {};
+    DWORD size = sizeof info;
+    return ::InternetQueryOptionA(request, INTERNET_OPTION_DIAGNOSTIC_SOCKET_INFO, &info, &size) &&
+           (info.Flags & IDSI_FLAG_KEEP_ALIVE) != 0;
 }
 
 // A text option that WinINet allocated: taken over and freed.
@@ -215,12 +232,16 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
 CallOutcome CWinInetTransport::SendRequest(DWORD& error)
 {
     m_call.ExpectRequest();
-    if (::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
-        return CallOutcome::Completed;
+    CallOutcome outcome = CallOutcome::Completed;
+    if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
+        outcome = m_call.Finish(error);
+        if (outcome == CallOutcome::Failed) {
+            error = m_call.FailureCode(error);
+        }
     }
-    const CallOutcome outcome = m_call.Finish(error);
-    if (outcome == CallOutcome::Failed) {
-        error = m_call.FailureCode(error);
+    if (outcome == CallOutcome::Completed) {
+        m_persistent = IsPersistent(m_request.get());
+        m_call.WatchConnection();
     }
     return outcome;
 }
@@ -252,6 +273,18 @@ CallOutcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count, 
             return outcome;
         }
     }
+}
+
+// The client ends a body in chunks alike whether it found the last chunk or met the end of
+// the connection first (docs/winhttp-notes.md). It keeps the connection for the next request
+// only in the first case: closing the request tells them apart, for an answer whose
+// connection was to be kept.
+ChunkedEnd CWinInetTransport::EndOfChunkedBody()
+{
+    m_call.RequestClosed();
+    m_call.ExpectHandleClosing();
+    const bool closeComplete = CloseRequestHandle(m_request, true) && m_call.AwaitHandleClosing(kRequestCloseWaitMs);
+    return ChunkedEndFromConnection(m_persistent, closeComplete, m_call.ConnectionClosed());
 }
 
 bool CWinInetTransport::QueryStatus(unsigned& status)

@@ -27,6 +27,7 @@ public:
     DWORD OpenRequest(const TransportTarget& target, const std::string& extraFields) override;
     CallOutcome SendRequest(DWORD& error) override;
     CallOutcome ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error) override;
+    ChunkedEnd EndOfChunkedBody() override;
     bool QueryStatus(unsigned& status) override;
     bool QueryField(ResponseField field, std::string& value) override;
     std::vector<std::string> QueryFields(ResponseField field) override;
@@ -39,6 +40,8 @@ private:
     CTransportEvents& m_events;
     const DWORD m_silenceLimitMs;
     CWinInetCall m_call;
+    // The client holds the connection of the answer in hand as one to keep.
+    bool m_persistent = false;
     CInternetHandle m_session;
     CInternetHandle m_connection;
     CInternetHandle m_request;

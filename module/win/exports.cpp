@@ -36,7 +36,8 @@ int __cdecl Unpack(const char* packPath, const char* destPrefix)
         return 0;
     }
     try {
-        return RunUnpackCall(AnsiUnpackCall(packPath, destPrefix, nullptr)).opened ? 1 : 0;
+        const UnpackCall call = AnsiUnpackCall(packPath, destPrefix, nullptr);
+        return RunUnpackCall(TheInstallHelperApp(), call).opened ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -48,7 +49,8 @@ int __cdecl UnpackMultipaths(const char* packPath, const char* firstPrefix, cons
         return 0;
     }
     try {
-        return RunUnpackCall(AnsiUnpackCall(packPath, firstPrefix, otherPrefix)).opened ? 1 : 0;
+        const UnpackCall call = AnsiUnpackCall(packPath, firstPrefix, otherPrefix);
+        return RunUnpackCall(TheInstallHelperApp(), call).opened ? 1 : 0;
     } catch (...) {
         return 0;
     }

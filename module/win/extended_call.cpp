@@ -5,8 +5,10 @@
 #include "download_call.h"
 #include "download_options.h"
 #include "message_format.h"
+#include "path_text.h"
 #include "string_ids.h"
 #include "text_encoding.h"
+#include "unpack_lines.h"
 #include "unpack_options.h"
 
 namespace {
@@ -18,30 +20,49 @@ namespace {
 // The User-Agent of the author's defaults: the project and its version, no vendor's name.
 const char kAuthorsAgent[] = "installhelper/" IH_VERSION;
 
-// The options of one call: false, with the error text set, when they stop it. They are read
-// in UTF-8, so a title, a name or a path beyond the ANSI code page stays whole; only text
-// with an unpaired surrogate, which is no text, stops the call for that.
-template <typename Options>
-bool ReadOptions(const CWinApp& app, const std::wstring& text, OptionProblem (*read)(const char*, Options&),
-                 Options& options, std::wstring& errorText)
+// A call's option words in UTF-8, as the option tables read them: the text's, split at its
+// blanks, then the listed ones. So a title, a name or a path beyond the ANSI code page
+// stays whole. False when a word holds an unpaired surrogate, which is no text.
+bool Utf8WordsOf(const CallOptionWords& given, std::vector<std::string>& words)
 {
     bool notText = false;
-    const std::string utf8 = TextFromWide(text, CP_UTF8, &notText);
-    if (notText) {
-        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"options");
-        return false;
+    words = SplitOptionText(TextFromWide(given.text, CP_UTF8, &notText).c_str());
+    for (const std::wstring& word : given.words) {
+        bool wordNotText = false;
+        words.push_back(TextFromWide(word, CP_UTF8, &wordNotText));
+        notText = notText || wordNotText;
     }
-    const OptionProblem problem = read(utf8.c_str(), options);
-    if (problem.kind == OptionProblem::None) {
-        return true;
-    }
+    return !notText;
+}
+
+// The error text of options that stop a call.
+std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem)
+{
     UINT id = IDS_OPTION_UNKNOWN;
     if (problem.kind == OptionProblem::Twice) {
         id = IDS_OPTION_TWICE;
     } else if (problem.kind == OptionProblem::BadValue) {
         id = IDS_OPTION_BAD_VALUE;
     }
-    errorText = ModuleMessageText(app, id, WideFromUtf8(problem.word));
+    return ModuleMessageText(app, id, WideFromUtf8(problem.word));
+}
+
+// The options of one call: false, with the error text set, when they stop it.
+template <typename Options>
+bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
+                 OptionProblem (*read)(const std::vector<std::string>&, Options&), Options& options,
+                 std::wstring& errorText)
+{
+    std::vector<std::string> words;
+    if (!Utf8WordsOf(given, words)) {
+        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"options");
+        return false;
+    }
+    const OptionProblem problem = read(words, options);
+    if (problem.kind == OptionProblem::None) {
+        return true;
+    }
+    errorText = OptionProblemText(app, problem);
     return false;
 }
 
@@ -109,15 +130,19 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
     std::string stopText;
     const UnpackReport report = RunUnpackCall(app, call, stopText);
 
+    // The paths as the lines show them.
+    const bool backslashes = UnpackLineFormOf(call.multipaths, call.extended).backslashes;
+    const std::wstring packPath = ShownPath(call.packPath, backslashes);
     if (!stopText.empty()) {
         errorText = WideFromUtf8(stopText);
     } else if (!report.opened) {
-        errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, call.packPath);
+        errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, packPath);
     } else if (!report.complete) {
         const std::wstring count = WideFromUtf8(DecimalText(report.failedMembers));
         errorText = report.firstFailed.empty()
-                        ? ModuleMessageText(app, IDS_PACK_DAMAGED, call.packPath, count)
-                        : ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, report.firstFailed, count);
+                        ? ModuleMessageText(app, IDS_PACK_DAMAGED, packPath, count)
+                        : ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, ShownPath(report.firstFailed, backslashes),
+                                            count);
     }
     return report.complete ? 1 : 0;
 }

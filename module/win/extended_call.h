@@ -10,18 +10,27 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+// A call's option words as its front door has them: the extended exports' one text of
+// blank-separated words, the plugin's stack words one option each. The words of the text
+// come first, then the listed ones.
+struct CallOptionWords {
+    std::wstring text;
+    std::vector<std::wstring> words;
+};
 
 struct ExtendedDownload {
     const std::string* url = nullptr; // in the 8-bit form the request carries; null when it has none
     std::wstring destPath;
-    std::wstring options;             // the download's option words
+    CallOptionWords options;          // the download's option words
     bool silent = false;              // silent even without /silent: the host asks for it
     HWND owner = nullptr;             // the dialog's owner
 };
 
 struct ExtendedUnpack {
     UnpackCall call;      // paths, form and owner filled in; the options decide the rest
-    std::wstring options; // the unpack's option words
+    CallOptionWords options; // the unpack's option words
     bool silent = false;  // silent even without /silent: the host asks for it
 };
 

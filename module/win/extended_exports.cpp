@@ -35,7 +35,7 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     ExtendedDownload request;
     request.url = url;
     request.destPath = destPath;
-    request.options = options;
+    request.options.text = options;
     std::wstring errorText;
     const int result = RunExtendedDownload(TheInstallHelperApp(), request, errorText);
     TheInstallHelperApp().SetLastErrorText(errorText);
@@ -47,7 +47,7 @@ int UnpackEx(UnpackCall call, const std::wstring& options)
 {
     ExtendedUnpack request;
     request.call = std::move(call);
-    request.options = options;
+    request.options.text = options;
     std::wstring errorText;
     const int result = RunExtendedUnpack(TheInstallHelperApp(), std::move(request), errorText);
     TheInstallHelperApp().SetLastErrorText(errorText);

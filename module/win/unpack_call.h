@@ -23,8 +23,8 @@ struct UnpackCall {
     bool multipaths = false;  // UnpackMultipaths' lines and its "Setup" box
     bool silent = false;      // no "Setup" box even so
     bool createFolders = false;
-    // The extended calls: the pack opened for reading only, and box paths with one kind of
-    // separator.
+    // The extended calls: the pack opened for reading only, and the lines (and the box) in
+    // their one form (unpack_lines.h).
     bool extended = false;
     HWND owner = nullptr;     // the "Setup" box's owner; none for the exports
     // The author's words for the "Setup" box (UTF-8); empty: the fixed ones.
@@ -38,12 +38,12 @@ struct UnpackCall {
 // The paths of an 8-bit export's call, from the 8-bit file functions' code page.
 UnpackCall AnsiUnpackCall(const char* packPath, const char* firstPrefix, const char* otherPrefix);
 
-// What became of the unpack, its lines on the standard output. Throws nothing: a failure
-// inside is a pack not opened.
-UnpackReport RunUnpackCall(const UnpackCall& call);
-// The same with the author's words, loaded from app's module; when the translation table
-// stops the call before it begins, the report says the pack was not opened and stopText
-// (UTF-8) says which line of the table stopped it.
+// What became of the unpack, its lines on the standard output in the texts of app's
+// module, or the author's words (the table, the title). Throws nothing: a failure inside is
+// a pack not opened. When the translation table stops the call before it begins, the report
+// says the pack was not opened and stopText (UTF-8) says which line of the table stopped it.
 UnpackReport RunUnpackCall(const CWinApp& app, const UnpackCall& call, std::string& stopText);
+// The same for a call without a table (the plain exports and their wide twins).
+UnpackReport RunUnpackCall(const CWinApp& app, const UnpackCall& call);
 
 #endif

@@ -46,7 +46,7 @@ int __cdecl UnpackW(const wchar_t* packPath, const wchar_t* destPrefix)
         if (!IsWellFormedWide(call.packPath) || !IsWellFormedWide(call.firstPrefix)) {
             return 0;
         }
-        return RunUnpackCall(call).opened ? 1 : 0;
+        return RunUnpackCall(TheInstallHelperApp(), call).opened ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -67,7 +67,7 @@ int __cdecl UnpackMultipathsW(const wchar_t* packPath, const wchar_t* firstPrefi
             !IsWellFormedWide(call.otherPrefix)) {
             return 0;
         }
-        return RunUnpackCall(call).opened ? 1 : 0;
+        return RunUnpackCall(TheInstallHelperApp(), call).opened ? 1 : 0;
     } catch (...) {
         return 0;
     }

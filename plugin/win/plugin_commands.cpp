@@ -1,8 +1,10 @@
 // The plugin's commands, as makensis makes them of its exports:
-//   installhelper_nsis::Download [/silent] [/timeout=N] [/retries=N] [/sha256=HEX] URL FILE [/END]
-//   installhelper_nsis::Unpack [/silent] [/folders] PACK PREFIX [PREFIX2 /END]
+//   installhelper_nsis::Download [/option ...] URL FILE [/END]
+//   installhelper_nsis::Unpack [/option ...] PACK PREFIX [PREFIX2 /END]
 // Each pops exactly its own words (plugin_arguments.h) and pushes one text: "OK",
-// "Cancelled" (the user pressed Cancel), or the error text the extended call would give.
+// "Cancelled" (the user pressed Cancel), or the error text the extended call would give;
+// words out of place stop it with a text that shows its usage. Each stack word above the
+// arguments is one option, blanks and quotes in its value included.
 // The installer's silent flag (/S, SetSilent) means /silent. The dialog and the boxes are
 // owned by the installer's window and centred on it. Unpack's lines also go to the
 // installer's details list, as DetailPrint's texts do.
@@ -29,33 +31,60 @@
 
 namespace {
 
-// The stack items that can matter: a command's options and arguments and its "/END".
-const std::size_t kWordsToLook = 64;
-
 struct CommandWords {
-    std::wstring options; // the option words, blank-separated
+    std::vector<std::wstring> options; // one option a word
     std::vector<PluginText> arguments;
-    bool complete = false;
+    ArgumentPlan::Problem problem = ArgumentPlan::None;
+    std::wstring wrongWord; // the word out of place, for OptionAsArgument and StrayWord
 };
+
+bool IsEndWord(const std::wstring& word)
+{
+    return ClassifyStackWord(word) == StackWord::End;
+}
 
 CommandWords PopCommandWords(std::size_t required, std::size_t optional)
 {
     std::vector<StackWord> kinds;
-    for (const std::wstring& word : PeekStackWords(kWordsToLook)) {
+    for (const std::wstring& word : PeekStackWords(IsEndWord)) {
         kinds.push_back(ClassifyStackWord(word));
     }
     const ArgumentPlan plan = PlanArguments(kinds, required, optional);
-    const std::vector<PluginText> texts = PopStackTexts(plan.Items());
+    const std::vector<PluginText> texts = PopStackTexts(plan.items);
     CommandWords words;
     for (std::size_t i = 0; i < texts.size() && i < plan.options + plan.arguments; ++i) {
         if (i < plan.options) {
-            words.options += (words.options.empty() ? L"" : L" ") + WideOf(texts[i]);
+            words.options.push_back(WideOf(texts[i]));
         } else {
             words.arguments.push_back(texts[i]);
         }
     }
-    words.complete = plan.complete;
+    words.problem = plan.problem;
+    const bool outOfPlace = plan.problem == ArgumentPlan::OptionAsArgument || plan.problem == ArgumentPlan::StrayWord;
+    if (outOfPlace && plan.wrongWord < texts.size()) {
+        words.wrongWord = WideOf(texts[plan.wrongWord]);
+    }
     return words;
+}
+
+// Why the command's words cannot be run, with the command's usage (usageId); empty when
+// they can. names: the required arguments' names.
+std::wstring UsageProblem(const CommandWords& words, const wchar_t* const* names, UINT usageId)
+{
+    const CWinApp& app = ThePluginApp();
+    switch (words.problem) {
+    case ArgumentPlan::None:
+        break;
+    case ArgumentPlan::Missing:
+        return ModuleMessageText(app, IDS_STACK_ARGUMENT_MISSING, names[words.arguments.size()]);
+    case ArgumentPlan::OptionAsArgument:
+        return ModuleMessageText(app, IDS_STACK_OPTION_AMONG_ARGUMENTS, words.wrongWord,
+                                 ModuleMessageText(app, usageId, std::wstring()));
+    case ArgumentPlan::StrayWord:
+        return ModuleMessageText(app, IDS_STACK_STRAY_WORD, words.wrongWord,
+                                 ModuleMessageText(app, usageId, std::wstring()));
+    }
+    return std::wstring();
 }
 
 bool InstallerIsSilent(const extra_parameters* extra)
@@ -75,23 +104,19 @@ HWND OwnerWindow(HWND parent, bool silent)
     return !silent && parent != nullptr && ::IsWindow(parent) ? parent : nullptr;
 }
 
-std::wstring MissingArgument(const wchar_t* const* names, std::size_t given)
-{
-    return ModuleMessageText(ThePluginApp(), IDS_STACK_ARGUMENT_MISSING, names[given]);
-}
-
 std::wstring RunDownload(HWND parent, const extra_parameters* extra)
 {
     static const wchar_t* const kNames[] = {L"URL", L"FILE"};
     const CommandWords words = PopCommandWords(2, 0);
-    if (!words.complete) {
-        return MissingArgument(kNames, words.arguments.size());
+    const std::wstring usageProblem = UsageProblem(words, kNames, IDS_DOWNLOAD_USAGE);
+    if (!usageProblem.empty()) {
+        return usageProblem;
     }
     std::string url;
     ExtendedDownload request;
     request.url = RequestUrlOf(words.arguments[0], url) ? &url : nullptr;
     request.destPath = FilePathOf(words.arguments[1]);
-    request.options = words.options;
+    request.options.words = words.options;
     request.silent = InstallerIsSilent(extra);
     request.owner = OwnerWindow(parent, request.silent);
     std::wstring errorText;
@@ -111,8 +136,9 @@ std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
 {
     static const wchar_t* const kNames[] = {L"PACK", L"PREFIX"};
     const CommandWords words = PopCommandWords(2, 1);
-    if (!words.complete) {
-        return MissingArgument(kNames, words.arguments.size());
+    const std::wstring usageProblem = UsageProblem(words, kNames, IDS_UNPACK_USAGE);
+    if (!usageProblem.empty()) {
+        return usageProblem;
     }
     const bool silent = InstallerIsSilent(extra);
     ExtendedUnpack request;
@@ -125,7 +151,7 @@ std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
     call.owner = OwnerWindow(parent, silent);
     CDetailsListSink details(call.owner, call.lineCodePage, DetailsPrintFlags(extra));
     call.moreLines = &details;
-    request.options = words.options;
+    request.options.words = words.options;
     request.silent = silent;
     std::wstring errorText;
     int result = 0;

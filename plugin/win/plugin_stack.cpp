@@ -5,12 +5,14 @@
 
 #include <nsis/pluginapi.h>
 
-std::vector<std::wstring> PeekStackWords(std::size_t most)
+std::vector<std::wstring> PeekStackWords(bool (*isLast)(const std::wstring& text))
 {
     std::vector<std::wstring> words;
-    for (const stack_t* item = g_stacktop != nullptr ? *g_stacktop : nullptr; item != nullptr && words.size() < most;
-         item = item->next) {
+    for (const stack_t* item = g_stacktop != nullptr ? *g_stacktop : nullptr; item != nullptr; item = item->next) {
         words.push_back(WideOf(item->text));
+        if (isLast(words.back())) {
+            break;
+        }
     }
     return words;
 }

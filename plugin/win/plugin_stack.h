@@ -12,8 +12,9 @@
 
 using PluginText = std::basic_string<TCHAR>;
 
-// The texts of the top `most` items, top first, as UTF-16; fewer when the stack is shorter.
-std::vector<std::wstring> PeekStackWords(std::size_t most);
+// The texts of the items from the top down to the first for which `isLast` is true, that one
+// included, or of every item when none is; top first, as UTF-16.
+std::vector<std::wstring> PeekStackWords(bool (*isLast)(const std::wstring& text));
 // Pops `count` items, top first; stops early at the stack's end.
 std::vector<PluginText> PopStackTexts(std::size_t count);
 // Pushes one text; in the ANSI build a character the code page lacks becomes '?'.

@@ -73,7 +73,6 @@ public:
         m_firstPrefix = m_first.string() + "/";
         m_otherPrefix = m_other.string() + "/";
         m_lines = std::fopen("/dev/null", "w");
-        m_fdBaseline = NextFreeDescriptor();
     }
 
     ~CScratch()
@@ -85,6 +84,9 @@ public:
 
     void RunOne(const std::uint8_t* data, std::size_t size)
     {
+        // Taken for each input: between inputs the fuzzer itself opens descriptors (the
+        // pipes of its symbolizer, once it names a newly covered function).
+        const int fdBaseline = NextFreeDescriptor();
         {
             std::FILE* pack = std::fopen(m_pack.c_str(), "wb");
             if (pack == nullptr || std::fwrite(data, 1, size, pack) != size || std::fclose(pack) != 0) {
@@ -93,7 +95,8 @@ public:
         }
         CCountingNotifier notifier;
         UnpackSettings settings = MakeUnpackSettings(m_firstPrefix, &m_otherPrefix, &notifier);
-        settings.blankBeforeOutcome = (size & 1) != 0;
+        settings.lineForm.blankBeforeOutcome = (size & 1) != 0;
+        settings.lineForm.backslashes = (size & 2) != 0;
         CStdioUnpackFiles files;
         CStdioLineSink lines(m_lines);
         if (!RunUnpack(m_pack, settings, files, lines).opened) {
@@ -104,7 +107,7 @@ public:
             Fail("the pack file could not be inspected");
         }
         CheckTreeAndClean();
-        if (NextFreeDescriptor() != m_fdBaseline) {
+        if (NextFreeDescriptor() != fdBaseline) {
             Fail("a file descriptor was left open");
         }
     }
@@ -156,7 +159,6 @@ private:
     std::string m_firstPrefix;
     std::string m_otherPrefix;
     std::FILE* m_lines = nullptr;
-    int m_fdBaseline = -1;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
-// The option words of the extended calls, read through the tables the DLL ships.
+// The option words of the extended calls and the plugin, read through the tables the DLL
+// ships: an extended call's one text split into its words, or the plugin's words as given.
 #include "call_options.h"
 #include "download_options.h"
 #include "unpack_options.h"
@@ -9,6 +10,17 @@
 #include <vector>
 
 namespace {
+
+// An extended call's option text, split into its words as the call splits it.
+OptionProblem ReadDownloadText(const char* text, DownloadOptions& options)
+{
+    return ReadDownloadOptions(SplitOptionText(text), options);
+}
+
+OptionProblem ReadUnpackText(const char* text, UnpackOptions& options)
+{
+    return ReadUnpackOptions(SplitOptionText(text), options);
+}
 
 const std::string kHash = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
 
@@ -65,7 +77,7 @@ TEST(CallOptions, ReadsEachWordAgainstTheTable)
     };
     for (const Case& c : cases) {
         DownloadOptions options;
-        const OptionProblem problem = ReadDownloadOptions(c.text.c_str(), options);
+        const OptionProblem problem = ReadDownloadText(c.text.c_str(), options);
         EXPECT_EQ(problem.kind, c.problem) << c.label;
         EXPECT_EQ(problem.word, c.word) << c.label;
     }
@@ -91,22 +103,141 @@ TEST(CallOptions, AQuotedValueIsOneWord)
     };
     for (const Case& c : cases) {
         DownloadOptions options;
-        const OptionProblem problem = ReadDownloadOptions(c.text, options);
+        const OptionProblem problem = ReadDownloadText(c.text, options);
         EXPECT_EQ(problem.kind, c.problem) << c.text;
         EXPECT_EQ(problem.word, c.word) << c.text;
+    }
+}
+
+TEST(CallOptions, SplitsAnOptionTextIntoItsWords)
+{
+    using Words = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        Words words;
+    };
+    const Case cases[] = {
+        {nullptr, {}},
+        {"", {}},
+        {" \t\r\n", {}},
+        {"/a", {"/a"}},
+        {"  /a\t/b=1\r\n/c ", {"/a", "/b=1", "/c"}},
+        {"/t=\"x y\" /c", {"/t=\"x y\"", "/c"}},
+        {"/t=\"say \"\"hi\"\"\" /c", {"/t=\"say \"\"hi\"\"\"", "/c"}},
+        {"/t=\"a\r\nb\"", {"/t=\"a\r\nb\""}},
+        {"/t=a\"b c\"", {"/t=a\"b", "c\""}},
+        {"/t=\"open /c", {"/t=\"open /c"}},
+        {"\"/a b\"", {"\"/a", "b\""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitOptionText(c.text), c.words) << (c.text != nullptr ? c.text : "(null)");
+    }
+}
+
+// The plugin's form: each word one option, as the installer's stack holds it. Blanks,
+// quotes, ";" and "=" in a value are the value's own; a value that starts with a quote is
+// the text between the quotes, as in the extended calls.
+TEST(CallOptions, OneWordIsOneOption)
+{
+    using Words = std::vector<std::string>;
+    struct Case {
+        const char* label;
+        Words words;
+        OptionProblem::Kind problem;
+        std::string word;
+        std::string title;
+        std::string userAgent;
+        std::string textsPath;
+    };
+    const std::string texts = "C:\\users\\John Smith\\Temp\\nsga988.tmp\\texts.txt";
+    const Case cases[] = {
+        {"a title with blanks", {"/title=Acme Widget Setup"}, OptionProblem::None, "", "Acme Widget Setup", "", ""},
+        {"an agent with blanks and ;", {"/useragent=AcmeSetup/2.0 (Windows; x86)"}, OptionProblem::None, "", "",
+         "AcmeSetup/2.0 (Windows; x86)", ""},
+        {"a path with blanks", {"/texts=" + texts, "/silent"}, OptionProblem::None, "", "", "", texts},
+        {"quotes are taken off", {"/title=\"Acme\""}, OptionProblem::None, "", "Acme", "", ""},
+        {"quotes around blanks", {"/TITLE=\"Acme Widget\""}, OptionProblem::None, "", "Acme Widget", "", ""},
+        {"a doubled quote inside quotes", {"/title=\"a\"\"b\""}, OptionProblem::None, "", "a\"b", "", ""},
+        {"quotes inside a value", {"/title=Say \"Hi\" now"}, OptionProblem::None, "", "Say \"Hi\" now", "", ""},
+        {"blanks at either end are the value's", {"/title= Acme "}, OptionProblem::None, "", " Acme ", "", ""},
+        {"= and / inside", {"/title=a=b /silent"}, OptionProblem::None, "", "a=b /silent", "", ""},
+        {"every option a word", {"/silent", "/title=A B", "/useragent=C D"}, OptionProblem::None, "", "A B", "C D", ""},
+        {"two options in one word are one word", {"/silent /retries=2"}, OptionProblem::Unknown, "/silent /retries=2",
+         "", "", ""},
+        {"text after the closing quote", {"/title=\"Acme\" Setup"}, OptionProblem::BadValue, "/title=\"Acme\" Setup",
+         "", "", ""},
+        {"no closing quote", {"/title=\"Acme"}, OptionProblem::BadValue, "/title=\"Acme", "", "", ""},
+        {"an empty word", {""}, OptionProblem::Unknown, "", "", "", ""},
+        {"twice", {"/retries=2", "/RETRIES=3"}, OptionProblem::Twice, "/RETRIES=3", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        DownloadOptions options;
+        const OptionProblem problem = ReadDownloadOptions(c.words, options);
+        EXPECT_EQ(problem.kind, c.problem) << c.label;
+        EXPECT_EQ(problem.word, c.word) << c.label;
+        EXPECT_EQ(options.title, c.title) << c.label;
+        EXPECT_EQ(options.userAgent, c.userAgent) << c.label;
+        EXPECT_EQ(options.textsPath, c.textsPath) << c.label;
+    }
+}
+
+// A title, a source and a User-Agent are one line of text: a control character (a line
+// break would make a header line of its own) is no value of theirs, in either form.
+TEST(CallOptions, ControlCharactersAreNoValueOfALineOption)
+{
+    struct Case {
+        std::string word;
+        bool download;
+        OptionProblem::Kind problem;
+    };
+    const Case cases[] = {
+        {"/useragent=ok\r\nCookie: session=stolen", true, OptionProblem::BadValue},
+        {"/useragent=ok\nCookie: session=stolen", true, OptionProblem::BadValue},
+        {"/useragent=ok\r", true, OptionProblem::BadValue},
+        {"/useragent=\"ok\r\nCookie: x\"", true, OptionProblem::BadValue},
+        {"/title=a\tb", true, OptionProblem::BadValue},
+        {"/title=\x01", true, OptionProblem::BadValue},
+        {"/source=x\x7F", true, OptionProblem::BadValue},
+        {"/source=x\x1F", true, OptionProblem::BadValue},
+        {"/title=a\rb", false, OptionProblem::BadValue},
+        {"/useragent=ok \"x\" ~", true, OptionProblem::None},
+        {"/title=M\xFCller Caf\xE9", true, OptionProblem::None},
+        {"/source=\x80\xFF", true, OptionProblem::None},
+        {"/title=Setup 2", false, OptionProblem::None},
+    };
+    for (const Case& c : cases) {
+        DownloadOptions download;
+        UnpackOptions unpack;
+        const OptionProblem listed =
+            c.download ? ReadDownloadOptions({c.word}, download) : ReadUnpackOptions({c.word}, unpack);
+        EXPECT_EQ(listed.kind, c.problem) << c.word;
+        // The extended calls' text: quoted, as a value with blanks or line breaks must be.
+        const std::size_t equals = c.word.find('=');
+        std::string quoted = c.word;
+        if (c.word[equals + 1] != '"') {
+            quoted = c.word.substr(0, equals + 1) + "\"";
+            for (const char ch : c.word.substr(equals + 1)) {
+                quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            }
+            quoted += "\"";
+        }
+        const OptionProblem inText =
+            c.download ? ReadDownloadText(quoted.c_str(), download) : ReadUnpackText(quoted.c_str(), unpack);
+        EXPECT_EQ(inText.kind, c.problem) << quoted;
+        EXPECT_EQ(inText.word, c.problem == OptionProblem::None ? "" : quoted) << quoted;
     }
 }
 
 TEST(CallOptions, NoTextMeansTheDefaults)
 {
     DownloadOptions download;
-    EXPECT_EQ(ReadDownloadOptions(nullptr, download).kind, OptionProblem::None);
+    EXPECT_EQ(ReadDownloadOptions(SplitOptionText(nullptr), download).kind, OptionProblem::None);
     EXPECT_FALSE(download.silent);
     EXPECT_EQ(download.timeoutSeconds, 0u);
     EXPECT_EQ(download.retries, 0u);
     EXPECT_EQ(download.sha256, "");
     UnpackOptions unpack;
-    EXPECT_EQ(ReadUnpackOptions(nullptr, unpack).kind, OptionProblem::None);
+    EXPECT_EQ(ReadUnpackOptions({}, unpack).kind, OptionProblem::None);
     EXPECT_FALSE(unpack.silent);
     EXPECT_FALSE(unpack.createFolders);
 }
@@ -115,7 +246,7 @@ TEST(CallOptions, GivesTheDownloadValues)
 {
     DownloadOptions options;
     const std::string text = "/TIMEOUT=30 /sha256=" + kHash;
-    ASSERT_EQ(ReadDownloadOptions(text.c_str(), options).kind, OptionProblem::None);
+    ASSERT_EQ(ReadDownloadText(text.c_str(), options).kind, OptionProblem::None);
     EXPECT_FALSE(options.silent);
     EXPECT_EQ(options.timeoutSeconds, 30u);
     EXPECT_EQ(options.retries, 0u);
@@ -123,11 +254,11 @@ TEST(CallOptions, GivesTheDownloadValues)
     EXPECT_TRUE(options.mirrors.empty());
 
     DownloadOptions mirrored;
-    ASSERT_EQ(ReadDownloadOptions("/mirror=http://A/File /MIRROR=https://b/", mirrored).kind, OptionProblem::None);
+    ASSERT_EQ(ReadDownloadText("/mirror=http://A/File /MIRROR=https://b/", mirrored).kind, OptionProblem::None);
     EXPECT_EQ(mirrored.mirrors, (std::vector<std::string>{"http://A/File", "https://b/"}));
 
     DownloadOptions all;
-    ASSERT_EQ(ReadDownloadOptions("/silent /retries=10 /timeout=3600", all).kind, OptionProblem::None);
+    ASSERT_EQ(ReadDownloadText("/silent /retries=10 /timeout=3600", all).kind, OptionProblem::None);
     EXPECT_TRUE(all.silent);
     EXPECT_EQ(all.timeoutSeconds, 3600u);
     EXPECT_EQ(all.retries, 10u);
@@ -138,7 +269,7 @@ TEST(CallOptions, GivesTheDownloadValues)
 TEST(CallOptions, GivesTheAuthorsWords)
 {
     DownloadOptions download;
-    ASSERT_EQ(ReadDownloadOptions("/title=\"My Product Setup\" /SOURCE=\"My Product\" "
+    ASSERT_EQ(ReadDownloadText("/title=\"My Product Setup\" /SOURCE=\"My Product\" "
                                   "/useragent=\"MyProduct-Setup/2.0 (Windows)\" /texts=\"C:\\Temp Dir\\de.txt\"",
                                   download)
                   .kind,
@@ -148,7 +279,7 @@ TEST(CallOptions, GivesTheAuthorsWords)
     EXPECT_EQ(download.userAgent, "MyProduct-Setup/2.0 (Windows)");
     EXPECT_EQ(download.textsPath, "C:\\Temp Dir\\de.txt");
     UnpackOptions unpack;
-    ASSERT_EQ(ReadUnpackOptions("/folders /title=Setup2 /texts=fr.txt", unpack).kind, OptionProblem::None);
+    ASSERT_EQ(ReadUnpackText("/folders /title=Setup2 /texts=fr.txt", unpack).kind, OptionProblem::None);
     EXPECT_EQ(unpack.title, "Setup2");
     EXPECT_EQ(unpack.textsPath, "fr.txt");
 
@@ -170,8 +301,8 @@ TEST(CallOptions, GivesTheAuthorsWords)
     for (const Case& c : cases) {
         DownloadOptions downloadOptions;
         UnpackOptions unpackOptions;
-        const OptionProblem problem = c.download ? ReadDownloadOptions(c.text.c_str(), downloadOptions)
-                                                 : ReadUnpackOptions(c.text.c_str(), unpackOptions);
+        const OptionProblem problem = c.download ? ReadDownloadText(c.text.c_str(), downloadOptions)
+                                                 : ReadUnpackText(c.text.c_str(), unpackOptions);
         EXPECT_EQ(problem.kind, c.problem) << c.text;
     }
 }
@@ -194,7 +325,7 @@ TEST(CallOptions, GivesTheUnpackValues)
     };
     for (const Case& c : cases) {
         UnpackOptions options;
-        EXPECT_EQ(ReadUnpackOptions(c.text, options).kind, c.problem) << c.text;
+        EXPECT_EQ(ReadUnpackText(c.text, options).kind, c.problem) << c.text;
         EXPECT_EQ(options.silent, c.silent) << c.text;
         EXPECT_EQ(options.createFolders, c.createFolders) << c.text;
     }
@@ -203,7 +334,7 @@ TEST(CallOptions, GivesTheUnpackValues)
 TEST(CallOptions, AStoppedTextStoresNothing)
 {
     DownloadOptions options;
-    EXPECT_EQ(ReadDownloadOptions("/silent /retries=3 /bogus", options).kind, OptionProblem::Unknown);
+    EXPECT_EQ(ReadDownloadText("/silent /retries=3 /bogus", options).kind, OptionProblem::Unknown);
     EXPECT_FALSE(options.silent);
     EXPECT_EQ(options.retries, 0u);
 }
@@ -213,12 +344,14 @@ TEST(CallOptions, AStoppedTextStoresNothing)
 struct TextOptions {
     std::vector<std::string> mirrors;
     std::string title;
+    std::string agent;
 };
 
 const OptionRow<TextOptions> kTextOptionRows[] = {
     {{"mirror", OptionSpec::Text, 1, 16, 3},
      [](const OptionValue& value, TextOptions& options) { options.mirrors = value.texts; }},
     {{"title", OptionSpec::Text, 1, 8}, [](const OptionValue& value, TextOptions& options) { options.title = value.texts.front(); }},
+    {{"agent", OptionSpec::Line, 1, 8}, [](const OptionValue& value, TextOptions& options) { options.agent = value.texts.front(); }},
 };
 
 TEST(CallOptions, TextAndRepeatedOptions)
@@ -254,9 +387,40 @@ TEST(CallOptions, TextAndRepeatedOptions)
     };
     for (const Case& c : cases) {
         TextOptions options;
-        EXPECT_EQ(ReadCallOptions(c.text, kTextOptionRows, options).kind, c.problem) << c.text;
+        EXPECT_EQ(ReadCallOptions(SplitOptionText(c.text), kTextOptionRows, options).kind, c.problem) << c.text;
         EXPECT_EQ(options.mirrors, c.mirrors) << c.text;
         EXPECT_EQ(options.title, c.title) << c.text;
+    }
+}
+
+// The one-line kind is the text kind without control characters: a table gives it to an
+// option as one row.
+TEST(CallOptions, LineOptions)
+{
+    struct Case {
+        std::string word;
+        OptionProblem::Kind problem;
+        std::string agent;
+    };
+    const Case cases[] = {
+        {"/agent=a b", OptionProblem::None, "a b"},
+        {"/agent=\"a\"", OptionProblem::None, "a"},
+        {"/agent= ~!\"#", OptionProblem::None, " ~!\"#"},
+        {"/agent=12345678", OptionProblem::None, "12345678"},
+        {"/agent=123456789", OptionProblem::BadValue, ""},
+        {"/agent=", OptionProblem::BadValue, ""},
+        {"/agent", OptionProblem::BadValue, ""},
+        {"/agent=a\tb", OptionProblem::BadValue, ""},
+        {"/agent=a\nb", OptionProblem::BadValue, ""},
+        {"/agent=\"a\rb\"", OptionProblem::BadValue, ""},
+        {"/agent=\x7F", OptionProblem::BadValue, ""},
+        {std::string("/agent=a\0b", 10), OptionProblem::BadValue, ""},
+        {"/title=a\tb", OptionProblem::None, ""},
+    };
+    for (const Case& c : cases) {
+        TextOptions options;
+        EXPECT_EQ(ReadCallOptions({c.word}, kTextOptionRows, options).kind, c.problem) << c.word;
+        EXPECT_EQ(options.agent, c.agent) << c.word;
     }
 }
 

@@ -45,40 +45,83 @@ std::vector<StackWord> Words(const std::string& letters)
 
 TEST(PluginArguments, TakesOptionsArgumentsAndTheEndMarker)
 {
+    using P = ArgumentPlan;
     struct Case {
         const char* label;
         std::string stack;
         std::size_t required;
         std::size_t optional;
+        ArgumentPlan::Problem problem;
         std::size_t options;
         std::size_t arguments;
+        std::size_t items;
         bool end;
-        bool complete;
     };
     const Case cases[] = {
-        {"two arguments, nothing below", "AA", 2, 0, 0, 2, false, true},
-        {"the script's items below stay", "AAAA", 2, 0, 0, 2, false, true},
-        {"options on top", "OOAAA", 2, 0, 2, 2, false, true},
-        {"an end marker after the arguments", "OAAEA", 2, 0, 1, 2, true, true},
-        {"an end marker further down is not ours", "AAAE", 2, 0, 0, 2, false, true},
-        {"an option word below the arguments is not ours", "AAO", 2, 0, 0, 2, false, true},
-        {"one argument short", "OA", 2, 0, 1, 1, false, false},
-        {"an empty stack", "", 2, 0, 0, 0, false, false},
-        {"an end marker among the arguments", "AEA", 2, 0, 0, 1, true, false},
-        {"options only", "OO", 2, 0, 2, 0, false, false},
-        {"an optional argument with its end marker", "AAAE", 2, 1, 0, 3, true, true},
-        {"no optional argument, with an end marker", "AAEA", 2, 1, 0, 2, true, true},
-        {"an optional argument needs its end marker", "AAA", 2, 1, 0, 2, false, true},
-        {"two items before an end marker are one too many", "AAAAE", 2, 1, 0, 2, false, true},
-        {"options, three arguments, end marker, the script's items", "OOAAAEAA", 2, 1, 2, 3, true, true},
+        {"two arguments, nothing below", "AA", 2, 0, P::None, 0, 2, 2, false},
+        {"without an end marker the script's items below stay", "AAAA", 2, 0, P::None, 0, 2, 2, false},
+        {"options on top", "OOAAA", 2, 0, P::None, 2, 2, 4, false},
+        {"an end marker after the arguments", "OAAEA", 2, 0, P::None, 1, 2, 4, true},
+        {"without an end marker an option word below the arguments is not ours", "AAO", 2, 0, P::None, 0, 2, 2,
+         false},
+        {"one argument short", "OA", 2, 0, P::Missing, 1, 1, 2, false},
+        {"an empty stack", "", 2, 0, P::Missing, 0, 0, 0, false},
+        {"an end marker among the arguments", "AEA", 2, 0, P::Missing, 0, 1, 2, true},
+        {"options only", "OO", 2, 0, P::Missing, 2, 0, 2, false},
+        {"options and the end marker only", "OOEA", 2, 0, P::Missing, 2, 0, 3, true},
+        {"an optional argument with its end marker", "AAAE", 2, 1, P::None, 0, 3, 4, true},
+        {"no optional argument, with an end marker", "AAEA", 2, 1, P::None, 0, 2, 3, true},
+        {"an optional argument needs its end marker", "AAA", 2, 1, P::None, 0, 2, 2, false},
+        {"options, three arguments, end marker, the script's items", "OOAAAEAA", 2, 1, P::None, 2, 3, 6, true},
+        {"more option words than a look-ahead would hold", std::string(100, 'O') + "AAEA", 2, 0, P::None, 100, 2,
+         103, true},
     };
     for (const Case& c : cases) {
         const ArgumentPlan plan = PlanArguments(Words(c.stack), c.required, c.optional);
+        EXPECT_EQ(plan.problem, c.problem) << c.label;
         EXPECT_EQ(plan.options, c.options) << c.label;
         EXPECT_EQ(plan.arguments, c.arguments) << c.label;
+        EXPECT_EQ(plan.items, c.items) << c.label;
         EXPECT_EQ(plan.end, c.end) << c.label;
-        EXPECT_EQ(plan.complete, c.complete) << c.label;
-        EXPECT_EQ(plan.Items(), c.options + c.arguments + (c.end ? 1u : 0u)) << c.label;
+    }
+}
+
+// A word that starts with "/" where an argument belongs, or a word that no argument takes
+// before the end marker, stops the command; it takes every word through its end marker all
+// the same, however many, and none of the script's below it.
+TEST(PluginArguments, AWordOutOfPlaceStopsTheCommand)
+{
+    using P = ArgumentPlan;
+    struct Case {
+        const char* label;
+        std::string stack;
+        std::size_t required;
+        std::size_t optional;
+        ArgumentPlan::Problem problem;
+        std::size_t wrongWord;
+        std::size_t items;
+    };
+    const Case cases[] = {
+        {"a word after the arguments", "AAAE", 2, 0, P::StrayWord, 2, 4},
+        {"a second download in one command", "AAAAEA", 2, 0, P::StrayWord, 2, 5},
+        {"two words where one optional argument may be", "AAAAE", 2, 1, P::StrayWord, 3, 5},
+        {"an option after the arguments", "AAOE", 2, 0, P::OptionAsArgument, 2, 4},
+        {"an option where the optional argument would be", "AAOEA", 2, 1, P::OptionAsArgument, 2, 4},
+        {"an option after the optional argument", "AAAOE", 2, 1, P::OptionAsArgument, 3, 5},
+        {"an option between the arguments, below options", "OOAOAE", 2, 0, P::OptionAsArgument, 3, 6},
+        {"an option for the second argument", "AOAE", 2, 0, P::OptionAsArgument, 1, 4},
+        {"an option for an argument, no end marker", "AOAA", 2, 0, P::OptionAsArgument, 1, 2},
+        {"the first end marker is the command's", "AOEAE", 2, 0, P::OptionAsArgument, 1, 3},
+        {"many stray words", "AA" + std::string(100, 'A') + "EAA", 2, 1, P::StrayWord, 3, 103},
+        {"many options after the arguments", "OAA" + std::string(100, 'O') + "E", 2, 0, P::OptionAsArgument, 3,
+         104},
+    };
+    for (const Case& c : cases) {
+        const ArgumentPlan plan = PlanArguments(Words(c.stack), c.required, c.optional);
+        EXPECT_EQ(plan.problem, c.problem) << c.label;
+        EXPECT_EQ(plan.wrongWord, c.wrongWord) << c.label;
+        EXPECT_EQ(plan.items, c.items) << c.label;
+        EXPECT_EQ(plan.end, c.stack.find('E') != std::string::npos) << c.label;
     }
 }
 

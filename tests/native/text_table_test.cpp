@@ -10,9 +10,20 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+std::string Repeated(const std::string& text, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
 
 TEST(TextTable, StopsOnTheLineThatIsWrong)
 {
@@ -51,6 +62,26 @@ TEST(TextTable, StopsOnTheLineThatIsWrong)
         {"UTF-16 cut in a character", std::string("\xFF\xFE" "d\0=", 5), TextTableProblem::NotText, 1},
         {"UTF-16 lone surrogate", std::string("\xFF\xFE\n\0\x00\xD8", 6), TextTableProblem::NotText, 2},
         {"UTF-16 without mark is read as UTF-8", std::string("d\0", 2), TextTableProblem::NotText, 1},
+        {"lines ended by a CR alone", "dialog.cancel=A\rdialog.ok=B\r", TextTableProblem::UnknownName, 2},
+        {"CR LF, a CR alone and LF", "# a\r\n# b\r# c\ndialog.ok=x", TextTableProblem::UnknownName, 4},
+        {"two CRs are two line ends", "\r\r=x", TextTableProblem::BadLine, 3},
+        {"LF CR is two line ends", "\n\r=x", TextTableProblem::BadLine, 3},
+        {"bad UTF-8 after lone CRs", "\r# a\r\xC3(", TextTableProblem::NotText, 3},
+        {"bad UTF-8 right after a CR", "#\r\xC3(", TextTableProblem::NotText, 2},
+        {"bad UTF-8 after CR LF", "#\r\n\xC3(", TextTableProblem::NotText, 2},
+        {"UTF-16 with lone CRs", std::string("\xFF\xFE\r\0\r\0=\0", 8), TextTableProblem::BadLine, 3},
+        {"UTF-16 bad after CR LF", std::string("\xFF\xFE\r\0\n\0\x00\xD8", 8), TextTableProblem::NotText, 2},
+        {"UTF-16 bad after a CR", std::string("\xFF\xFE\r\0\x00\xD8", 6), TextTableProblem::NotText, 2},
+        {"a text of 1,024 characters", "dialog.cancel=" + std::string(1024, 'x'), TextTableProblem::None, 0},
+        {"a text of 1,025 characters", "#\ndialog.cancel=" + std::string(1025, 'x') + "\n", TextTableProblem::BadLine,
+         2},
+        {"blanks after the = are no part of the text", "dialog.cancel=  " + std::string(1024, 'x'),
+         TextTableProblem::None, 0},
+        {"trailing blanks are", "dialog.cancel=" + std::string(1024, 'x') + " ", TextTableProblem::BadLine, 1},
+        {"1,024 two-byte characters", "dialog.cancel=" + Repeated("\xC3\x9F", 1024), TextTableProblem::None, 0},
+        {"1,025 two-byte characters", "dialog.cancel=" + Repeated("\xC3\x9F", 1025), TextTableProblem::BadLine, 1},
+        {"1,025 four-byte characters", "\r\rdialog.cancel=" + Repeated("\xF0\x9F\x98\x80", 1025),
+         TextTableProblem::BadLine, 3},
     };
     const CBuiltInTextSource english;
     for (const Case& c : cases) {
@@ -118,6 +149,21 @@ TEST(TextTable, SaysWhichTextsItGivesItself)
     EXPECT_EQ(translated.LoadText(IDS_CAPTION_PRODUCT), english.LoadText(IDS_CAPTION_PRODUCT));
 }
 
+// Line ends of any of the three kinds, mixed, in both encodings.
+TEST(TextTable, ALoneCrEndsALine)
+{
+    const std::string utf8 = "dialog.cancel=A\rdialog.caption=B\r\n\r\n\rstatus.retrieving=C\n\r";
+    const CBuiltInTextSource english;
+    for (const std::string& bytes : {utf8, Utf16Le(u"dialog.cancel=A\rdialog.caption=B\r\n\r\n\rstatus.retrieving=C\n\r")}) {
+        TextTableTexts texts;
+        ASSERT_EQ(ReadTextTable(bytes, english, texts).kind, TextTableProblem::None);
+        const CTranslatedTextSource translated(english, texts);
+        EXPECT_EQ(translated.LoadText(IDS_CANCEL_BUTTON), "A");
+        EXPECT_EQ(translated.LoadText(IDS_DIALOG_CAPTION), "B");
+        EXPECT_EQ(translated.LoadText(IDS_RETRIEVING_FILE), "C");
+    }
+}
+
 TEST(TextTable, EveryNameIsOneTextOfTheTable)
 {
     std::size_t count = 0;
@@ -143,7 +189,7 @@ TEST(TextTable, TheShippedTablesGiveEveryText)
     std::size_t count = 0;
     const TextName* names = TextNames(&count);
     const CBuiltInTextSource english;
-    for (const char* file : {"de.txt", "fr.txt", "ru.txt"}) {
+    for (const char* file : {"de.txt", "fr.txt", "ru.txt", "en.txt"}) {
         std::ifstream in(std::string(IH_TRANSLATIONS_DIR) + "/" + file, std::ios::binary);
         ASSERT_TRUE(in) << file;
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -159,6 +205,69 @@ TEST(TextTable, TheShippedTablesGiveEveryText)
             EXPECT_EQ(given, !product) << file << (product ? " names a product: " : " has no ") << names[i].name;
         }
     }
+}
+#endif
+
+#ifdef IH_TRANSLATIONS_DIR
+std::string ShippedTable(const char* file)
+{
+    std::ifstream in(std::string(IH_TRANSLATIONS_DIR) + "/" + file, std::ios::binary);
+    EXPECT_TRUE(in) << file;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// en.txt is the English table: every named text exactly as the built-in table has it, so
+// the file an author starts from cannot drift from what the DLL shows; only the two product
+// names are left out, which no shipped table gives.
+TEST(TextTable, TheEnglishTableGivesTheBuiltInTexts)
+{
+    TextTableTexts texts;
+    const CBuiltInTextSource english;
+    const TextTableProblem problem = ReadTextTable(ShippedTable("en.txt"), english, texts);
+    ASSERT_EQ(problem.kind, TextTableProblem::None) << "line " << problem.line;
+    std::size_t count = 0;
+    const TextName* names = TextNames(&count);
+    std::vector<const TextName*> given;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (names[i].id != IDS_SOURCE_PRODUCT && names[i].id != IDS_CAPTION_PRODUCT) {
+            given.push_back(&names[i]);
+        }
+    }
+    ASSERT_EQ(texts.size(), given.size());
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        EXPECT_EQ(texts[i].first, given[i]->id) << "en.txt gives its texts in the order of the names: " << given[i]->name;
+        EXPECT_EQ(CTranslatedTextSource(english, texts).LoadText(given[i]->id), english.LoadText(given[i]->id))
+            << given[i]->name;
+    }
+}
+
+// Above each text of en.txt a comment says what fills each of its placeholders ("%1: ...").
+TEST(TextTable, TheEnglishTableSaysWhatFillsEachPlaceholder)
+{
+    std::istringstream lines(ShippedTable("en.txt"));
+    std::string comment;
+    std::string line;
+    std::size_t texts = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            comment.clear();
+        } else if (line[0] == '#') {
+            comment += line + "\n";
+        } else {
+            const std::string name = line.substr(0, line.find('='));
+            const std::string text = line.substr(line.find('=') + 1);
+            EXPECT_FALSE(comment.empty()) << name << " has no comment";
+            for (const char* placeholder : {"%1", "%2"}) {
+                if (text.find(placeholder) != std::string::npos) {
+                    EXPECT_NE(comment.find(std::string(placeholder) + ":"), std::string::npos)
+                        << name << ": nothing says what fills " << placeholder;
+                }
+            }
+            comment.clear();
+            ++texts;
+        }
+    }
+    EXPECT_GT(texts, 0u);
 }
 #endif
 

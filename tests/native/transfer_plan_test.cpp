@@ -122,17 +122,44 @@ TEST(TransferPlan, TakesAPartOnlyWhenItIsTheRestAskedFor)
     }
 }
 
-TEST(TransferPlan, RetriesOnlyOnceTheFileHasBegun)
+TEST(TransferPlan, RetriesOnceTheFileHasBegunOrAConnectionClosedUnanswered)
 {
     struct Case {
         bool bodyBegun;
+        bool closedUnanswered;
         int retriesLeft;
         bool retried;
     } const cases[] = {
-        {true, 1, true}, {true, 3, true}, {true, 0, false}, {false, 3, false}, {false, 0, false},
+        {true, false, 1, true},   {true, false, 3, true},  {true, false, 0, false},
+        {false, false, 3, false}, {false, false, 0, false},
+        // A connection that closed before any byte of an answer, on the first try or a later one.
+        {false, true, 2, true},   {false, true, 1, true},  {false, true, 0, false},
+        {true, true, 1, true},    {true, true, 0, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IsRetried(c.bodyBegun, c.retriesLeft), c.retried) << c.bodyBegun << " " << c.retriesLeft;
+        EXPECT_EQ(IsRetried(c.bodyBegun, c.closedUnanswered, c.retriesLeft), c.retried)
+            << c.bodyBegun << " " << c.closedUnanswered << " " << c.retriesLeft;
+    }
+}
+
+TEST(TransferPlan, ASendThatMetAClosedConnectionIsABrokenOne)
+{
+    struct Case {
+        unsigned long error;
+        bool closed;
+    } const cases[] = {
+        {12030, true},  // aborted
+        {12031, true},  // reset
+        {12152, true},  // no valid answer
+        {12002, false}, // silence, timed by the worker
+        {12029, false}, // no connection at all
+        {12007, false}, // no such name
+        {12157, false}, // no secure channel
+        {12175, false}, // a refused certificate
+        {0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsClosedBeforeAnswer(c.error), c.closed) << c.error;
     }
 }
 

@@ -3,9 +3,9 @@
 ; before it must be on top again once its result is popped. tests/nsis/run_plugin_test.sh
 ; builds it; nsis_plugin_tests runs it silently and interactively.
 ;
-; makensis -DPLUGINS=build/windows/bin/nsis -DPACK=components.pak -DBASE=http://127.0.0.1:PORT
-;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> -DRU_TEXTS=translations/ru.txt
-;          [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
+; makensis -DPLUGINS=build/windows/bin/nsis -DPACK=components.pak -DWORDS_PACK=words.pak
+;          -DTEXTS=translations/de.txt -DRU_TEXTS=translations/ru.txt -DBASE=http://127.0.0.1:PORT
+;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
 ; Run it with /D=FOLDER; it writes FOLDER\rows.log.
 
 !ifdef ANSI
@@ -40,6 +40,11 @@ Var onInitUnpackRow
 
 !define SENTINEL "installhelper sentinel"
 !define WRONG_SHA256 "0000000000000000000000000000000000000000000000000000000000000000"
+; More words than a look-ahead of 64 would see.
+!define TEN_OPTIONS "/silent /silent /silent /silent /silent /silent /silent /silent /silent /silent"
+!define SEVENTY_OPTIONS "${TEN_OPTIONS} ${TEN_OPTIONS} ${TEN_OPTIONS} ${TEN_OPTIONS} ${TEN_OPTIONS} ${TEN_OPTIONS} ${TEN_OPTIONS}"
+!define TEN_WORDS "stray stray stray stray stray stray stray stray stray stray"
+!define SEVENTY_WORDS "${TEN_WORDS} ${TEN_WORDS} ${TEN_WORDS} ${TEN_WORDS} ${TEN_WORDS} ${TEN_WORDS} ${TEN_WORDS}"
 
 ; Pops the command's result and the sentinel below it, and logs both as "ROW: RESULT depth=ok".
 !macro Check row
@@ -86,6 +91,8 @@ Section "Rows"
     SetOutPath "$INSTDIR"
     InitPluginsDir
     File "/oname=$PLUGINSDIR\components.pak" "${PACK}"
+    File "/oname=$PLUGINSDIR\words.pak" "${WORDS_PACK}"
+    File "/oname=$PLUGINSDIR\de.txt" "${TEXTS}"
     CreateDirectory "$INSTDIR\program"
     CreateDirectory "$INSTDIR\data"
     CreateDirectory "$INSTDIR\all"
@@ -116,6 +123,12 @@ Section "Rows"
     SetDetailsPrint both
     !insertmacro Check "unpack, details none"
 
+    ; A German table: the lines in its words, the blank before each outcome with two
+    ; prefixes too, and one separator in the paths (the second member is docs/guide.txt).
+    !insertmacro Row "unpack, German"
+    installhelper_nsis::Unpack /folders "/texts=$PLUGINSDIR\de.txt" "$PLUGINSDIR\words.pak" "$INSTDIR\german\" "$INSTDIR\german\more\" /END
+    !insertmacro Check "unpack, German"
+
     !insertmacro Row "404"
     installhelper_nsis::Download "${BASE}/missing.txt" "$INSTDIR\missing.txt" /END
     !insertmacro Check "404"
@@ -131,6 +144,55 @@ Section "Rows"
     !insertmacro Row "unknown option"
     installhelper_nsis::Download /bogus "${BASE}/file.txt" "$INSTDIR\bogus.txt" /END
     !insertmacro Check "unknown option"
+
+    ; Each stack word is one option: blanks, ";" and quotes in a value are the value's own.
+    !insertmacro Row "agent with blanks"
+    installhelper_nsis::Download "/useragent=AcmeSetup/2.0 (Windows; x86)" "${BASE}/agent" "$INSTDIR\data\agent.txt" /END
+    !insertmacro Check "agent with blanks"
+
+    !insertmacro Row "title with blanks"
+    installhelper_nsis::Download "/title=Acme Widget Setup" "${BASE}/missing.txt" "$INSTDIR\titled.txt" /END
+    !insertmacro Check "title with blanks"
+
+    !insertmacro Row "quoted title"
+    installhelper_nsis::Download '/title="Acme"' "${BASE}/missing.txt" "$INSTDIR\quoted.txt" /END
+    !insertmacro Check "quoted title"
+
+    ; The test runs the installer with a TEMP that holds a blank, as a profile folder may:
+    ; so does $PLUGINSDIR.
+    ${WriteLog} $log "temp: $TEMP$\r$\n"
+    FileOpen $2 "$PLUGINSDIR\texts.txt" w
+    FileWrite $2 "error.server_answered=Antwort: %1$\r$\n"
+    FileClose $2
+    !insertmacro Row "texts in the plugins folder"
+    installhelper_nsis::Download "/texts=$PLUGINSDIR\texts.txt" "${BASE}/missing.txt" "$INSTDIR\translated.txt" /END
+    !insertmacro Check "texts in the plugins folder"
+
+    ; Words out of place stop the command before it downloads or writes anything; it takes
+    ; every word through its /END all the same.
+    !insertmacro Row "two downloads in one command"
+    installhelper_nsis::Download "${BASE}/file.txt" "$INSTDIR\first.txt" "${BASE}/file.txt" "$INSTDIR\second.txt" /END
+    !insertmacro Check "two downloads in one command"
+
+    !insertmacro Row "option after the arguments"
+    installhelper_nsis::Download "${BASE}/file.txt" "$INSTDIR\after.txt" /sha256=${WRONG_SHA256} /END
+    !insertmacro Check "option after the arguments"
+
+    !insertmacro Row "option for the file"
+    installhelper_nsis::Download "${BASE}/file.txt" /silent "$INSTDIR\for.txt" /END
+    !insertmacro Check "option for the file"
+
+    !insertmacro Row "option for the second prefix"
+    installhelper_nsis::Unpack "$PLUGINSDIR\components.pak" "$INSTDIR\after\" /folders /END
+    !insertmacro Check "option for the second prefix"
+
+    !insertmacro Row "seventy option words"
+    installhelper_nsis::Download ${SEVENTY_OPTIONS} "${BASE}/file.txt" "$INSTDIR\many.txt" /END
+    !insertmacro Check "seventy option words"
+
+    !insertmacro Row "seventy stray words"
+    installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$INSTDIR\stray\" "$INSTDIR\stray2\" ${SEVENTY_WORDS} /END
+    !insertmacro Check "seventy stray words"
 
 !ifndef ANSI
     ; The author's words beyond the ANSI code page, whole from the stack to the screen: a
@@ -155,6 +217,14 @@ Section "Rows"
         !insertmacro Check "cancel"
     ${EndIf}
 
+    ; Every command took exactly its own words: nothing is left.
+    ClearErrors
+    Pop $0
+    ${If} ${Errors}
+        ${WriteLog} $log "stack: empty$\r$\n"
+    ${Else}
+        ${WriteLog} $log "stack: WRONG($0)$\r$\n"
+    ${EndIf}
     ${WriteLog} $log "done$\r$\n"
     FileClose $log
 SectionEnd

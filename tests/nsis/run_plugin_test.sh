@@ -19,6 +19,14 @@ mkdir -p "$work"
     printf 'Read me now.'
     printf 'The guide'
 } >"$work/components.pak"
+# A member whose name has '/': the plugin shows it with '\'.
+{
+    printf '%-120s' 2
+    printf '%-100s%-20s' readme.txt 12
+    printf '%-100s%-20s' docs/guide.txt 9
+    printf 'Read me now.'
+    printf 'The guide'
+} >"$work/words.pak"
 
 file_text='latest components list'
 # A stalled request is held for 3 seconds at most: Wine's client does not end a pending
@@ -36,6 +44,7 @@ build() { # OUTFILE NSI [DEFINE...]
     local out=$1 nsi=$2
     shift 2
     makensis -V2 -INPUTCHARSET UTF8 "-DPLUGINS=$plugins" "-DPACK=$work/components.pak" \
+        "-DWORDS_PACK=$work/words.pak" "-DTEXTS=$source_dir/translations/de.txt" \
         "-DBASE=http://127.0.0.1:$port" "-DREFUSED=http://127.0.0.1:$refused" \
         "-DFILE_SHA256=$file_sha256" "-DRU_TEXTS=$source_dir/translations/ru.txt" "-DOUTFILE=$work/$out" "$@" \
         "$source_dir/tests/nsis/$nsi"
@@ -80,6 +89,6 @@ mkdir -p "$work/runs"
 IH_PLUGIN_UNICODE=$(winpath "$work/rows-unicode.exe") IH_PLUGIN_ANSI=$(winpath "$work/rows-ansi.exe") \
 IH_PLUGIN_UNLOAD=$(winpath "$work/unload.exe") IH_PLUGIN_EXAMPLE=$(winpath "$work/example-unicode.exe") \
 IH_PLUGIN_WORK=$(winpath "$work/runs") \
-IH_PLUGIN_FILE_SHA256=$file_sha256 \
+IH_PLUGIN_FILE_SHA256=$file_sha256 IH_PLUGIN_BASE=http://127.0.0.1:$port \
     "$wine_run" "$test_exe" || { echo "plugin installer test: failed" >&2; exit 1; }
 echo "plugin installer test: passed"

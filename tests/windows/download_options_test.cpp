@@ -107,6 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "The option /sha256=" + std::string(63, 'a') + "g has a value that it does not take"},
         RefusalCase{"RetriesTwiceInAnotherCase", false, false, false, L"/silent /retries=1 /RETRIES=2",
                     "The option /RETRIES=2 is given twice"},
+        // A line break in a User-Agent would make a header line of its own: the server sees
+        // no request at all, on either transport.
+        RefusalCase{"UserAgentWithCrLfW", true, false, false, L"/useragent=\"ok\r\nCookie: session=stolen\"",
+                    "The option /useragent=\"ok\r\nCookie: session=stolen\" has a value that it does not take"},
+        RefusalCase{"UserAgentWithCrLfA", false, false, false, L"/silent /useragent=\"ok\r\nCookie: session=stolen\"",
+                    "The option /useragent=\"ok\r\nCookie: session=stolen\" has a value that it does not take"},
+        RefusalCase{"UserAgentWithLf", true, false, false, L"/useragent=\"ok\nCookie: session=stolen\"",
+                    "The option /useragent=\"ok\nCookie: session=stolen\" has a value that it does not take"},
+        RefusalCase{"TitleWithTab", false, false, false, L"/title=\"a\tb\"",
+                    "The option /title=\"a\tb\" has a value that it does not take"},
+        RefusalCase{"SourceWithDelete", true, false, false, L"/source=x\x7F",
+                    "The option /source=x\x7F has a value that it does not take"},
         RefusalCase{"NullUrlW", true, true, false, L"/silent", "The argument url is missing (a null pointer)"},
         RefusalCase{"NullDestW", true, false, true, L"", "The argument destPath is missing (a null pointer)"},
         RefusalCase{"NullUrlA", false, true, false, L"", "The argument url is missing (a null pointer)"},

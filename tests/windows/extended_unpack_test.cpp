@@ -102,9 +102,10 @@ void PrintTo(const FamilyCase& c, std::ostream* out)
 
 class UnpackFamilies : public ::testing::TestWithParam<FamilyCase> {};
 
-// The lines are those of Unpack (one prefix, a blank before "OK") or of UnpackMultipaths,
-// with each path in the ANSI code page and '?' for what it cannot show; the files get their
-// real names, and nothing lands anywhere else.
+// The lines are those of Unpack (one prefix, a blank before "OK") or of UnpackMultipaths
+// (none), the extended calls' with the blank for one prefix or two, each path in the ANSI
+// code page and '?' for what it cannot show; the files get their real names, and nothing
+// lands anywhere else.
 TEST_P(UnpackFamilies, SamePackGivesTheSameFilesAndLines)
 {
     const FamilyCase& c = GetParam();
@@ -124,7 +125,7 @@ TEST_P(UnpackFamilies, SamePackGivesTheSameFilesAndLines)
 
     const std::string shownFirst = AnsiFromWide(root + first);
     const std::string shownOther = c.twoPrefixes ? AnsiFromWide(otherPrefix) : shownFirst;
-    const std::string outcome = c.twoPrefixes ? ")OK" : ") OK";
+    const std::string outcome = c.twoPrefixes && !c.family.extended ? ")OK" : ") OK";
     EXPECT_EQ(run.output, Crlf("Preparing to unpack 3 files\n"
                                "Unpacking " + shownFirst + "readme.txt (12 bytes" + outcome + ", written=12 bytes\n"
                                "Unpacking " + shownOther + kAccentedName + " (6 bytes" + outcome + ", written=6 bytes\n"
@@ -392,7 +393,8 @@ TEST(UnpackFoldersPrefix, EveryNameAcceptedGivesACompleteUnpack)
 class UnpackSilent : public ::testing::TestWithParam<bool> {};
 
 // Without /silent the two-prefix form shows the "Setup" box for a member that cannot be
-// written, as UnpackMultipaths does, and the log sees it: the log is looking. With /silent
+// written, as UnpackMultipaths does, and the log sees it: the log is looking; its lines
+// keep the blank before the outcome. With /silent
 // the process makes no window of any kind; the lines are the same. The wide call's second
 // prefix is beyond the ANSI code page: its lines show '?', its box and error text the real
 // name.
@@ -415,9 +417,9 @@ TEST_P(UnpackSilent, MemberThatCannotBeWrittenShowsNoWindow)
         const std::string shownBlocked = AnsiFromWide(blocked);
         EXPECT_EQ(run.output,
                   Crlf("Preparing to unpack 3 files\n"
-                       "Unpacking " + first.Path("a.txt") + " (5 bytes)OK, written=5 bytes\n"
-                       "Unpacking " + shownBlocked + " (6 bytes)Cannot open " + shownBlocked + "\n"
-                       "Unpacking " + AnsiFromWide(otherPrefix) + "c.txt (5 bytes)OK, written=5 bytes\n") +
+                       "Unpacking " + first.Path("a.txt") + " (5 bytes) OK, written=5 bytes\n"
+                       "Unpacking " + shownBlocked + " (6 bytes) Cannot open " + shownBlocked + "\n"
+                       "Unpacking " + AnsiFromWide(otherPrefix) + "c.txt (5 bytes) OK, written=5 bytes\n") +
                       ResultLines(family.exportName, 0, true,
                                   "1 of the files in the pack were not written whole; the first is " +
                                       Utf8FromWide(blocked)))

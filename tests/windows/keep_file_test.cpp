@@ -148,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
                         return OnFile(s, ServeCut(kNewFile, 150000));
                     },
                     "An error occurred while downloading the file, Error:12030"},
+        FailureCase{"ChunksCutInsideAChunkEveryRetry",
+                    [](CHttpTestServer& s, std::string& options) {
+                        options += " /retries=2";
+                        return OnFile(s, ServeCutChunked(kNewFile, 4000, 5000));
+                    },
+                    "An error occurred while downloading the file, Error:12030"},
+        FailureCase{"ChunksCutOnAChunkBoundaryEveryRetry",
+                    [](CHttpTestServer& s, std::string& options) {
+                        options += " /retries=2";
+                        return OnFile(s, ServeCutChunked(kNewFile, 4000, 4000));
+                    },
+                    "An error occurred while downloading the file, Error:12030"},
+        FailureCase{"FourDigitStatus",
+                    [](CHttpTestServer& s, std::string&) {
+                        return OnFile(s, ServeRaw("HTTP/1.1 4010 Not Found\r\nContent-Length: 0\r\n\r\n"));
+                    },
+                    "Failed to receive a valid response from the server"},
         FailureCase{"SilenceWithTimeout",
                     [](CHttpTestServer& s, std::string& options) {
                         static CGate never;
@@ -300,6 +317,26 @@ TEST(Mirrors, NeverMixBytesOfTwoURLs)
     const std::vector<HttpRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[1].HasHeader("Range"));
+    EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+// A body in chunks that the connection cut is a broken transfer of that URL, like any other.
+TEST(Mirrors, TakeOverFromAURLWhoseChunksWereCut)
+{
+    CHttpTestServer server;
+    server.On("/cut", ServeCutChunked(PatternBody(300000), 4000, 5000));
+    server.On("/good", ServeBody(kNewFile));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, GoodFile());
+    const ExCall call = DownloadEx(server.Url("/cut"), dest, "/silent /retries=1 /mirror=" + server.Url("/good"));
+    EXPECT_EQ(call.result, 0) << call.errorText;
+    EXPECT_TRUE(ReadWholeFile(dest) == kNewFile);
+    const std::vector<HttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].path, "/cut");
+    EXPECT_EQ(requests[1].path, "/cut");
+    EXPECT_EQ(requests[2].path, "/good");
     EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
 }
 

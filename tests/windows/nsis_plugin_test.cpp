@@ -8,6 +8,7 @@
 //   IH_PLUGIN_UNLOAD                    the installer of the unload run
 //   IH_PLUGIN_WORK                      a folder for the installations
 //   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
+//   IH_PLUGIN_BASE                      the plugin test server's address, http://127.0.0.1:PORT
 // Without them every case is skipped.
 #include "child_process.h"
 #include "dialog_recorder.h"
@@ -197,6 +198,7 @@ struct Installation {
     DialogSightings dialogs;
     Measurements counts;
     std::vector<std::string> details; // the installer's details list, as last read
+    std::wstring temp;                // the installer's TEMP, when the run chose one
 };
 
 // One run: the installer (the variable that names it), a folder of its own for the case,
@@ -209,7 +211,41 @@ struct RunSpec {
     std::chrono::seconds limit{60};
     std::wstring folderName; // below the case's folder; none: the case's folder itself
     bool readDetails = false; // keep the installer's details list as it grows
+    bool blankInTemp = false; // run with a TEMP (and so a $PLUGINSDIR) whose path holds a blank
 };
+
+// Sets an environment variable of the test process, which a child inherits, for the
+// lifetime of the object; the old value comes back afterwards.
+class CScopedVariable {
+public:
+    CScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name)
+    {
+        std::vector<wchar_t> old(32768, L'\0');
+        const DWORD length = ::GetEnvironmentVariableW(name, old.data(), static_cast<DWORD>(old.size()));
+        m_had = length > 0 && length < old.size();
+        m_old.assign(old.data(), m_had ? length : 0);
+        ::SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~CScopedVariable() { ::SetEnvironmentVariableW(m_name, m_had ? m_old.c_str() : nullptr); }
+    CScopedVariable(const CScopedVariable&) = delete;
+    CScopedVariable& operator=(const CScopedVariable&) = delete;
+
+private:
+    const wchar_t* m_name;
+    bool m_had = false;
+    std::wstring m_old;
+};
+
+// A TEMP folder whose path holds a blank, as a profile folder such as C:\users\John Smith
+// does, beside the case's folder.
+std::wstring MakeTempWithBlank(const std::string& caseName)
+{
+    std::wstring folder = WideFromAnsi(Environment("IH_PLUGIN_WORK")) + L"\\" + WideFromAnsi(caseName) + L" temp";
+    for (const wchar_t* below : {L"", L"\\John Smith", L"\\John Smith\\Temp"}) {
+        MakeFolder(folder + below);
+    }
+    return folder + L"\\John Smith\\Temp";
+}
 
 // Runs the installer into a new folder for the case, with /S or with its pages clicked
 // through and Cancel pressed on the download of each row "cancel"; a run that outlasts its
@@ -286,7 +322,14 @@ Installation Install(const RunSpec& spec)
     if (silent) {
         arguments.push_back(L"/S");
     }
-    installation.run = RunChild(Environment(installerVariable), arguments, options);
+    if (spec.blankInTemp) {
+        installation.temp = MakeTempWithBlank(spec.caseName);
+        const CScopedVariable temp(L"TEMP", installation.temp);
+        const CScopedVariable tmp(L"TMP", installation.temp);
+        installation.run = RunChild(Environment(installerVariable), arguments, options);
+    } else {
+        installation.run = RunChild(Environment(installerVariable), arguments, options);
+    }
     installation.log = LogLines(installation.target + L"\\" + logName);
     installation.files = TreeBelow(installation.target + L"\\");
     installation.files.erase(logName);
@@ -302,12 +345,28 @@ std::string WrongHashText()
            Environment("IH_PLUGIN_FILE_SHA256");
 }
 
+std::string DownloadUsage()
+{
+    return "Usage: installhelper_nsis::Download [/option ...] URL FILE /END";
+}
+
+std::string UnpackUsage()
+{
+    return "Usage: installhelper_nsis::Unpack [/option ...] PACK PREFIX [PREFIX2] /END";
+}
+
+std::string OptionAmongArguments(const std::string& word, const std::string& usage)
+{
+    return "The option " + word + " stands among the arguments; options come before them. " + usage;
+}
+
 // The Russian row of the Unicode installer: the Russian table's words for the 404.
 const char kRussianNotFound[] = "Ответ сервера: 404 Not Found";
 
-// The rows up to the last one, which differs between the two ways.
-std::vector<std::string> CommonRows(const char* installer)
+// The rows up to the last ones, which differ between the two ways; temp: the installer's TEMP.
+std::vector<std::string> CommonRows(const char* installer, const std::wstring& temp)
 {
+    const std::string base = Environment("IH_PLUGIN_BASE");
     std::vector<std::string> rows = {
         "oninit: OK depth=ok",
         "oninit unpack: OK depth=ok",
@@ -315,10 +374,24 @@ std::vector<std::string> CommonRows(const char* installer)
         "unpack two prefixes: OK depth=ok",
         "unpack one prefix: OK depth=ok",
         "unpack, details none: OK depth=ok",
+        "unpack, German: OK depth=ok",
         std::string("404: ") + kNotFound + " depth=ok",
         "wrong hash: " + WrongHashText() + " depth=ok",
         std::string("refused: ") + kRefused + " depth=ok",
         "unknown option: Unknown option: /bogus depth=ok",
+        "agent with blanks: OK depth=ok",
+        std::string("title with blanks: ") + kNotFound + " depth=ok",
+        std::string("quoted title: ") + kNotFound + " depth=ok",
+        "temp: " + Utf8FromWide(temp),
+        "texts in the plugins folder: Antwort: 404 Not Found depth=ok",
+        "two downloads in one command: The word " + base + "/file.txt follows the last argument. " + DownloadUsage() +
+            " depth=ok",
+        "option after the arguments: " + OptionAmongArguments("/sha256=" + std::string(64, '0'), DownloadUsage()) +
+            " depth=ok",
+        "option for the file: " + OptionAmongArguments("/silent", DownloadUsage()) + " depth=ok",
+        "option for the second prefix: " + OptionAmongArguments("/folders", UnpackUsage()) + " depth=ok",
+        "seventy option words: The option /silent is given twice depth=ok",
+        "seventy stray words: The word stray follows the last argument. " + UnpackUsage() + " depth=ok",
     };
     if (std::string(installer) == "IH_PLUGIN_UNICODE") {
         rows.push_back(std::string("russian: ") + kRussianNotFound + " depth=ok");
@@ -326,20 +399,41 @@ std::vector<std::string> CommonRows(const char* installer)
     return rows;
 }
 
+// The end of the rows after the last row of the way, `last`.
+void AddLastRows(std::vector<std::string>& rows, const std::string& last)
+{
+    rows.push_back(last);
+    rows.push_back("stack: empty");
+    rows.push_back("done");
+}
+
 // The lines of the rows "unpack two prefixes" (the first four) and "unpack one prefix" (the
-// last four) for an installation into target.
+// last four) for an installation into target: with the blank before each outcome, as the
+// extended calls print them.
 std::vector<std::string> UnpackRowLines(const std::wstring& target)
 {
     const std::string folder = Utf8FromWide(target);
     return {
         "Preparing to unpack 3 files",
-        "Unpacking " + folder + "\\program\\corvane.exe (10 bytes)OK, written=10 bytes",
-        "Unpacking " + folder + "\\data\\readme.txt (12 bytes)OK, written=12 bytes",
-        "Unpacking " + folder + "\\data\\docs\\guide.txt (9 bytes)OK, written=9 bytes",
+        "Unpacking " + folder + "\\program\\corvane.exe (10 bytes) OK, written=10 bytes",
+        "Unpacking " + folder + "\\data\\readme.txt (12 bytes) OK, written=12 bytes",
+        "Unpacking " + folder + "\\data\\docs\\guide.txt (9 bytes) OK, written=9 bytes",
         "Preparing to unpack 3 files",
         "Unpacking " + folder + "\\all\\corvane.exe (10 bytes) OK, written=10 bytes",
         "Unpacking " + folder + "\\all\\readme.txt (12 bytes) OK, written=12 bytes",
         "Unpacking " + folder + "\\all\\docs\\guide.txt (9 bytes) OK, written=9 bytes",
+    };
+}
+
+// The lines of the row "unpack, German", in the words of translations/de.txt: the member
+// docs/guide.txt shown with '\\'.
+std::vector<std::string> GermanRowLines(const std::wstring& target)
+{
+    const std::string folder = Utf8FromWide(target);
+    return {
+        "Entpacken von 2 Dateien wird vorbereitet",
+        "Entpacke " + folder + "\\german\\readme.txt (12 Bytes) OK, geschrieben: 12 Bytes",
+        "Entpacke " + folder + "\\german\\more\\docs\\guide.txt (9 Bytes) OK, geschrieben: 9 Bytes",
     };
 }
 
@@ -375,6 +469,20 @@ bool PrintedInOrder(const std::string& output, const std::vector<std::string>& l
     return std::search(printed.begin(), printed.end(), lines.begin(), lines.end()) != printed.end();
 }
 
+// What the row "unpack, German" installs.
+std::map<std::wstring, std::string> GermanRowFiles()
+{
+    return {
+        {L"german\\", ""},
+        {L"german\\readme.txt", "Read me now."},
+        {L"german\\more\\", ""},
+        {L"german\\more\\docs\\", ""},
+        {L"german\\more\\docs\\guide.txt", "The guide"},
+    };
+}
+
+// What the example installs (with a downloaded file of its own instead of data\file.txt),
+// and the rows installer too.
 std::map<std::wstring, std::string> InstalledFiles()
 {
     return {
@@ -393,12 +501,24 @@ std::map<std::wstring, std::string> InstalledFiles()
     };
 }
 
+// What the rows installer leaves: the installed files, those of the row "unpack, German",
+// and the file that the agent row downloaded, which holds the User-Agent the server saw.
+std::map<std::wstring, std::string> RowFiles()
+{
+    std::map<std::wstring, std::string> files = InstalledFiles();
+    const std::map<std::wstring, std::string> german = GermanRowFiles();
+    files.insert(german.begin(), german.end());
+    files[L"data\\agent.txt"] = "AcmeSetup/2.0 (Windows; x86)";
+    return files;
+}
+
 class NsisPlugin : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (Environment(GetParam()).empty() || Environment("IH_PLUGIN_WORK").empty()) {
-            GTEST_SKIP() << GetParam() << " and IH_PLUGIN_WORK are not set";
+        if (Environment(GetParam()).empty() || Environment("IH_PLUGIN_WORK").empty() ||
+            Environment("IH_PLUGIN_BASE").empty()) {
+            GTEST_SKIP() << GetParam() << ", IH_PLUGIN_WORK and IH_PLUGIN_BASE are not set";
         }
     }
 };
@@ -407,51 +527,50 @@ protected:
 // silence limit, as nobody is there to cancel it.
 TEST_P(NsisPlugin, SilentRowsShowNoWindow)
 {
-    const Installation installation = Install({GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L""});
+    const Installation installation = Install(
+        {GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L"", false, true});
 
-    std::vector<std::string> rows = CommonRows(GetParam());
-    rows.push_back("stall: An error occurred while downloading the file, Error:12002 depth=ok");
-    rows.push_back("done");
+    std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
+    AddLastRows(rows, "stall: An error occurred while downloading the file, Error:12002 depth=ok");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
-    EXPECT_EQ(installation.files, InstalledFiles());
+    EXPECT_EQ(installation.files, RowFiles());
     EXPECT_TRUE(installation.run.boxes.empty());
     const std::vector<SeenWindow>& windows = installation.run.windows;
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
     EXPECT_TRUE(PrintedInOrder(installation.run.output, UnpackRowLines(installation.target))) << installation.run.output;
+    EXPECT_TRUE(PrintedInOrder(installation.run.output, GermanRowLines(installation.target))) << installation.run.output;
 }
 
 // Interactive: the dialog over the installer's window, owned by it and centred on it; its
 // boxes owned (by the dialog) and answered; Cancel gives "Cancelled".
 TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
 {
-    const Installation installation =
-        Install({GetParam(), std::string(GetParam()) + "-interactive", false, "rows.log", std::chrono::seconds(60), L""});
+    const Installation installation = Install({GetParam(), std::string(GetParam()) + "-interactive", false,
+                                               "rows.log", std::chrono::seconds(60), L"", false, true});
 
-    std::vector<std::string> rows = CommonRows(GetParam());
-    rows.push_back("cancel: Cancelled depth=ok");
-    rows.push_back("done");
+    std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
+    AddLastRows(rows, "cancel: Cancelled depth=ok");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
-    EXPECT_EQ(installation.files, InstalledFiles());
+    EXPECT_EQ(installation.files, RowFiles());
 
-    // Each box is captioned as its dialog: "File Download", or the row's title.
-    const bool unicode = std::string(GetParam()) == "IH_PLUGIN_UNICODE";
-    std::vector<std::string> boxTexts;
-    std::vector<std::string> boxCaptions;
+    // Each box captioned as its dialog: "File Download", or the call's /title, a title with
+    // blanks as one word.
+    std::vector<std::string> boxes;
     for (const ChildBox& box : installation.run.boxes) {
-        boxTexts.push_back(box.text);
-        boxCaptions.push_back(box.caption);
+        boxes.push_back(box.caption + ": " + box.text);
         EXPECT_TRUE(box.hasOwner) << box.text;
     }
-    std::vector<std::string> texts = {kNotFound, WrongHashText(), kRefused};
-    std::vector<std::string> captions(3, "File Download");
+    const std::string captioned = "File Download: ";
+    std::vector<std::string> expected = {captioned + kNotFound, captioned + WrongHashText(), captioned + kRefused,
+                                         std::string("Acme Widget Setup: ") + kNotFound,
+                                         std::string("Acme: ") + kNotFound, captioned + "Antwort: 404 Not Found"};
+    const bool unicode = std::string(GetParam()) == "IH_PLUGIN_UNICODE";
     if (unicode) {
-        texts.push_back(kRussianNotFound);
-        captions.push_back("Установка");
+        expected.push_back(std::string("Установка: ") + kRussianNotFound);
     }
-    EXPECT_EQ(boxTexts, texts);
-    EXPECT_EQ(boxCaptions, captions);
+    EXPECT_EQ(boxes, expected);
     if (unicode) {
         // The Russian row's dialog, in the author's words and the table's, on a Western system.
         for (const char* text : {"Установка", "Загрузка Składniki Acme с сервера 127.0.0.1", "Осталось:", "Скорость:",
@@ -474,11 +593,12 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
 
 // Interactive: Unpack's lines in the installer's details list, as DetailPrint adds a text,
 // each exactly as it was printed on the standard output and in the same order; none under
-// SetDetailsPrint none.
+// SetDetailsPrint none; a German table's words with /texts.
 TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
 {
     const Installation installation =
-        Install({GetParam(), std::string(GetParam()) + "-details", false, "rows.log", std::chrono::seconds(60), L"", true});
+        Install({GetParam(), std::string(GetParam()) + "-details", false, "rows.log", std::chrono::seconds(60), L"", true,
+                 true});
 
     const std::vector<std::string> lines = UnpackRowLines(installation.target);
     const std::vector<std::string>& details = installation.details;
@@ -490,8 +610,11 @@ TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
               std::vector<std::string>(lines.begin(), lines.begin() + 4));
     EXPECT_EQ(LinesBetween(details, "row: unpack one prefix", "row: unpack, details none"),
               std::vector<std::string>(lines.begin() + 4, lines.end()));
-    EXPECT_EQ(LinesBetween(details, "row: unpack, details none", "row: 404"), std::vector<std::string>());
+    EXPECT_EQ(LinesBetween(details, "row: unpack, details none", "row: unpack, German"), std::vector<std::string>());
+    EXPECT_EQ(LinesBetween(details, "row: unpack, German", "row: 404"), GermanRowLines(installation.target));
     EXPECT_TRUE(PrintedInOrder(installation.run.output, lines)) << installation.run.output;
+    EXPECT_TRUE(PrintedInOrder(installation.run.output, GermanRowLines(installation.target)))
+        << installation.run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CharacterSets, NsisPlugin, ::testing::Values("IH_PLUGIN_UNICODE", "IH_PLUGIN_ANSI"),

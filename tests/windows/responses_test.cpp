@@ -123,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nContent-Length: 200\r\nConnection: close\r\n\r\n" +
                         kBody200,
                     1, kNoValidResponse, ""},
+        FramingCase{"FourDigitStatus", "HTTP/1.1 4010 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 1,
+                    kNoValidResponse, ""},
+        FramingCase{"TwoDigitStatus", "HTTP/1.1 40 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 1,
+                    kNoValidResponse, ""},
         FramingCase{"TwoEqualLengths",
                     "HTTP/1.1 200 OK\r\nContent-Length: 200\r\nContent-Length: 200\r\nConnection: close\r\n\r\n" +
                         kBody200,
@@ -155,5 +159,55 @@ TEST(DownloadFailure, BodyCutShortIsAnErrorAndLeavesNoFile)
     ExpectOneBox(run.Boxes(), "An error occurred while downloading the file, Error:12030");
     EXPECT_FALSE(FileExists(dest));
 }
+
+// ---- A body in chunks must end with its last chunk -------------------------------------
+
+struct CutChunksCase {
+    const char* name;
+    bool wide;        // GetFileFromURLW, else GetFileFromURL
+    std::size_t sent; // bytes of the body before the close: 5000 is inside the second chunk
+};
+
+void PrintTo(const CutChunksCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const std::string kBody8000 = PatternBody(8000);
+
+// The server sends one 4,000-byte chunk, then announces a second and sends 1,000 bytes of
+// it (or nothing more), and closes. The client ends the body as if it were whole; the DLL
+// does not: a broken transfer, and, as for every failed plain download, no file.
+class CutChunks : public ::testing::TestWithParam<CutChunksCase> {};
+
+TEST_P(CutChunks, FailThePlainExportsAndLeaveNoFile)
+{
+    const CutChunksCase& c = GetParam();
+    CHttpTestServer server;
+    server.On("/file", ServeCutChunked(kBody8000, 4000, c.sent));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    WriteWholeFile(dest, "an older file");
+    const std::wstring url = WideFromAscii(server.Url("/file"));
+    const std::wstring wideDest = WideFromAscii(dest);
+    const Clock::time_point started = Clock::now();
+    CDownloadRun run([&](const CLoadedDll& dll) {
+        return c.wide ? dll.GetFileFromURLW()(url.c_str(), wideDest.c_str())
+                      : dll.GetFileFromURL()(AsciiOf(url).c_str(), dest.c_str());
+    });
+    AwaitReturn(run, started, HangCap(), [&] { return FileState(dest); });
+    PrintFigures("result " + std::to_string(run.Result()) + ", " + FileState(dest) + ", " + BoxTexts(run.Boxes()));
+    EXPECT_EQ(run.Result(), 1);
+    ExpectOneBox(run.Boxes(), "An error occurred while downloading the file, Error:12030");
+    EXPECT_FALSE(FileExists(dest)) << FileState(dest);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CutChunks,
+                         ::testing::Values(CutChunksCase{"InsideAChunk", false, 5000},
+                                           CutChunksCase{"OnAChunkBoundary", false, 4000},
+                                           CutChunksCase{"InsideAChunkWide", true, 5000},
+                                           CutChunksCase{"OnAChunkBoundaryWide", true, 4000}),
+                         [](const ::testing::TestParamInfo<CutChunksCase>& param) { return param.param.name; });
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -242,6 +243,74 @@ TEST(DownloadRetries, AreShownAndCancelEndsTheWaitAtOnce)
     EXPECT_TRUE(run.Boxes().empty());
     EXPECT_EQ(file.BodyBytesSent(), 50000u);
 }
+
+// A server whose answers number 0 .. failures - 1 are `failing` and whose later ones are
+// `answer`.
+HttpHandler FailingFirst(int failures, HttpHandler failing, HttpHandler answer)
+{
+    auto answers = std::make_shared<std::atomic<int>>(0);
+    return [=](CHttpExchange& exchange) { (answers->fetch_add(1) < failures ? failing : answer)(exchange); };
+}
+
+// A connection that closes before a single byte of an answer is a broken one, on the
+// first try as on any other: tried again with the usual waits, and reported as before when
+// no try is left.
+TEST(DownloadRetries, AConnectionClosedBeforeAnyAnswerIsTriedAgain)
+{
+    const std::string body = PatternBody(30000);
+    CHttpTestServer server;
+    server.On("/file", FailingFirst(2, ServeRaw(""), ServeBody(body)));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+
+    CDownloadRun run(server.Url("/file"), dest, HostCall{true, "/retries=2", false});
+    EXPECT_EQ(run.Result(), 0) << AsciiOf(run.ErrorText());
+    EXPECT_TRUE(ReadWholeFile(dest) == body) << FileState(dest);
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_TRUE(run.Saw(kStatusLine, "The connection broke; trying again in 1 sec"));
+    EXPECT_TRUE(run.Saw(kStatusLine, "The connection broke; trying again in 2 sec"));
+    EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
+}
+
+TEST(DownloadRetries, AConnectionClosedBeforeAnyAnswerEveryTimeEndsAsBefore)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeRaw(""));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+
+    const ExCall call = DownloadEx(server.Url("/file"), dest, "/silent /retries=1");
+    EXPECT_EQ(call.result, 1);
+    EXPECT_EQ(call.errorText, "Failed to receive a valid HTTP response from the server");
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_FALSE(FileExists(dest));
+}
+
+// A body in chunks that the connection cut (inside a chunk, or on a chunk's end) is a
+// broken transfer: the next try asks for the whole file again, since such a body names
+// no length to go on from.
+class CutChunksRetried : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CutChunksRetried, GiveTheWholeFileOnTheNextTry)
+{
+    const std::string body = PatternBody(100000);
+    CHttpTestServer server;
+    server.On("/file", FailingFirst(1, ServeCutChunked(body, 4000, GetParam()), ServeChunked(body, 4000)));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+
+    const ExCall call = DownloadEx(server.Url("/file"), dest, "/silent /retries=1");
+    EXPECT_EQ(call.result, 0) << call.errorText;
+    EXPECT_TRUE(ReadWholeFile(dest) == body) << FileState(dest);
+    const std::vector<HttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[1].HasHeader("Range"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutChunksRetried, ::testing::Values(5000, 4000),
+                         [](const ::testing::TestParamInfo<std::size_t>& row) {
+                             return row.param == 5000 ? std::string("InsideAChunk") : std::string("OnAChunkBoundary");
+                         });
 
 // ---- A resumed file is one version of the file, or nothing -----------------------------
 

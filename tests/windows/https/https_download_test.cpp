@@ -14,6 +14,7 @@
 // winsock2.h (through the server) must come before windows.h.
 #include "http_test_server.h"
 #include "download_run.h"
+#include "extended_call.h"
 #include "scratch_folder.h"
 #include "stuck_call.h"
 #include "unique_handle.h"
@@ -288,5 +289,35 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ForAnotherHost", "OTHER_HOST", true, "An error occurred connecting to the server, Error:12038"},
         RefusedCase{"Expired", "EXPIRED", true, "An error occurred connecting to the server, Error:12037"}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return param.param.name; });
+
+// A body in chunks cut short over https: WinINet ends it as if it were whole, the DLL
+// does not. A broken transfer, tried again under /retries; the good file stays.
+class CutChunksOverHttps : public ::testing::TestWithParam<const char*>, protected HttpsTest {};
+
+TEST_P(CutChunksOverHttps, AreABrokenTransferAndKeepTheFile)
+{
+    ASSERT_TRUE(ReadSetup("LOOPBACK")) << kNeedsServer;
+    ASSERT_FALSE(HasFailure());
+    CTrustedRoot trusted(m_listener.cert);
+    ASSERT_TRUE(trusted.Added()) << "error " << trusted.Error();
+    const std::string origin = m_listener.url.substr(0, m_listener.url.find('/', std::string("https://").size()));
+
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("components.bin");
+    WriteWholeFile(dest, "the good file");
+    const ExCall call =
+        DownloadEx(origin + "/chunked-cut/components.bin?at=" + GetParam(), dest, "/silent /retries=1");
+    PrintFigures("result " + std::to_string(call.result) + " after " + std::to_string(call.seconds) + " s, \"" +
+                 call.errorText + "\"");
+    EXPECT_EQ(call.result, 1);
+    EXPECT_EQ(call.errorText, "An error occurred while downloading the file, Error:12030");
+    EXPECT_TRUE(ReadWholeFile(dest) == "the good file") << FileSizeOf(dest) << " bytes at the destination";
+    EXPECT_EQ(NamesBeside(dest), std::vector<std::string>{"components.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutChunksOverHttps, ::testing::Values("inside", "boundary"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param) == "inside" ? "InsideAChunk" : "OnAChunkBoundary";
+                         });
 
 } // namespace

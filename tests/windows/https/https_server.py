@@ -4,7 +4,9 @@
     https_server.py DIR CERT KEY [CERT KEY ...]
 
 Serves the files of DIR on one listener per certificate and key pair, each on a free
-port that the system picks. Prints the ports, one line each in the order of the pairs,
+port that the system picks; /chunked-cut/FILE?at=inside|boundary sends FILE in chunks of
+4096 bytes cut short with no last chunk (after 1000 bytes of the second chunk, or right
+after the first), then closes the connection. Prints the ports, one line each in the order of the pairs,
 once every listener accepts connections. Each request and each failed handshake is
 logged to standard error. Stops on SIGTERM, when the process that started it is gone,
 or after ten minutes, whichever comes first: it never outlives the test that needs it.
@@ -63,7 +65,27 @@ class FileHandler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if url.path.startswith("/chunked-cut/"):
+            self.send_cut_chunks(url)
+            return
         super().do_GET()
+
+    def send_cut_chunks(self, url):
+        name = url.path[len("/chunked-cut/"):]
+        try:
+            with open(os.path.join(self.directory, os.path.basename(name)), "rb") as file:
+                body = file.read()
+        except OSError:
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        self.wfile.write(b"1000\r\n" + body[:4096] + b"\r\n")
+        if urllib.parse.parse_qs(url.query).get("at", [""])[0] == "inside":
+            self.wfile.write(b"1000\r\n" + body[4096:5096])
+        self.wfile.flush()
+        self.close_connection = True
 
     def log_message(self, format, *args):
         log(f"port {self.server.server_address[1]}: {format % args}")

@@ -266,6 +266,24 @@ std::string ChunkedBody(const std::string& body, std::size_t chunkSize)
     return chunks + "0\r\n\r\n";
 }
 
+std::string CutChunkedBody(const std::string& body, std::size_t chunkSize, std::size_t sent)
+{
+    std::string chunks;
+    for (std::size_t at = 0; at < sent && at < body.size(); at += chunkSize) {
+        const std::string chunk = body.substr(at, chunkSize);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        const bool whole = sent - at >= chunk.size();
+        chunks += size + chunk.substr(0, sent - at) + (whole ? "\r\n" : "");
+    }
+    return chunks;
+}
+
+HttpHandler ServeCutChunked(const std::string& body, std::size_t chunkSize, std::size_t sent)
+{
+    return ServeRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + CutChunkedBody(body, chunkSize, sent));
+}
+
 HttpHandler ServeStatus(int status, const std::string& reason)
 {
     return [status, reason](CHttpExchange& exchange) {

@@ -112,6 +112,12 @@ HttpHandler ServeBodyUntilClose(const std::string& body);       // 200, the end 
 HttpHandler ServeChunked(const std::string& body, std::size_t chunkSize);
 // `body` in the chunked transfer coding, `chunkSize` bytes a chunk, with the last chunk.
 std::string ChunkedBody(const std::string& body, std::size_t chunkSize);
+// The same cut short after `sent` bytes of the body, with no last chunk: inside a chunk
+// whose size line announces more, or (`sent` at a chunk's end) right after that chunk.
+std::string CutChunkedBody(const std::string& body, std::size_t chunkSize, std::size_t sent);
+// A 200 in chunks of `chunkSize` bytes, cut after `sent` bytes of `body` (CutChunkedBody),
+// then the close.
+HttpHandler ServeCutChunked(const std::string& body, std::size_t chunkSize, std::size_t sent);
 HttpHandler ServeStatus(int status, const std::string& reason); // that status, empty body
 HttpHandler ServeRedirect(const std::string& location);         // 302 to location
 // 200 with the full length announced: the first `early` bytes at once, the rest once the

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -614,5 +615,59 @@ TEST(SecondTransportTls12On, IsNeverTried)
     EXPECT_TRUE(ReadWholeFile(dest) == expected) << FileState(dest);
     EXPECT_EQ(Joined(ClientsSeen(id)), "wininet");
 }
+
+// ---- A body in chunks that the connection cuts, on the second path ---------------------
+
+struct ChunkedCutCase {
+    const char* name;
+    const char* query;      // after "/chunked-cut/file.bin?"; "&id=" follows
+    const wchar_t* options; // besides /silent
+    int result;             // 0: the file arrives on a later try; 1: the good file stays
+    const char* clients;    // the requests the server saw
+};
+
+void PrintTo(const ChunkedCutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// WinHTTP ends a cut body in chunks as it ends a whole one; the transport tells them apart
+// by whether the client met the connection's end (docs/winhttp-notes.md). A cut body is a
+// broken transfer: tried again under /retries, and the destination stays as it was.
+class SecondTransportChunkedCutTls12Off : public ::testing::TestWithParam<ChunkedCutCase> {};
+
+TEST_P(SecondTransportChunkedCutTls12Off, IsABrokenTransfer)
+{
+    const ChunkedCutCase& c = GetParam();
+    const std::string origin = ListenerOrigin("GOOD");
+    const std::string expected = ExpectedFile();
+    ASSERT_FALSE(origin.empty() || expected.empty()) << kNeedsTls12Server;
+    const std::string id = RowId();
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    const std::string good = "the good file\r\n" + std::string(5000, 'g');
+    WriteWholeFile(dest, good);
+    const Outcome outcome = DownloadWide(origin + "/chunked-cut/file.bin?" + c.query + "&id=" + id,
+                                         WideFromAscii(dest), std::wstring(L"/silent ") + c.options);
+    PrintFigures(Figures(outcome, id, dest));
+    EXPECT_EQ(outcome.result, c.result) << outcome.errorText;
+    if (c.result == 0) {
+        EXPECT_TRUE(ReadWholeFile(dest) == expected) << FileState(dest);
+    } else {
+        EXPECT_EQ(outcome.errorText, "An error occurred while downloading the file, Error:12030");
+        EXPECT_TRUE(ReadWholeFile(dest) == good) << FileState(dest);
+    }
+    EXPECT_EQ(NamesBeside(dest), std::vector<std::string>{"file.bin"});
+    EXPECT_EQ(Joined(ClientsSeen(id)), c.clients);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SecondTransportChunkedCutTls12Off,
+    ::testing::Values(
+        ChunkedCutCase{"InsideAChunkEveryTry", "at=inside", L"/retries=2", 1, "winhttp,winhttp,winhttp"},
+        ChunkedCutCase{"OnAChunkBoundaryEveryTry", "at=boundary", L"/retries=2", 1, "winhttp,winhttp,winhttp"},
+        ChunkedCutCase{"InsideAChunkOnce", "at=inside&cuts=1", L"/retries=1", 0, "winhttp,winhttp"},
+        ChunkedCutCase{"WholeInChunks", "at=inside&cuts=0", L"", 0, "winhttp"}),
+    [](const ::testing::TestParamInfo<ChunkedCutCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -22,6 +22,11 @@ Paths, on every listener (FILE is a file of DIR):
                       goes, at most a minute)
   /wrong-hash/FILE    the file with its first byte changed, as a file of its own
   /chunked/FILE       the file in chunks of 4096 bytes (Transfer-Encoding: chunked)
+  /chunked-cut/FILE?at=inside|boundary&id=ID[&cuts=N]
+                      the first N requests for an ID (every one without cuts) get the file
+                      in chunks of 4096 bytes cut short, with no last chunk: after 1000
+                      bytes of the second chunk, or right after the first; then the close.
+                      Later ones get it whole in chunks, as /chunked/FILE
   /lengths/FILE?a=N&b=M  the file with two Content-Length fields, N and M
   /redirect?to=URL    302 to URL, which must be on this machine's loopback
   /status/CODE        that status with an empty body
@@ -86,6 +91,7 @@ class TlsServer(http.server.ThreadingHTTPServer):
         self.context = context
         self.cuts_done = set()
         self.cuts_lock = threading.Lock()
+        self.requests_seen = {}
 
     def finish_request(self, request, client_address):
         # The handshake runs on the connection's own thread, so a client that stalls or
@@ -115,6 +121,13 @@ class TlsServer(http.server.ThreadingHTTPServer):
             self.cuts_done.add(key)
             return True
 
+    # How many requests for the key came before this one.
+    def earlier_requests(self, key):
+        with self.cuts_lock:
+            seen = self.requests_seen.get(key, 0)
+            self.requests_seen[key] = seen + 1
+            return seen
+
 
 class FileHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -129,7 +142,7 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             self.send_redirect(query.get("to", [""])[0])
         elif kind == "status" and name.isdigit():
             self.send_empty(int(name))
-        elif kind in ("", "cut", "stall", "wrong-hash", "chunked", "lengths", "auth"):
+        elif kind in ("", "cut", "stall", "wrong-hash", "chunked", "chunked-cut", "lengths", "auth"):
             body = self.read_file(name)
             if body is None:
                 self.send_empty(404)
@@ -170,6 +183,13 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             return
         if kind == "wrong-hash":
             body = bytes([body[0] ^ 0xFF]) + body[1:]
+        if kind == "chunked-cut":
+            cuts = query.get("cuts", [""])[0]
+            earlier = self.server.earlier_requests(query.get("id", [""])[0])
+            if not cuts.isdigit() or earlier < int(cuts):
+                self.send_cut_chunks(body, query.get("at", [""])[0])
+                return
+            kind = "chunked"
         if kind == "chunked":
             self.send_chunked(body)
             return
@@ -231,6 +251,17 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             chunk = body[start : start + 4096]
             self.wfile.write(b"%x\r\n" % len(chunk) + chunk + b"\r\n")
         self.wfile.write(b"0\r\n\r\n")
+
+    def send_cut_chunks(self, body, at):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        self.wfile.write(b"1000\r\n" + body[:4096] + b"\r\n")
+        if at == "inside":
+            self.wfile.write(b"1000\r\n" + body[4096:5096])
+        self.wfile.flush()
+        self.close_now()
 
     def send_two_lengths(self, body, query):
         first = query.get("a", [str(len(body))])[0]

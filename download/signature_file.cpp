@@ -1,0 +1,177 @@
+#include "signature_file.h"
+
+#include "decimal_number.h"
+#include "hex_text.h"
+#include "name_value_lines.h"
+#include "utf8_text.h"
+
+namespace {
+
+constexpr char kFormat[] = "installhelper-signature-1";
+constexpr std::size_t kLineCount = 6;
+const char* const kLineNames[kLineCount] = {"format", "file", "size", "sha256", "key", "signature"};
+const char* const kLineNameProblems[kLineCount] = {
+    "the line's name is not \"format\"", "the line's name is not \"file\"",   "the line's name is not \"size\"",
+    "the line's name is not \"sha256\"", "the line's name is not \"key\"",    "the line's name is not \"signature\""};
+
+// A size as the format spells it: decimal digits, no sign, no leading zero, at most 2^63 - 1.
+bool ReadSize(std::string_view text, std::uint64_t& size)
+{
+    std::size_t position = 0;
+    if (text.empty() || (text[0] == '0' && text.size() > 1)) {
+        return false;
+    }
+    return ReadDecimal(text, position, size) && position == text.size() && size <= kSignedSizeMax;
+}
+
+bool IsControl(std::uint32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool ReadLowerHex(std::string_view text, unsigned char* bytes, std::size_t count)
+{
+    return ReadHexBytes(text, HexCase::LowerOnly, bytes, count);
+}
+
+// The values of the six lines, whose names are already checked, into `file`; what is wrong
+// with the first that is not as the format spells it, if one is not.
+LinesProblem ReadValues(const NameValueLine* lines, SignatureFile& file)
+{
+    const char* nameProblem = PublishedNameProblem(lines[1].value);
+    if (lines[0].value != kFormat) {
+        return {"not the format installhelper-signature-1", 0};
+    }
+    if (nameProblem != nullptr) {
+        return {nameProblem, 1};
+    }
+    if (!ReadSize(lines[2].value, file.facts.size)) {
+        return {"the size is not a decimal number of bytes below 2^63 without leading zeros", 2};
+    }
+    if (!ReadLowerHex(lines[3].value, file.facts.sha256.data(), file.facts.sha256.size())) {
+        return {"the SHA-256 is not 64 lower-case hexadecimal digits", 3};
+    }
+    if (!ReadLowerHex(lines[4].value, file.facts.keyId.data(), file.facts.keyId.size())) {
+        return {"the key id is not 16 lower-case hexadecimal digits", 4};
+    }
+    if (!ReadLowerHex(lines[5].value, file.signature.data(), file.signature.size())) {
+        return {"the signature is not 128 lower-case hexadecimal digits", 5};
+    }
+    file.facts.fileName = std::string(lines[1].value);
+    return {};
+}
+
+// The problem of a file that is not the six lines, each named as the format says; empty
+// when it is.
+std::string LinesProblemOf(std::string_view bytes, NameValueLine* lines)
+{
+    if (bytes.size() > kSignatureFileMaxBytes) {
+        return "the file is larger than 4096 bytes";
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        return "a byte order mark before the first line";
+    }
+    std::size_t count = 0;
+    const LinesProblem problem = SplitNameValueLines(bytes, lines, kLineCount, count);
+    if (problem.what != nullptr) {
+        return LineProblemText(problem.line, problem.what);
+    }
+    if (count < kLineCount) {
+        return "the file has only " + DecimalText(static_cast<std::int32_t>(count)) + " of the 6 lines";
+    }
+    for (std::size_t i = 0; i < kLineCount; ++i) {
+        if (lines[i].name != kLineNames[i]) {
+            return LineProblemText(i, kLineNameProblems[i]);
+        }
+    }
+    return std::string();
+}
+
+} // namespace
+
+const char* PublishedNameProblem(std::string_view name)
+{
+    if (name.empty() || name.size() > kSignedNameMaxBytes) {
+        return name.empty() ? "the published name is empty" : "the published name is longer than 255 bytes";
+    }
+    if (name.front() == ' ' || name.back() == ' ') {
+        return "the published name starts or ends with a space";
+    }
+    if (name == "." || name == "..") {
+        return "the published name is . or ..";
+    }
+    std::size_t position = 0;
+    while (position < name.size()) {
+        std::uint32_t c = 0;
+        if (!ReadUtf8Char(name, position, c)) {
+            return "the published name is not UTF-8";
+        }
+        if (IsControl(c)) {
+            return "the published name holds a control character";
+        }
+        if (c == '/' || c == '\\') {
+            return "the published name holds a / or \\ (it names one file, no path)";
+        }
+    }
+    return nullptr;
+}
+
+std::string CanonicalSignedText(const SignedFacts& facts)
+{
+    char size[24];
+    char* digits = size + sizeof size;
+    std::uint64_t rest = facts.size;
+    do {
+        *--digits = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    std::string text = "format ";
+    text += kFormat;
+    text += "\nfile ";
+    text += facts.fileName;
+    text += "\nsize ";
+    text.append(digits, size + sizeof size);
+    text += "\nsha256 ";
+    text += LowerHexText(facts.sha256.data(), facts.sha256.size());
+    text += "\nkey ";
+    text += LowerHexText(facts.keyId.data(), facts.keyId.size());
+    text += '\n';
+    return text;
+}
+
+std::string SignatureFileText(const SignedFacts& facts, const SignatureBytes& signature)
+{
+    std::string text = CanonicalSignedText(facts);
+    text += "signature ";
+    text += LowerHexText(signature.data(), signature.size());
+    text += '\n';
+    return text;
+}
+
+SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKeys, std::size_t allowedCount)
+{
+    SignatureFile file;
+    NameValueLine lines[kLineCount];
+    file.problem = LinesProblemOf(bytes, lines);
+    if (file.problem.empty()) {
+        const LinesProblem problem = ReadValues(lines, file);
+        if (problem.what != nullptr) {
+            file.problem = LineProblemText(problem.line, problem.what);
+        }
+    }
+    if (!file.problem.empty()) {
+        file.status = SignatureFileStatus::Malformed;
+        file.facts = SignedFacts();
+        return file;
+    }
+    // One spelling for every value: the canonical text is the five lines as they came,
+    // each ended by LF.
+    file.signedText = CanonicalSignedText(file.facts);
+    file.status = SignatureFileStatus::UnknownKey;
+    for (std::size_t i = 0; i < allowedCount; ++i) {
+        if (allowedKeys[i] == file.facts.keyId) {
+            file.status = SignatureFileStatus::Valid;
+        }
+    }
+    return file;
+}

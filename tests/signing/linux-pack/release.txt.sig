@@ -1,0 +1,6 @@
+format installhelper-signature-1
+file release.txt
+size 367
+sha256 b6e8d9f6edcbb537c69a31826a36c1222d200fac981fe6aad7743090cf44090a
+key 1055274fef94a0f8
+signature 735afefd7751cfa7aa6d6b5bda1830194aa50a99fb9bb996c9795101890874ac4dfd40cbd0ee55622aad434f7e776bf68f4878e33bda2db05ace783a3fb1779c

@@ -1,0 +1,6 @@
+format installhelper-signature-1
+file release.txt
+size 367
+sha256 b6e8d9f6edcbb537c69a31826a36c1222d200fac981fe6aad7743090cf44090a
+key 31d1f8d427ab5d55
+signature 8a2fa3bbd9d2aa6b23e2435ad3c6f42138a4eba2c49d0b73f11dd329dccbef26ea5b42c93a27d0c62d76c71a3ff62df2e72fccec729731b60a879efd882472c4
