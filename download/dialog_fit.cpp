@@ -58,21 +58,20 @@ const StatusSample kStatusSamples[] = {
 
 } // namespace
 
-ShownTexts LongestShownTexts(const CTextSource& texts, const std::string& host)
+void ForEachShownText(const CTextSource& texts, const std::string& host,
+                      void (*shown)(void* context, DialogControl control, const std::string& text), void* context)
 {
-    ShownTexts shown;
     for (const StatusSample& sample : kStatusSamples) {
         const char* const arguments[] = {"", host.c_str(), "255.255.255.255", "30"};
-        shown[kStatusLine].push_back(
-            FormatMessageText(texts.LoadText(sample.id), arguments[static_cast<int>(sample.argument)]));
+        shown(context, kStatusLine,
+              FormatMessageText(texts.LoadText(sample.id), arguments[static_cast<int>(sample.argument)]));
     }
     // "9 min 59 sec (9.99 MB of 99.99 MB copied)": the numbers of a sizeable download, as
     // wide as the template's value label holds in English. Far longer ones are cut, as in
     // the template.
     const std::uint64_t kMB = 1048576;
-    shown[kTimeLeftValue].push_back(FormatTimeLeftText(texts, 9 * 60 + 59, kMB * 999 / 100, kMB * 9999 / 100));
+    shown(context, kTimeLeftValue, FormatTimeLeftText(texts, 9 * 60 + 59, kMB * 999 / 100, kMB * 9999 / 100));
     for (const double rate : {0.999, 9.99, 99999.0}) {
-        shown[kRateValue].push_back(FormatRateText(texts, rate));
+        shown(context, kRateValue, FormatRateText(texts, rate));
     }
-    return shown;
 }

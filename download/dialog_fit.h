@@ -11,7 +11,6 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 // The controls whose widths the texts decide. The status line, the source line and the bar
 // span the dialog; each value label stands right of its fixed label and reaches the right
@@ -34,19 +33,11 @@ struct FitRect {
     int width = 0;
     int height = 0;
     int Right() const { return left + width; }
-    bool operator==(const FitRect& other) const
-    {
-        return left == other.left && top == other.top && width == other.width && height == other.height;
-    }
 };
 
 struct DialogPlaces {
     int clientWidth = 0;
     std::array<FitRect, kDialogControls> controls;
-    bool operator==(const DialogPlaces& other) const
-    {
-        return clientWidth == other.clientWidth && controls == other.controls;
-    }
 };
 
 // For each control, the width in pixels that its longest text needs (0 for the bar; for
@@ -60,9 +51,9 @@ DialogPlaces FitDialogToTexts(const DialogPlaces& base, const DialogTextWidths& 
 
 // The texts that the status line and the two value labels can show in the words of `texts`,
 // with the numbers of a sizeable download (dialog_fit.cpp); host: the URL's host, the
-// argument of the name statuses. The other controls' lists are empty: their texts are fixed, and the
-// dialog knows them.
-using ShownTexts = std::array<std::vector<std::string>, kDialogControls>;
-ShownTexts LongestShownTexts(const CTextSource& texts, const std::string& host);
+// argument of the name statuses. Each goes to shown(control, text), the widest of each
+// control deciding its width. The other controls' texts are fixed, and the dialog knows them.
+void ForEachShownText(const CTextSource& texts, const std::string& host,
+                      void (*shown)(void* context, DialogControl control, const std::string& text), void* context);
 
 #endif

@@ -185,13 +185,13 @@ bool FontHasGlyphs(HWND window, HFONT font, const std::wstring& text)
 
 } // namespace
 
-void CDialog::UseFontThatShows(const std::string& texts)
+bool CDialog::UseFontThatShows(const std::string& texts)
 {
     const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(m_window, WM_GETFONT, 0, 0));
     LOGFONTW shape = {};
     if (texts.empty() || font == nullptr || FontHasGlyphs(m_window, font, WideFromUtf8(texts)) ||
         ::GetObjectW(font, sizeof shape, &shape) == 0) {
-        return;
+        return false;
     }
     // "MS Shell Dlg" is the system's dialog face, a TrueType one with the system's font
     // linking behind it, where the template's names a bitmap face.
@@ -199,11 +199,12 @@ void CDialog::UseFontThatShows(const std::string& texts)
     shape.lfCharSet = DEFAULT_CHARSET;
     m_font.reset(::CreateFontIndirectW(&shape));
     if (!m_font) {
-        return;
+        return false;
     }
     for (HWND child = ::GetWindow(m_window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
         ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
     }
+    return true;
 }
 
 INT_PTR CDialog::MessageResult(LRESULT result) const

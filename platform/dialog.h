@@ -72,8 +72,8 @@ protected:
     // Makes sure the controls can draw every character of `texts` (UTF-8, the texts they
     // will show run together): when the template's font has no glyph for one (a bitmap font
     // holds one code page only), every control gets the system's dialog font at the same
-    // size instead.
-    void UseFontThatShows(const std::string& texts);
+    // size instead. Answers whether the controls' font changed.
+    bool UseFontThatShows(const std::string& texts);
     // Stores a message's result for the system and answers TRUE ("handled"), as a dialog
     // procedure must for messages whose result is not the procedure's return value.
     INT_PTR MessageResult(LRESULT result) const;

@@ -6,13 +6,27 @@
 #include "dialog_fit.h"
 #include "string_ids.h"
 
-#include <algorithm>
-
 namespace {
 
 // The room a push button keeps on each side of its text, in dialog units: its frame and
 // the focus rectangle inside it.
 constexpr int kButtonTextRoom = 4;
+
+// What the measuring needs while the texts come: the controls, the widths so far, and all
+// the texts run together for the font check.
+struct Measuring {
+    const CControl* const* controls;
+    DialogTextWidths widths;
+    std::string all;
+};
+
+void Measure(void* context, DialogControl control, const std::string& text)
+{
+    Measuring& measuring = *static_cast<Measuring*>(context);
+    measuring.all += text;
+    const int width = measuring.controls[control]->TextWidth(text);
+    measuring.widths[control] = width > measuring.widths[control] ? width : measuring.widths[control];
+}
 
 } // namespace
 
@@ -21,39 +35,39 @@ void CHttpDownloadDlg::FitToTexts()
     const CControl* const controls[kDialogControls] = {&m_statusLabel,   &m_bannerLabel,     &m_progressBar,
                                                        &m_timeLeftCaption, &m_timeLeftLabel, &m_rateCaption,
                                                        &m_rateLabel,     &m_cancelButton};
-    ShownTexts shown = LongestShownTexts(m_texts, UrlHost());
-    // The source line is filled in as the worker starts, with this text; the fixed texts
-    // are the template's, or the author's in their place.
-    shown[kSourceLine].push_back(SourceLineText());
-    shown[kTimeLeftLabel].push_back(m_texts.LoadText(IDS_TIME_LEFT_LABEL));
-    shown[kRateLabel].push_back(m_texts.LoadText(IDS_RATE_LABEL));
-    shown[kCancelButton].push_back(m_texts.LoadText(IDS_CANCEL_BUTTON));
-    std::string all;
-    for (const std::vector<std::string>& texts : shown) {
-        for (const std::string& text : texts) {
-            all += text;
+    // The source line is filled in as the worker starts, with this text; the fixed texts are
+    // the template's, or the author's in their place. Measured again when the font that
+    // draws them changes.
+    Measuring measuring{controls, {}, std::string()};
+    const std::pair<DialogControl, std::string> fixedTexts[] = {
+        {kSourceLine, SourceLineText()},
+        {kTimeLeftLabel, m_texts.LoadText(IDS_TIME_LEFT_LABEL)},
+        {kRateLabel, m_texts.LoadText(IDS_RATE_LABEL)},
+        {kCancelButton, m_texts.LoadText(IDS_CANCEL_BUTTON)}};
+    const std::string host = UrlHost();
+    const auto measureAll = [&] {
+        measuring.widths = {};
+        ForEachShownText(m_texts, host, Measure, &measuring);
+        for (const auto& fixed : fixedTexts) {
+            Measure(&measuring, fixed.first, fixed.second);
         }
-    }
-    UseFontThatShows(all);
-
-    DialogPlaces base;
-    base.clientWidth = ClientWidth();
-    DialogTextWidths widths = {};
-    for (int i = 0; i < kDialogControls; ++i) {
-        const RECT place = controls[i]->Place();
-        base.controls[i] = FitRect{place.left, place.top, place.right - place.left, place.bottom - place.top};
-        for (const std::string& text : shown[i]) {
-            widths[i] = std::max(widths[i], controls[i]->TextWidth(text));
-        }
+    };
+    measureAll();
+    if (UseFontThatShows(measuring.all)) {
+        measureAll();
     }
     RECT room = {0, 0, kButtonTextRoom, 0};
     ::MapDialogRect(Window(), &room);
-    widths[kCancelButton] += 2 * room.right;
+    measuring.widths[kCancelButton] += 2 * room.right;
 
-    const DialogPlaces fit = FitDialogToTexts(base, widths, WidestClientWidth());
-    if (fit == base) {
-        return;
+    DialogPlaces base;
+    base.clientWidth = ClientWidth();
+    for (int i = 0; i < kDialogControls; ++i) {
+        const RECT place = controls[i]->Place();
+        base.controls[i] = FitRect{place.left, place.top, place.right - place.left, place.bottom - place.top};
     }
+    const DialogPlaces fit = FitDialogToTexts(base, measuring.widths, WidestClientWidth());
+    // Where every text fits, these are the template's own places.
     SetClientWidth(fit.clientWidth);
     for (int i = 0; i < kDialogControls; ++i) {
         const FitRect& place = fit.controls[i];

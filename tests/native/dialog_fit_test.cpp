@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,12 +103,26 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"NeverNarrower", EnglishWidths(), 200, 342, 90, 0, 256, 75}),
     [](const ::testing::TestParamInfo<FitCase>& param) { return std::string(param.param.label); });
 
+using ShownTexts = std::array<std::vector<std::string>, kDialogControls>;
+
+ShownTexts TextsShown(const CTextSource& texts, const std::string& host)
+{
+    ShownTexts shown;
+    ForEachShownText(
+        texts, host,
+        [](void* context, DialogControl control, const std::string& text) {
+            (*static_cast<ShownTexts*>(context))[control].push_back(text);
+        },
+        &shown);
+    return shown;
+}
+
 // The status texts carry the host or an address; the values the numbers of a sizeable
 // download; in the table's words when it gives them.
-TEST(LongestShownTexts, SamplesEveryStatusAndTheWidestNumbers)
+TEST(ForEachShownText, SamplesEveryStatusAndTheWidestNumbers)
 {
     const CBuiltInTextSource english;
-    const ShownTexts shown = LongestShownTexts(english, "downloads.example.com");
+    const ShownTexts shown = TextsShown(english, "downloads.example.com");
     EXPECT_EQ(shown[kStatusLine],
               (std::vector<std::string>{"Resolving name: downloads.example.com", "Resolved name to 255.255.255.255",
                                         "Connecting to 255.255.255.255", "Connected to 255.255.255.255",
@@ -124,7 +140,7 @@ TEST(LongestShownTexts, SamplesEveryStatusAndTheWidestNumbers)
                             texts)
                   .kind,
               TextTableProblem::None);
-    const ShownTexts german = LongestShownTexts(CTranslatedTextSource(english, texts), "h");
+    const ShownTexts german = TextsShown(CTranslatedTextSource(english, texts), "h");
     EXPECT_EQ(german[kStatusLine][7], "Die Datei wird \xC3\xBC" "bertragen");
     EXPECT_EQ(german[kRateValue][2], "99999 KB/s");
 }
