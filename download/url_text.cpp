@@ -1,5 +1,7 @@
 #include "url_text.h"
 
+#include "ascii_text.h"
+
 #include <cstddef>
 
 namespace {
@@ -62,4 +64,71 @@ bool UrlToAscii(const std::string& utf8Url, HostToAscii hostToAscii, std::string
     asciiUrl += asciiHost;
     AppendPercentEncoded(asciiUrl, utf8Url.substr(hostEnd));
     return true;
+}
+
+namespace {
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsSchemeCharacter(char c)
+{
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+}
+
+// The digits (perhaps none) of a port from `start` to the end or the next "/", "?" or "#".
+bool IsPortText(const std::string& url, std::size_t start)
+{
+    std::size_t end = url.find_first_of("/?#", start);
+    if (end == std::string::npos) {
+        end = url.size();
+    }
+    for (std::size_t i = start; i < end; ++i) {
+        if (!IsAsciiDigit(url[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string TrimmedUrl(const std::string& url)
+{
+    std::size_t start = 0;
+    std::size_t end = url.size();
+    while (start < end && IsBlankOrLineBreak(url[start])) {
+        ++start;
+    }
+    while (end > start && IsBlankOrLineBreak(url[end - 1])) {
+        --end;
+    }
+    return url.substr(start, end - start);
+}
+
+UrlScheme SchemeOfUrl(const std::string& url)
+{
+    std::size_t colon = 0;
+    while (colon < url.size() && IsSchemeCharacter(url[colon])) {
+        ++colon;
+    }
+    if (colon == 0 || colon == url.size() || url[colon] != ':' || !IsAsciiLetter(url[0])) {
+        return UrlScheme::None;
+    }
+    const std::string name = url.substr(0, colon);
+    if (EqualsIgnoringAsciiCase(name, "http")) {
+        return UrlScheme::Http;
+    }
+    if (EqualsIgnoringAsciiCase(name, "https")) {
+        return UrlScheme::Https;
+    }
+    const bool authorityFollows = url.compare(colon + 1, 2, "//") == 0;
+    return !authorityFollows && IsPortText(url, colon + 1) ? UrlScheme::None : UrlScheme::Other;
 }

@@ -12,8 +12,19 @@ bool CFile::CreateExclusive(const std::wstring& path)
 {
     Close();
     m_handle.reset(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     return m_handle.valid();
+}
+
+// The disposition, not FILE_FLAG_DELETE_ON_CLOSE: a disposition set can be cleared again,
+// while the flag, once given to CreateFile, cannot (clearing the disposition of such a
+// handle does not keep the file, on Windows and under Wine alike).
+bool CFile::DeleteWhenClosed(bool deleted)
+{
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(m_handle.get(), FileDispositionInfo, &disposition, sizeof disposition) !=
+           FALSE;
 }
 
 bool CFile::Flush()

@@ -100,19 +100,36 @@ bool TakeValue(const OptionSpec& spec, bool hasValue, const std::string& text, O
     return false;
 }
 
+// The name of an option word, in lower case without the slash; empty for a word that is
+// no "/name" at all.
+std::string WordName(const std::string& word)
+{
+    std::string name;
+    if (word.size() < 2 || word[0] != '/') {
+        return name;
+    }
+    const std::size_t equals = word.find('=');
+    for (std::size_t i = 1; i < word.size() && i < equals; ++i) {
+        name += AsciiLower(word[i]);
+    }
+    return name;
+}
+
+// The value of an option word, unquoted; false when its quotes are broken.
+bool WordValue(const std::string& word, bool& hasValue, std::string& text)
+{
+    const std::size_t equals = word.find('=');
+    hasValue = equals != std::string::npos;
+    text = hasValue ? word.substr(equals + 1) : std::string();
+    return text.empty() || text[0] != '"' || Unquote(word.substr(equals + 1), text);
+}
+
 // One word against the table.
 OptionProblem::Kind TakeWord(const std::string& word, const OptionSpec* specs, std::size_t specCount,
                              std::vector<OptionValue>& values)
 {
-    if (word.size() < 2 || word[0] != '/') {
-        return OptionProblem::Unknown;
-    }
-    const std::size_t equals = word.find('=');
-    std::string name;
-    for (std::size_t i = 1; i < word.size() && i < equals; ++i) {
-        name += AsciiLower(word[i]);
-    }
-    for (std::size_t i = 0; i < specCount; ++i) {
+    const std::string name = WordName(word);
+    for (std::size_t i = 0; i < specCount && !name.empty(); ++i) {
         if (name != specs[i].name) {
             continue;
         }
@@ -121,9 +138,9 @@ OptionProblem::Kind TakeWord(const std::string& word, const OptionSpec* specs, s
             return OptionProblem::Twice;
         }
         ++value.given;
-        const bool hasValue = equals != std::string::npos;
-        std::string text = hasValue ? word.substr(equals + 1) : std::string();
-        if (!text.empty() && text[0] == '"' && !Unquote(word.substr(equals + 1), text)) {
+        bool hasValue = false;
+        std::string text;
+        if (!WordValue(word, hasValue, text)) {
             return OptionProblem::BadValue;
         }
         return TakeValue(specs[i], hasValue, text, value) ? OptionProblem::None : OptionProblem::BadValue;
@@ -194,4 +211,17 @@ OptionProblem ParseCallOptions(const std::vector<std::string>& words, const Opti
         }
     }
     return problem;
+}
+
+std::vector<std::string> OptionTexts(const std::vector<std::string>& words, const char* name)
+{
+    std::vector<std::string> texts;
+    for (const std::string& word : words) {
+        bool hasValue = false;
+        std::string value;
+        if (WordName(word) == name && WordValue(word, hasValue, value) && hasValue) {
+            texts.push_back(value);
+        }
+    }
+    return texts;
 }

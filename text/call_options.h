@@ -60,6 +60,11 @@ std::vector<std::string> SplitOptionText(const char* text);
 OptionProblem ParseCallOptions(const std::vector<std::string>& words, const OptionSpec* specs,
                                std::size_t specCount, std::vector<OptionValue>& values);
 
+// The value of every word that gives the option `name` (lower case, without the slash), in
+// their order and unquoted, read as ParseCallOptions reads them: for words that it took
+// without a problem, to read one option again from another encoding of the same words.
+std::vector<std::string> OptionTexts(const std::vector<std::string>& words, const char* name);
+
 // One row of a call's table: the option's description, and what a given option sets in the
 // call's options.
 template <typename Options>

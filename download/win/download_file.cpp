@@ -26,8 +26,23 @@ std::wstring OwnName(const std::wstring& folder, int attempt)
     return folder + name;
 }
 
-// An existing destination must be one that the download could replace: a read-only file or
-// one held open without write sharing fails now, before anything is fetched.
+// A destination with the read-only attribute is not replaced, even by a process that could
+// write it all the same (Wine as root opens it for writing and renames over it): the
+// download fails as Windows fails to open it, with ERROR_ACCESS_DENIED, before anything is
+// fetched.
+bool DestinationReadOnly(const std::wstring& destPath)
+{
+    const DWORD attributes = ::GetFileAttributesW(destPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+        return false;
+    }
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return true;
+}
+
+// An existing destination must be one that the download could replace: a file held open
+// without write sharing fails now, before anything is fetched.
 bool DestinationWritable(const std::wstring& destPath)
 {
     CFileHandle probe(::CreateFileW(destPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -45,6 +60,9 @@ CDownloadFile::~CDownloadFile()
 bool CDownloadFile::Create(const std::wstring& destPath)
 {
     m_destPath = destPath;
+    if (DestinationReadOnly(destPath)) {
+        return false;
+    }
     return m_beside ? CreateBeside(destPath) : m_file.OpenForWriting(destPath);
 }
 
@@ -58,6 +76,12 @@ bool CDownloadFile::CreateBeside(const std::wstring& destPath)
         const std::wstring name = OwnName(folder, attempt);
         if (m_file.CreateExclusive(name)) {
             m_ownPath = name;
+            // The file goes with its handle, so a process that dies (killed, or ended
+            // before the worker could clean up) leaves nothing beside the destination; the
+            // complete file is spared just before it is moved (PutInPlace). Without the
+            // mark (a file system that refuses it) the download still runs: every end but a
+            // kill deletes the file by name.
+            m_file.DeleteWhenClosed(true);
             return true;
         }
         if (::GetLastError() != ERROR_FILE_EXISTS) {
@@ -113,7 +137,7 @@ bool CDownloadFile::PutInPlace(DWORD& error)
     if (!m_beside) {
         return true;
     }
-    if (!m_file.Flush()) {
+    if (!m_file.Flush() || !m_file.DeleteWhenClosed(false)) {
         error = ::GetLastError();
         DeleteOwnFile();
         return false;

@@ -6,7 +6,8 @@
 // destination's folder, which nobody else can open, and which replaces the destination in
 // one step only once it is complete and checked (PutInPlace). A download beside the
 // destination leaves the destination as it was on every other end, and never leaves its
-// own file behind.
+// own file behind: the system deletes it with its handle, even when the process is killed.
+// Either way a destination with the read-only attribute is never written.
 #ifndef INSTALLHELPER_DOWNLOAD_FILE_H
 #define INSTALLHELPER_DOWNLOAD_FILE_H
 
@@ -43,7 +44,7 @@ public:
 
     // Creates the file, truncating an existing destination, or beside it (an existing
     // destination must then be one that could be written); false with the reason in
-    // GetLastError.
+    // GetLastError (ERROR_ACCESS_DENIED for a read-only destination).
     bool Create(const std::wstring& destPath);
     // Starts the digest afresh (when one is asked for); false when the system has no SHA-256.
     bool StartHash();

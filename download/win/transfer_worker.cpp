@@ -10,6 +10,7 @@
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "transfer_plan.h"
+#include "url_text.h"
 #include "winhttp_transport.h"
 #include "wininet_transport.h"
 
@@ -65,6 +66,7 @@ LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath
 {
     // No URL past the longest a redirect may lead to reaches the client library, which
     // fails or corrupts its heap on long ones.
+    url = TrimmedUrl(url);
     const auto tooLong = [&url] { return url.size() > kMaxRedirectTargetLength; };
     UrlParts parts;
     const bool split = !tooLong() && SplitDownloadUrl(url, parts);
@@ -82,10 +84,14 @@ LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath
     m_secureSoFar = parts.serviceType == kServiceHttps;
     m_urls.push_back(url);
     for (std::string mirror : m_options.mirrors) {
-        // A mirror is spelled as the request carries it: printable ASCII only.
+        // A mirror is spelled as the request carries it: printable ASCII only, and no
+        // longer than the URL may be.
+        mirror = TrimmedUrl(mirror);
         const bool ascii = std::all_of(mirror.begin(), mirror.end(), [](char c) { return c > ' ' && c < 0x7F; });
-        if (!ascii || !SplitDownloadUrl(mirror, parts)) {
-            outcomeText = LoadText(IDS_BAD_URL);
+        const std::string given = mirror;
+        if (!ascii || mirror.size() > kMaxRedirectTargetLength || !SplitDownloadUrl(mirror, parts) ||
+            mirror.size() > kMaxRedirectTargetLength) {
+            outcomeText = FormatMessageText(LoadText(IDS_BAD_MIRROR), given);
             return LaunchEnd::BadUrl;
         }
         m_urls.push_back(mirror);

@@ -1,5 +1,7 @@
 #include "url_split.h"
 
+#include "url_text.h"
+
 #include <cstring>
 #include <vector>
 
@@ -64,13 +66,23 @@ bool PortTextIsValid(const char* afterHost)
 
 } // namespace
 
+// Only http and https are downloaded: any other scheme is refused before the client sees
+// it (an ftp URL would wait for a server that never speaks HTTP). The scheme is read from
+// the text, not from the cracker, which takes "localhost:8080/f" for the scheme
+// "localhost"; and a text with a scheme of its own never gets "http://" in front, which
+// would make "ftp://host/f" a request to a host named "ftp".
 bool SplitDownloadUrl(std::string& url, UrlParts& parts)
 {
-    if (SplitUrl(url, parts)) {
-        return true;
+    parts.serviceType = kServiceUnknown;
+    url = TrimmedUrl(url);
+    const UrlScheme scheme = SchemeOfUrl(url);
+    if (scheme == UrlScheme::Other) {
+        return false;
     }
-    url = "http://" + url;
-    return SplitUrl(url, parts);
+    if (scheme == UrlScheme::None) {
+        url = "http://" + url;
+    }
+    return SplitUrl(url, parts) && (parts.serviceType == kServiceHttp || parts.serviceType == kServiceHttps);
 }
 
 bool SplitUrl(const std::string& url, UrlParts& parts)

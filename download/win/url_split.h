@@ -30,8 +30,9 @@ struct UrlParts {
 // ("#...") is left out of the object: it is never sent to a server.
 bool SplitUrl(const std::string& url, UrlParts& parts);
 
-// The download's own split: the URL as given, or else, for a text without a scheme, with
-// "http://" in front, which then replaces `url`. False when neither splits.
+// The download's own split: the URL without its surrounding blanks, with "http://" in
+// front when it names no scheme (url_text.h); that text replaces `url`. False when it does
+// not split, or names a scheme other than http and https.
 bool SplitDownloadUrl(std::string& url, UrlParts& parts);
 
 #endif

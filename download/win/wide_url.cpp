@@ -66,5 +66,5 @@ bool WideUrlToAscii(const std::wstring& url, std::string& asciiUrl)
     if (!IsWellFormedWide(url)) {
         return false;
     }
-    return UrlToAscii(TextFromWide(url, CP_UTF8), SystemHostToAscii, asciiUrl);
+    return UrlToAscii(TrimmedUrl(TextFromWide(url, CP_UTF8)), SystemHostToAscii, asciiUrl);
 }

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// False when the URL names a host that is no valid international domain name.
+// The URL without its surrounding blanks (url_text.h), converted. False when it holds an
+// unpaired surrogate or names a host that is no valid international domain name.
 bool WideUrlToAscii(const std::wstring& url, std::string& asciiUrl);
 
 #endif

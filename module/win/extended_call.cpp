@@ -10,6 +10,7 @@
 #include "text_encoding.h"
 #include "unpack_lines.h"
 #include "unpack_options.h"
+#include "wide_url.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ namespace {
 const char kAuthorsAgent[] = "installhelper/" IH_VERSION;
 
 // A call's option words in UTF-8, as the option tables read them: the text's, split at its
-// blanks, then the listed ones. So a title, a name or a path beyond the ANSI code page
-// stays whole. False when a word holds an unpaired surrogate, which is no text.
+// blanks, then the listed ones. So a title, a name, a path or a mirror beyond the ANSI code
+// page stays whole. False when a word holds an unpaired surrogate, which is no text.
 bool Utf8WordsOf(const CallOptionWords& given, std::vector<std::string>& words)
 {
     bool notText = false;
@@ -66,6 +67,33 @@ bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
     return false;
 }
 
+// The download's mirrors (UTF-8, as the options were read) as the requests carry them,
+// converted as the wide calls' URL is. False, with the error text naming the mirror, for
+// one that has no such form.
+bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::wstring& errorText)
+{
+    for (std::string& mirror : mirrors) {
+        const std::wstring wide = WideFromUtf8(mirror);
+        if (!WideUrlToAscii(wide, mirror)) {
+            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, wide);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name of the first path of the unpack that holds an unpaired surrogate; null for none.
+const wchar_t* PathThatIsNoText(const UnpackCall& call)
+{
+    if (!IsWellFormedWide(call.packPath)) {
+        return L"packPath";
+    }
+    if (!IsWellFormedWide(call.firstPrefix)) {
+        return L"firstPrefix";
+    }
+    return IsWellFormedWide(call.otherPrefix) ? nullptr : L"otherPrefix";
+}
+
 } // namespace
 
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first, const std::wstring& second)
@@ -78,11 +106,17 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
 {
     errorText.clear();
     DownloadOptions chosen;
-    if (!ReadOptions(app, request.options, ReadDownloadOptions, chosen, errorText)) {
+    if (!ReadOptions(app, request.options, ReadDownloadOptions, chosen, errorText) ||
+        !ConvertMirrors(app, chosen.mirrors, errorText)) {
         return 1;
     }
     if (request.url == nullptr) {
         errorText = ModuleMessageText(app, IDS_BAD_URL, std::wstring());
+        return 1;
+    }
+    // Checked here too for the callers that do not check their arguments (the plugin).
+    if (!IsWellFormedWide(request.destPath)) {
+        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"destPath");
         return 1;
     }
     DownloadCall call;
@@ -122,6 +156,12 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
         return 0;
     }
     UnpackCall& call = request.call;
+    // Checked here too for the callers that do not check their arguments (the plugin): a
+    // path that is no text names no file, and nothing is opened.
+    if (const wchar_t* name = PathThatIsNoText(call)) {
+        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, name);
+        return 0;
+    }
     call.silent = request.silent || chosen.silent;
     call.createFolders = chosen.createFolders;
     call.extended = true;

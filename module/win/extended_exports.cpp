@@ -126,7 +126,8 @@ extern "C" {
 int __cdecl GetFileFromURLExW(const wchar_t* url, const wchar_t* destPath, const wchar_t* options)
 {
     try {
-        if (!ArgumentsPresent({{url, L"url"}, {destPath, L"destPath"}}) || !ArgumentsWellFormed({{url, L"url"}})) {
+        if (!ArgumentsPresent({{url, L"url"}, {destPath, L"destPath"}}) ||
+            !ArgumentsWellFormed({{url, L"url"}, {destPath, L"destPath"}})) {
             return 1;
         }
         std::string ascii;

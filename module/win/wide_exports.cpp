@@ -20,8 +20,9 @@ int __cdecl GetFileFromURLW(const wchar_t* url, const wchar_t* destPath)
     }
     try {
         DownloadCall call;
-        // A URL that has no ASCII form is a URL that cannot be split: result 1, no dialog.
-        if (!WideUrlToAscii(url, call.url)) {
+        // A URL that has no ASCII form is a URL that cannot be split, and a path with an
+        // unpaired surrogate names no file: result 1, no dialog, no request.
+        if (!WideUrlToAscii(url, call.url) || !IsWellFormedWide(destPath)) {
             return 1;
         }
         call.destPath = destPath;

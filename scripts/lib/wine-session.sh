@@ -2,6 +2,7 @@
 # stops it again at exit.
 #   wine_session_start BUILD_DIR   X display (Xvfb on a free number when DISPLAY is unset),
 #                                  the build's Wine prefix, a persistent wineserver, booted
+#                                  to the end and checked whole (repaired once if not)
 #   wine_session_stop              stops the wineserver and the Xvfb we started
 # The prefix lives in BUILD_DIR/wineprefix, never in the user's home.
 
@@ -34,11 +35,50 @@ wine_session_start() {
     # No Mono or Gecko prompts: nothing here needs them.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$ih_wine_prefix"
-    # Wine's background services inherit the output of the process that starts the
-    # server; start and boot it here, detached, so ctest's pipes are never held open.
-    setsid wineserver -p </dev/null >/dev/null 2>&1 &
-    setsid wine wineboot -i </dev/null >/dev/null 2>&1
+    wine_server_boot
+    wine_prefix_check || return 1
     wine_prefix_tune
+}
+
+# Wine's background services inherit the output of the process that starts the server;
+# start and boot it here, detached, so ctest's pipes are never held open.
+wine_server_boot() {
+    setsid wineserver -p </dev/null >/dev/null 2>&1 &
+    # --wait: where the calling shell has job control, setsid forks and would return at
+    # once, and the boot would go on beside whatever runs next.
+    setsid --wait wine wineboot -i </dev/null >/dev/null 2>&1 || true
+}
+
+# A key that only the registry pass of a prefix's first boot writes. wineboot writes the
+# prefix's time stamp before that pass, so a boot cut short leaves a prefix that Wine
+# believes current and never mends: no cryptographic provider, and with it no certificate
+# can be hashed, added to a store or trusted (every https download fails with 12045).
+ih_crypto_provider_key='HKLM\Software\Microsoft\Cryptography\Defaults\Provider\Microsoft Enhanced RSA and AES Cryptographic Provider'
+
+wine_prefix_has_provider() {
+    wine reg query "$ih_crypto_provider_key" </dev/null >/dev/null 2>&1
+}
+
+# The prefix is whole, or repaired once with wineboot -u, or the session fails naming it.
+wine_prefix_check() {
+    if wine_prefix_has_provider; then
+        return 0
+    fi
+    echo "wine-session: the prefix $ih_wine_prefix is half made (no $ih_crypto_provider_key);" \
+         "repairing it with wineboot -u" >&2
+    setsid --wait wine wineboot -u </dev/null >/dev/null 2>&1 || true
+    # Checked again as every later process finds it: written out by this server (which
+    # saves the registry when it ends) and read back by a new one.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    wine_server_boot
+    if wine_prefix_has_provider; then
+        echo "wine-session: the prefix $ih_wine_prefix is repaired (its cryptographic provider is registered)" >&2
+        return 0
+    fi
+    echo "wine-session: FAILED: the prefix $ih_wine_prefix still has no $ih_crypto_provider_key" \
+         "after wineboot -u; remove the prefix and run again" >&2
+    return 1
 }
 
 # Settings of the prefix that the dialogs rely on: Wine's own "MS Sans Serif" (a bitmap

@@ -424,4 +424,28 @@ TEST(CallOptions, LineOptions)
     }
 }
 
+// One option's values read again from a text the table took, word for word as the table
+// reads them: quotes, doubled quotes, names in any case, the other words passed over.
+TEST(CallOptions, OptionTextsReadsOneOptionAgain)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> mirrors;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"/silent /title=x", {}},
+        {"/mirror=http://a/", {"http://a/"}},
+        {"/MIRROR=a /title=\"/mirror=b\" /Mirror=\"c \"\"d\"\"\"", {"a", "c \"d\""}},
+        {"  /mirror=a\r\n/mirror=b\t", {"a", "b"}},
+        {"/mirror=http://h/f?q=\xC3\xB6 /mirror=http://b\xC3\xBC" "cher.example/",
+         {"http://h/f?q=\xC3\xB6", "http://b\xC3\xBC" "cher.example/"}},
+        {"/mirrors=a /mirror", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OptionTexts(SplitOptionText(c.text), "mirror"), c.mirrors) << c.text;
+    }
+    EXPECT_TRUE(OptionTexts(SplitOptionText(nullptr), "mirror").empty());
+}
+
 } // namespace

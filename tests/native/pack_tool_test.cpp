@@ -485,7 +485,7 @@ TEST(PackTool, AnswersHelpVersionAndWrongCommandLines)
     };
     const Case cases[] = {
         {{"--help"}, 0, "Exit codes:", ""},
-        {{"--version"}, 0, "pack (installhelper) ", ""},
+        {{"--version"}, 0, "pack (installhelper) " IH_PROJECT_VERSION "\n", ""},
         {{}, 2, "", "usage:"},
         {{"frobnicate"}, 2, "", "unknown command frobnicate"},
         {{"list"}, 2, "", "usage:"},

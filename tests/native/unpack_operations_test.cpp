@@ -507,9 +507,7 @@ TEST_F(UnpackFixture, OutputPathIsAtMost999Bytes)
 
 TEST_F(UnpackFixture, AFailedWriteIsReportedNotCountedAsWritten)
 {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
+    ASSERT_TRUE(fs::exists("/dev/full")) << "no /dev/full on this system: the full disk of this row";
     WritePack(BuildPack({{"full", "cannot land anywhere"}, {"b.txt", "fine"}}));
     // /dev/full accepts the open and fails every write: a disk that is full.
     const UnpackOutcome outcome = RunUnpackToTwoPrefixes(m_packPath, "/dev/", m_prefix);

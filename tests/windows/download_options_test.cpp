@@ -125,7 +125,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NullDestA", false, false, true, L"/silent", "The argument destPath is missing (a null pointer)"},
         // An unassigned character in the host name: no international domain name.
         RefusalCase{"UrlWithoutAsciiForm", true, false, false, L"", kBadUrl, L"http://\u0378x.example/file"},
-        RefusalCase{"NoUrlAtAll", false, false, false, L"/silent", kBadUrl, L""}),
+        RefusalCase{"NoUrlAtAll", false, false, false, L"/silent", kBadUrl, L""},
+        // Only http and https: any other scheme is refused before a connection is tried.
+        RefusalCase{"FtpUrlW", true, false, false, L"/silent", kBadUrl, L"ftp://127.0.0.1/file"},
+        RefusalCase{"FtpUrlA", false, false, false, L"/silent", kBadUrl, L"FTP://127.0.0.1/file"},
+        RefusalCase{"FileUrlA", false, false, false, L"/silent", kBadUrl, L"file:///c:/windows/win.ini"},
+        RefusalCase{"GopherUrlW", true, false, false, L"/silent", kBadUrl, L"gopher://127.0.0.1/file"},
+        RefusalCase{"UnknownSchemeA", false, false, false, L"/silent", kBadUrl, L"unknown://127.0.0.1/file"},
+        RefusalCase{"MailtoW", true, false, false, L"/silent", kBadUrl, L"mailto:setup@127.0.0.1"},
+        RefusalCase{"BrokenHttpUrlW", true, false, false, L"/silent", kBadUrl, L"http:/127.0.0.1/file"},
+        // A mirror is refused as the URL is, and the text says that a mirror is meant. (Without
+        // /silent the dialog's window is made, and ended before it shows: DownloadFailure.)
+        RefusalCase{"FtpMirrorA", false, false, false, L"/silent /mirror=ftp://127.0.0.1/file",
+                    std::string(kBadUrl) + " (the mirror ftp://127.0.0.1/file)"},
+        RefusalCase{"FileMirrorW", true, false, false, L"/silent /mirror=file:///c:/windows/win.ini",
+                    std::string(kBadUrl) + " (the mirror file:///c:/windows/win.ini)"},
+        RefusalCase{"GopherMirrorA", false, false, false,
+                    L"/silent /mirror=http://127.0.0.1/ok /mirror=gopher://127.0.0.1/f",
+                    std::string(kBadUrl) + " (the mirror gopher://127.0.0.1/f)"},
+        RefusalCase{"UnknownSchemeMirrorW", true, false, false, L"/silent /mirror=unknown://127.0.0.1/file",
+                    std::string(kBadUrl) + " (the mirror unknown://127.0.0.1/file)"},
+        RefusalCase{"MirrorWithoutHostA", false, false, false, L"/silent /mirror=http://",
+                    std::string(kBadUrl) + " (the mirror http://)"},
+        RefusalCase{"MirrorWithoutAsciiFormW", true, false, false, L"/silent /mirror=http://\u0378x.example/",
+                    std::string(kBadUrl) + " (the mirror http://\xCD\xB8x.example/)"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.label); });
 
 // Names in any case, blanks of any kind and number between them, the limits of /timeout,
@@ -169,16 +192,88 @@ TEST(DownloadWithDialog, ErrorTextNamesABadUrl)
 
 // ---- URLs -----------------------------------------------------------------------------
 
+// The plain export and its wide twin: a text that is no URL, or a URL of another scheme
+// than http and https, gives 1 with no dialog and no box (a connection tried to port 21
+// would end in a box with Error:12029).
 TEST(DownloadFailure, TextThatIsNoUrlEndsAtOnceWithoutDialog)
 {
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
-    for (const char* url : {"", ":"}) {
-        CDownloadRun run(url, dest);
-        EXPECT_EQ(run.Result(), 1) << "[" << url << "]";
-        EXPECT_FALSE(run.DialogShown()) << "[" << url << "]";
-        EXPECT_TRUE(run.Boxes().empty()) << "[" << url << "]";
-        EXPECT_FALSE(FileExists(dest)) << "[" << url << "]";
+    const std::wstring wideDest = WideFromAnsi(dest);
+    for (const char* url : {"", ":", "ftp://127.0.0.1/file", "file:///c:/windows/win.ini", "gopher://127.0.0.1/f",
+                            "unknown://127.0.0.1/file", "mailto:setup@127.0.0.1"}) {
+        for (const bool wide : {false, true}) {
+            const std::wstring wideUrl = WideFromAnsi(url);
+            CDownloadRun run([&](const CLoadedDll& dll) {
+                return wide ? dll.GetFileFromURLW()(wideUrl.c_str(), wideDest.c_str())
+                            : dll.GetFileFromURL()(url, dest.c_str());
+            });
+            const std::string label = std::string(wide ? "W " : "") + "[" + url + "]";
+            EXPECT_EQ(run.Result(), 1) << label;
+            EXPECT_FALSE(run.DialogShown()) << label;
+            EXPECT_TRUE(run.Boxes().empty()) << label << ": " << BoxTexts(run.Boxes());
+            EXPECT_FALSE(FileExists(dest)) << label;
+        }
+    }
+}
+
+// A mirror of another scheme is never connected to: an ftp mirror on a port whose connect
+// is never answered would hold the call for the silence limit and then name its time-out.
+TEST(DownloadMirrors, OfAnotherSchemeAreRefusedBeforeAnyConnection)
+{
+    CUnansweredPort silent;
+    ASSERT_TRUE(silent.ConnectHangs(200));
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file";
+    const std::string mirror = "ftp://127.0.0.1:" + std::to_string(silent.Port()) + "/file";
+    for (const std::string& url : {refused, mirror}) {
+        const ExCall call = DownloadEx(url, dest, "/silent /mirror=" + mirror);
+        EXPECT_EQ(call.result, 1) << url;
+        const std::string expected = url == mirror ? kBadUrl : std::string(kBadUrl) + " (the mirror " + mirror + ")";
+        EXPECT_EQ(call.errorText, expected);
+        EXPECT_FALSE(FileExists(dest)) << url;
+    }
+}
+
+// Blanks and line breaks around a URL (a line read from a file) are no part of it: each
+// family of calls, and a mirror, fetches the file.
+TEST(DownloadUrl, BlanksAroundAreTrimmed)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeBody("trimmed"));
+    CScratchFolder scratch;
+    const std::string url = " \t" + server.Url("/file") + " \r\n";
+    const std::wstring wideUrl = WideFromAnsi(url);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file";
+    struct Call {
+        const char* label;
+        DownloadCallOn call;
+    };
+    const std::string dest = scratch.Path("file.bin");
+    const std::wstring wideDest = WideFromAnsi(dest);
+    const std::wstring mirrorOptions = L"/silent /mirror=\" " + wideUrl + L"\"";
+    const Call calls[] = {
+        {"GetFileFromURL", [&](const CLoadedDll& dll) { return dll.GetFileFromURL()(url.c_str(), dest.c_str()); }},
+        {"GetFileFromURLW",
+         [&](const CLoadedDll& dll) { return dll.GetFileFromURLW()(wideUrl.c_str(), wideDest.c_str()); }},
+        {"GetFileFromURLExA",
+         [&](const CLoadedDll& dll) { return dll.GetFileFromURLExA()(url.c_str(), dest.c_str(), "/silent"); }},
+        {"GetFileFromURLExW",
+         [&](const CLoadedDll& dll) { return dll.GetFileFromURLExW()(wideUrl.c_str(), wideDest.c_str(), L""); }},
+        {"mirror", [&](const CLoadedDll& dll) {
+             return dll.GetFileFromURLExW()(WideFromAnsi(refused).c_str(), wideDest.c_str(), mirrorOptions.c_str());
+         }},
+    };
+    for (const Call& c : calls) {
+        ::DeleteFileA(dest.c_str());
+        std::wstring errorText;
+        CDownloadRun run(ReadingErrorText(c.call, errorText));
+        EXPECT_EQ(run.Result(), 0) << c.label << ": " << Utf8FromWide(errorText) << BoxTexts(run.Boxes());
+        EXPECT_EQ(ReadWholeFile(dest), "trimmed") << c.label;
+    }
+    for (const HttpRequest& request : server.Requests()) {
+        EXPECT_EQ(request.target, "/file");
     }
 }
 

@@ -26,11 +26,8 @@ bool IsDiskFullText(const std::string& errorText)
 TEST(FullDiskDownload, FailsWithTheSystemErrorLeavesNoFileAndTheNextCallWorks)
 {
     const std::string disk = Environment("IH_FULL_DISK_DIR");
-    if (disk.empty()) {
-        const std::string reason = Environment("IH_FULL_DISK_UNAVAILABLE");
-        GTEST_SKIP() << "no small file system to fill: "
-                     << (reason.empty() ? "run through run_unpack_disk_test.sh, which mounts one" : reason);
-    }
+    ASSERT_FALSE(disk.empty()) << "no small file system to fill: IH_FULL_DISK_DIR is not set; run through "
+                                  "run_unpack_disk_test.sh, which mounts one";
     const std::string big = PatternBody(3 * 1024 * 1024);
     const std::string small = PatternBody(40000);
     CHttpTestServer server;

@@ -4,8 +4,7 @@
 //
 // The full-disk rows need a small file system of their own: run_unpack_disk_test.sh
 // mounts a 2 MiB tmpfs and passes its Windows path in IH_FULL_DISK_DIR (with a trailing
-// backslash). Where it cannot mount, it passes the reason in IH_FULL_DISK_UNAVAILABLE and
-// those rows are skipped with it; run on their own, they are skipped too.
+// backslash). Where it cannot mount, it fails; run on their own, those rows fail too.
 #include "child_process.h"
 #include "environment.h"
 #include "scratch_folder.h"
@@ -82,11 +81,8 @@ protected:
     void SetUp() override
     {
         m_disk = Environment("IH_FULL_DISK_DIR");
-        if (m_disk.empty()) {
-            const std::string reason = Environment("IH_FULL_DISK_UNAVAILABLE");
-            GTEST_SKIP() << "no small file system to fill: "
-                         << (reason.empty() ? "run through run_unpack_disk_test.sh, which mounts one" : reason);
-        }
+        ASSERT_FALSE(m_disk.empty()) << "no small file system to fill: IH_FULL_DISK_DIR is not set; run through "
+                                        "run_unpack_disk_test.sh, which mounts one";
         // A clean disk for each row.
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(m_disk, ignored)) {

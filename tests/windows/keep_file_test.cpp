@@ -6,11 +6,14 @@
 // server on 127.0.0.1.
 // winsock2.h (through the server) must come before windows.h.
 #include "http_test_server.h"
+#include "child_process.h"
 #include "download_expect.h"
 #include "download_run.h"
 #include "extended_call.h"
+#include "proxy_setting.h"
 #include "scratch_folder.h"
 #include "stuck_call.h"
+#include "unique_handle_core.h"
 #include "wide_text.h"
 
 #include <gtest/gtest.h>
@@ -362,19 +365,22 @@ TEST(Mirrors, WhenEveryURLFailsTheTextNamesEachWithItsFailure)
     EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
 }
 
-// A mirror that is no URL the request can carry stops the call before any request.
+// A mirror that is no URL the request can carry stops the call before any request, and
+// the text names it as a mirror.
 TEST(Mirrors, ThatAreNoURLStopTheCallAtOnce)
 {
     CHttpTestServer server;
     server.On("/file", ServeBody(kNewFile));
-    const char* const mirrors[] = {":", "http://127.0.0.1/caf\xE9"};
+    const char* const mirrors[] = {":", "ftp://127.0.0.1/file", "file:///c:/windows/win.ini",
+                                   "http://127.0.0.1/a\x01b"};
     for (const char* mirror : mirrors) {
         CScratchFolder scratch;
         const std::string dest = scratch.Path("file.bin");
         WriteWholeFile(dest, GoodFile());
         const ExCall call = DownloadEx(server.Url("/file"), dest, std::string("/silent /mirror=") + mirror);
         EXPECT_EQ(call.result, 1) << mirror;
-        EXPECT_EQ(call.errorText, "The address is not a URL that can be downloaded") << mirror;
+        EXPECT_EQ(call.errorText,
+                  std::string("The address is not a URL that can be downloaded (the mirror ") + mirror + ")");
         EXPECT_TRUE(ReadWholeFile(dest) == GoodFile()) << mirror;
         EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination) << mirror;
     }
@@ -402,6 +408,94 @@ TEST(Mirrors, OneCancelEndsThemAll)
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(ReadWholeFile(dest) == GoodFile());
     EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination);
+}
+
+// A mirror goes out as the wide calls' URL does, from either family: its path and query
+// percent-encoded as UTF-8, characters beyond the ANSI code page included (W).
+TEST(Mirrors, BeyondAsciiAreSentAsTheWideURLIs)
+{
+    CHttpTestServer server;
+    server.On("/f?q=%C3%B6", ServeBody(kNewFile));
+    server.On("/caf%C3%A9/%CE%A9.bin", ServeBody(kNewFile));
+    const std::wstring refused = WideFromAnsi("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file");
+    const std::wstring base = WideFromAnsi(server.Url("/"));
+    struct Case {
+        bool wide;
+        std::wstring mirror;
+        const char* target;
+    };
+    const Case cases[] = {
+        {false, base + L"f?q=\u00F6", "/f?q=%C3%B6"},
+        {true, base + L"f?q=\u00F6", "/f?q=%C3%B6"},
+        {false, L"\"" + base + L"caf\u00E9/%CE%A9.bin\"", "/caf%C3%A9/%CE%A9.bin"},
+        {true, base + L"caf\u00E9/\u03A9.bin", "/caf%C3%A9/%CE%A9.bin"},
+    };
+    for (const Case& c : cases) {
+        CScratchFolder scratch;
+        const std::wstring dest = WideFromAnsi(scratch.Path("file.bin"));
+        std::wstring errorText;
+        const std::size_t before = server.Requests().size();
+        CDownloadRun run(CallOf({c.wide, AnsiFromWide(refused), dest, L"/silent /mirror=" + c.mirror}, errorText));
+        EXPECT_EQ(run.Result(), 0) << c.target << ": " << Utf8FromWide(errorText);
+        EXPECT_TRUE(ReadWholeFile(dest) == kNewFile) << c.target;
+        const std::vector<HttpRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), before + 1) << c.target;
+        EXPECT_EQ(requests.back().target, c.target);
+    }
+}
+
+// An international host name of a mirror goes out in its ASCII form. The proxy (the test's
+// own server) gets the absolute URL, so no name is looked up. The proxy setting is shared
+// by every process of the prefix: ctest runs *Proxy* rows alone.
+TEST(Mirrors, WithAnInternationalHostAreAskedForInTheirAsciiFormThroughAProxy)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeBody(kNewFile));
+    CProxySetting proxy("127.0.0.1:" + std::to_string(server.Port()));
+    CScratchFolder scratch;
+    const std::wstring dest = WideFromAnsi(scratch.Path("file.bin"));
+    for (const bool wide : {false, true}) {
+        std::wstring errorText;
+        const std::size_t before = server.Requests().size();
+        const ExtendedDownload call{wide, "http://first.example/missing", dest,
+                                    L"/silent /mirror=http://b\u00FCcher.example/file"};
+        CDownloadRun run(CallOf(call, errorText));
+        EXPECT_EQ(run.Result(), 0) << Utf8FromWide(errorText);
+        const std::vector<HttpRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), before + 2);
+        EXPECT_EQ(requests.back().target.rfind("http://xn--bcher-kva.example", 0), 0u) << requests.back().target;
+        EXPECT_EQ(requests.back().path, "/file");
+    }
+}
+
+// A process killed in the middle of a download (an installer ended from the task manager)
+// leaves nothing beside the destination: the system deletes the file with its handle.
+TEST(KeptFile, AKilledProcessLeavesNothingBesideTheDestination)
+{
+    for (const wchar_t* options : {L"/silent", L""}) {
+        CGate gate;
+        CHttpTestServer server;
+        server.On("/file", ServeInTwoParts(kNewFile, 200000, gate));
+        CScratchFolder scratch;
+        const std::string dest = scratch.Path("file.bin");
+        WriteWholeFile(dest, GoodFile());
+        bool killed = false;
+        ChildOptions child;
+        child.whileRunning = [&](DWORD processId) {
+            if (!killed && LargestFileBeside(dest) >= 196608 && NamesBeside(dest).size() == 2) {
+                CKernelHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+                killed = ::TerminateProcess(process.get(), 99) != FALSE;
+            }
+        };
+        const ChildRun run = RunChild(
+            "ih_host.exe", {L"download-ex-w", WideFromAnsi(server.Url("/file")), WideFromAnsi(dest), options}, child);
+        gate.Open();
+        const std::string label = Utf8FromWide(options);
+        ASSERT_TRUE(killed) << label << ": the child ended first: " << run.output;
+        EXPECT_EQ(run.exitCode, 99u) << label;
+        EXPECT_TRUE(ReadWholeFile(dest) == GoodFile()) << label;
+        EXPECT_EQ(NamesBeside(dest), kOnlyTheDestination) << label;
+    }
 }
 
 } // namespace

@@ -230,15 +230,17 @@ TEST(ModuleTest, VersionBlocksNameTheProjectItsAuthorsAndEachFile)
         UINT fixedLength = 0;
         ASSERT_TRUE(::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedLength));
         EXPECT_EQ(fixed->dwFileType, c.fileType);
-        EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(IH_VERSION_MAJOR << 16 | IH_VERSION_MINOR));
+        EXPECT_EQ(fixed->dwFileVersionMS,
+                  static_cast<DWORD>(IH_PROJECT_VERSION_MAJOR << 16 | IH_PROJECT_VERSION_MINOR));
+        EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(IH_PROJECT_VERSION_PATCH << 16));
 
         EXPECT_EQ(VersionValue(block, "ProductName"), "installhelper");
         EXPECT_EQ(VersionValue(block, "CompanyName"), "the installhelper authors");
         EXPECT_EQ(VersionValue(block, "LegalCopyright"), "Copyright (c) 2026 the installhelper authors");
         EXPECT_EQ(VersionValue(block, "OriginalFilename"), c.fileName);
         EXPECT_EQ(VersionValue(block, "InternalName"), c.internalName);
-        EXPECT_EQ(VersionValue(block, "FileVersion"), IH_VERSION);
-        EXPECT_EQ(VersionValue(block, "ProductVersion"), IH_VERSION);
+        EXPECT_EQ(VersionValue(block, "FileVersion"), IH_PROJECT_VERSION);
+        EXPECT_EQ(VersionValue(block, "ProductVersion"), IH_PROJECT_VERSION);
         EXPECT_NE(VersionValue(block, "FileDescription"), "(none)");
     }
 }

@@ -5,7 +5,7 @@
 // builds the installer with makensis against a local web server and passes
 //   IH_NSIS_INSTALLER  the installer
 //   IH_NSIS_WORK       a folder for the installations
-// Without them every case is skipped, so running the program on its own is harmless.
+// Without them every case fails, naming what is missing.
 #include "child_process.h"
 #include "dialog_recorder.h"
 #include "environment.h"
@@ -104,7 +104,8 @@ protected:
     void SetUp() override
     {
         if (Environment("IH_NSIS_INSTALLER").empty() || Environment("IH_NSIS_WORK").empty()) {
-            GTEST_SKIP() << "IH_NSIS_INSTALLER and IH_NSIS_WORK are not set";
+            FAIL() << "IH_NSIS_INSTALLER or IH_NSIS_WORK is not set: run through tests/nsis/run_installer_test.sh, "
+                      "which builds the installer";
         }
         ASSERT_TRUE(OutsideAnsiCodePage(L'\u03A9') && OutsideAnsiCodePage(L'\u0142'))
             << "the ANSI code page holds the folder name";

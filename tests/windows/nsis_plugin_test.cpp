@@ -9,7 +9,7 @@
 //   IH_PLUGIN_WORK                      a folder for the installations
 //   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
 //   IH_PLUGIN_BASE                      the plugin test server's address, http://127.0.0.1:PORT
-// Without them every case is skipped.
+// Without them every case fails, naming what is missing.
 #include "child_process.h"
 #include "dialog_recorder.h"
 #include "environment.h"
@@ -518,7 +518,8 @@ protected:
     {
         if (Environment(GetParam()).empty() || Environment("IH_PLUGIN_WORK").empty() ||
             Environment("IH_PLUGIN_BASE").empty()) {
-            GTEST_SKIP() << GetParam() << ", IH_PLUGIN_WORK and IH_PLUGIN_BASE are not set";
+            FAIL() << GetParam() << ", IH_PLUGIN_WORK or IH_PLUGIN_BASE is not set: run through "
+                      "tests/nsis/run_plugin_test.sh, which builds the installers";
         }
     }
 };
@@ -632,7 +633,8 @@ INSTANTIATE_TEST_SUITE_P(CharacterSets, NsisPlugin, ::testing::Values("IH_PLUGIN
 TEST(NsisPluginUnload, TwoHundredCommandsLeaveNothingBehind)
 {
     if (Environment("IH_PLUGIN_UNLOAD").empty() || Environment("IH_PLUGIN_WORK").empty()) {
-        GTEST_SKIP() << "IH_PLUGIN_UNLOAD and IH_PLUGIN_WORK are not set";
+        FAIL() << "IH_PLUGIN_UNLOAD or IH_PLUGIN_WORK is not set: run through tests/nsis/run_plugin_test.sh, "
+                  "which builds the installers";
     }
     const Installation installation =
         Install({"IH_PLUGIN_UNLOAD", "unload", false, "unload.log", std::chrono::seconds(240), L""});
@@ -670,7 +672,8 @@ protected:
     void SetUp() override
     {
         if (Environment("IH_PLUGIN_EXAMPLE").empty() || Environment("IH_PLUGIN_WORK").empty()) {
-            GTEST_SKIP() << "IH_PLUGIN_EXAMPLE and IH_PLUGIN_WORK are not set";
+            FAIL() << "IH_PLUGIN_EXAMPLE or IH_PLUGIN_WORK is not set: run through tests/nsis/run_plugin_test.sh, "
+                      "which builds the installers";
         }
         ASSERT_TRUE(OutsideAnsiCodePage(L'\u03A9') && OutsideAnsiCodePage(L'\u0142'))
             << "the ANSI code page holds the folder name";

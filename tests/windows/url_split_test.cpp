@@ -145,6 +145,57 @@ TEST(UrlSplit, UserNameAndPasswordAreNotPartOfTheServer)
     });
 }
 
+// The download's own split: blanks around the URL go, a text without a scheme is an http
+// URL, and every scheme but http and https is refused without "http://" put in front
+// (which would make "ftp://host/f" a request to a host named "ftp").
+TEST(DownloadUrlSplit, OnlyHttpAndHttpsAreDownloaded)
+{
+    struct Case {
+        const char* url;
+        bool split;
+        const char* splitUrl; // the text that replaces the URL
+        DWORD service;
+        const char* server;
+        INTERNET_PORT port;
+    };
+    const Case cases[] = {
+        {"http://example.test/f", true, "http://example.test/f", kServiceHttp, "example.test", 80},
+        {"HTTPS://example.test/f", true, "HTTPS://example.test/f", kServiceHttps, "example.test", 443},
+        {" \t http://example.test/f \r\n", true, "http://example.test/f", kServiceHttp, "example.test", 80},
+        {"example.test/f", true, "http://example.test/f", kServiceHttp, "example.test", 80},
+        {"localhost:8080/f", true, "http://localhost:8080/f", kServiceHttp, "localhost", 8080},
+        {" localhost:8080/f ", true, "http://localhost:8080/f", kServiceHttp, "localhost", 8080},
+        {"127.0.0.1:8080", true, "http://127.0.0.1:8080", kServiceHttp, "127.0.0.1", 8080},
+        {"ftp://127.0.0.1/f", false, "ftp://127.0.0.1/f", kServiceUnknown, "", 0},
+        {"  FTP://127.0.0.1/f", false, "FTP://127.0.0.1/f", kServiceUnknown, "", 0},
+        {"file:///c:/windows/win.ini", false, "file:///c:/windows/win.ini", kServiceUnknown, "", 0},
+        {"gopher://127.0.0.1/f", false, "gopher://127.0.0.1/f", kServiceUnknown, "", 0},
+        {"news://127.0.0.1/group", false, "news://127.0.0.1/group", kServiceUnknown, "", 0},
+        {"unknown://127.0.0.1/f", false, "unknown://127.0.0.1/f", kServiceUnknown, "", 0},
+        {"mailto:setup@127.0.0.1", false, "mailto:setup@127.0.0.1", kServiceUnknown, "", 0},
+        {"c:\\setup\\f.bin", false, "c:\\setup\\f.bin", kServiceUnknown, "", 0},
+        // Broken http URLs stay broken: no host named "http".
+        {"http:/example.test/f", false, "http:/example.test/f", kServiceUnknown, "", 0},
+        {"http:example.test/f", false, "http:example.test/f", kServiceUnknown, "", 0},
+        {"http://", false, "http://", kServiceUnknown, "", 0},
+        {"   ", false, "http://", kServiceUnknown, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string url = c.url;
+        UrlParts parts;
+        EXPECT_EQ(SplitDownloadUrl(url, parts), c.split) << c.url << ": " << Describe(parts);
+        EXPECT_EQ(url, c.splitUrl) << c.url;
+        if (c.split) {
+            EXPECT_EQ(parts.serviceType, c.service) << c.url;
+            EXPECT_EQ(parts.server, c.server) << c.url;
+            EXPECT_EQ(parts.port, c.port) << c.url;
+        } else {
+            EXPECT_NE(parts.serviceType, kServiceHttp) << c.url;
+            EXPECT_NE(parts.serviceType, kServiceHttps) << c.url;
+        }
+    }
+}
+
 // The URL of a wide call in the form its request carries: the host through the system's
 // own conversion of international domain names, the rest percent-encoded as UTF-8.
 TEST(WideUrl, HostThroughTheSystemsConversionTheRestPercentEncoded)
@@ -168,6 +219,9 @@ TEST(WideUrl, HostThroughTheSystemsConversionTheRestPercentEncoded)
         {L"http://127.0.0.1:8080/\xD800.txt", false, ""},
         {L"http://127.0.0.1:8080/a\xDC00", false, ""},
         {L"http://127.0.0.1:8080/\U0001F600.txt", true, "http://127.0.0.1:8080/%F0%9F%98%80.txt"},
+        // Blanks around are no part of it, also before a host without a scheme.
+        {L" \thttp://b\u00FCcher.example/\u03A9.txt \r\n", true, "http://xn--bcher-kva.example/%CE%A9.txt"},
+        {L"  b\u00FCcher.example/f ", true, "xn--bcher-kva.example/f"},
     };
     for (const Case& c : cases) {
         std::string ascii;

@@ -174,4 +174,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SteeredUrlCase{"LoneSurrogateW", LoneSurrogateInPath, false, ""}),
     [](const ::testing::TestParamInfo<SteeredUrlCase>& param) { return std::string(param.param.label); });
 
+// A destination with an unpaired surrogate is refused before any request: nothing is asked
+// for, nothing written (not even beside it), no dialog; the extended call names it.
+TEST(LoneSurrogateDestination, IsRefusedBeforeAnyRequest)
+{
+    CHttpTestServer server;
+    server.On("/file", ServeBody("steered"));
+    const std::wstring url = WideFromAscii(server.Url("/file"));
+    CScratchFolder scratch;
+    const std::wstring root = scratch.WidePrefix();
+    for (const std::wstring& name : {L"file" + kLoneHigh + L".txt", kLoneHigh + L"\\file.txt"}) {
+        const std::wstring dest = root + name;
+        for (const wchar_t* options : {static_cast<const wchar_t*>(nullptr), L"", L"/silent"}) {
+            CDownloadRun run([&](const CLoadedDll& dll) {
+                return options == nullptr ? dll.GetFileFromURLW()(url.c_str(), dest.c_str())
+                                          : dll.GetFileFromURLExW()(url.c_str(), dest.c_str(), options);
+            });
+            const std::string label =
+                options == nullptr ? "GetFileFromURLW" : "GetFileFromURLExW " + Utf8FromWide(options);
+            EXPECT_EQ(run.Result(), 1) << label;
+            EXPECT_FALSE(run.DialogShown()) << label;
+            EXPECT_TRUE(run.Boxes().empty()) << label;
+            if (options != nullptr) {
+                EXPECT_EQ(Utf8FromWide(run.ErrorText()),
+                          "The argument destPath holds an unpaired surrogate, which is no Unicode text")
+                    << label;
+            }
+        }
+    }
+    EXPECT_TRUE(server.Requests().empty()) << server.Requests().size() << " requests reached 127.0.0.1";
+    EXPECT_EQ(TreeBelow(root), Tree()) << "something was written";
+}
+
 } // namespace

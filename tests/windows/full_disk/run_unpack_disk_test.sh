@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The unpack test on a really full disk: mounts a 2 MiB tmpfs for the run, passes its
-# Windows path to hostile_unpack_tests.exe (IH_FULL_DISK_DIR) and unmounts it afterwards.
-# Mounting needs root (CI runs as root); where it is not allowed, the program still runs
-# and skips its full-disk rows with the reason (IH_FULL_DISK_UNAVAILABLE).
+# Windows path to the test program (IH_FULL_DISK_DIR) and unmounts it afterwards.
+# Mounting needs root (CAP_SYS_ADMIN), as scripts/test and CI run; where it is not allowed
+# the test fails with the reason, since its rows cannot be judged without that disk.
 #   run_unpack_disk_test.sh WINE_RUN TEST_EXE WORK_DIR [TEST PROGRAM ARGUMENTS]
 set -euo pipefail
 wine_run=$1 test_exe=$2 work=$3
@@ -24,8 +24,8 @@ if error=$(mount -t tmpfs -o size=2m,mode=0777 installhelper-full-disk "$disk" 2
     echo "full-disk test: a 2 MiB tmpfs at $disk ($IH_FULL_DISK_DIR)"
 else
     error=$(tr -s '\n\t ' ' ' <<<"${error:-mount failed}")
-    IH_FULL_DISK_UNAVAILABLE="cannot mount a 2 MiB tmpfs at $disk (${error% }); it needs root (CAP_SYS_ADMIN)"
-    export IH_FULL_DISK_UNAVAILABLE
-    echo "full-disk test: $IH_FULL_DISK_UNAVAILABLE; the full-disk rows are skipped" >&2
+    echo "full-disk test: FAILED: cannot mount a 2 MiB tmpfs at $disk (${error% }); it needs root" \
+         "(CAP_SYS_ADMIN): run the tests as root, as CI does" >&2
+    exit 1
 fi
 "$wine_run" "$test_exe" "$@"

@@ -4,13 +4,15 @@
 // (LOOPBACK, OTHER_HOST, EXPIRED):
 //   IH_HTTPS_<NAME>_URL   the file from that listener
 //   IH_HTTPS_<NAME>_CERT  its certificate, self-signed, DER encoded
-// and IH_HTTPS_EXPECTED, a local copy of the file. Without them every case is skipped,
-// so running the program on its own is harmless.
+// and IH_HTTPS_EXPECTED, a local copy of the file. Without them every case fails, saying
+// that the script starts the server.
 //
 // The cases add a certificate to the prefix's CurrentUser "Root" store and remove it
 // again: no other download test may run in the same prefix meanwhile. Each case needs a
 // process of its own (the script runs them so), because Wine reads the trusted roots
-// once per process.
+// once per process. A case that trusts a certificate first finds it among the roots as
+// the client sees them, and judges no code unless it is there: in a prefix whose
+// cryptographic provider is not registered, the addition answers TRUE and stores nothing.
 // winsock2.h (through the server) must come before windows.h.
 #include "http_test_server.h"
 #include "download_run.h"
@@ -96,19 +98,23 @@ bool RootsHold(const std::string& der)
 // taken out again afterwards. Each change goes through a store handle that is closed at
 // once: Wine writes a registry store's changes only when its handle is closed, and only
 // then can the download's client see them. (Windows also asks the user to confirm the
-// addition; Wine does not.)
+// addition; Wine does not.) The addition counts once the roots, opened anew as the client
+// opens them, hold the certificate.
 class CTrustedRoot {
 public:
     explicit CTrustedRoot(const std::string& der) : m_der(der)
     {
-        CCertStore roots = OpenUserRoots();
-        m_added = roots && ::CertAddEncodedCertificateToStore(roots.get(), X509_ASN_ENCODING,
-                                                              reinterpret_cast<const BYTE*>(der.data()),
-                                                              static_cast<DWORD>(der.size()), CERT_STORE_ADD_NEW,
-                                                              nullptr);
-        if (!m_added) {
-            m_error = ::GetLastError();
+        {
+            CCertStore roots = OpenUserRoots();
+            m_added = roots && ::CertAddEncodedCertificateToStore(roots.get(), X509_ASN_ENCODING,
+                                                                  reinterpret_cast<const BYTE*>(der.data()),
+                                                                  static_cast<DWORD>(der.size()),
+                                                                  CERT_STORE_ADD_NEW, nullptr);
+            if (!m_added) {
+                m_error = ::GetLastError();
+            }
         }
+        m_effective = m_added && RootsHold(der);
     }
     ~CTrustedRoot()
     {
@@ -125,12 +131,27 @@ public:
     CTrustedRoot(const CTrustedRoot&) = delete;
     CTrustedRoot& operator=(const CTrustedRoot&) = delete;
 
-    bool Added() const { return m_added; }
-    DWORD Error() const { return m_error; }
+    // Empty when the certificate is trusted now; otherwise why the case cannot be judged.
+    std::string Problem() const
+    {
+        if (!m_added) {
+            return "the certificate could not be added to the trusted roots: error " + std::to_string(m_error);
+        }
+        if (!m_effective) {
+            return "trust did not take effect: the certificate was added to the current user's trusted roots "
+                   "(the call answered TRUE), but the roots opened again as the client opens them do not hold "
+                   "it. The prefix cannot store certificates: its cryptographic provider is not registered "
+                   "(HKLM\\Software\\Microsoft\\Cryptography\\Defaults\\Provider\\Microsoft Enhanced RSA "
+                   "and AES Cryptographic Provider), as in a prefix whose first boot was cut short; "
+                   "scripts/lib/wine-session.sh repairs it with wineboot -u. No code is judged";
+        }
+        return "";
+    }
 
 private:
     std::string m_der;
     bool m_added = false;
+    bool m_effective = false;
     DWORD m_error = 0;
 };
 
@@ -157,7 +178,7 @@ bool ReadListener(const std::string& name, Listener& listener)
 
 class HttpsTest {
 protected:
-    // False, with the case skipped, when the script did not start the server.
+    // False, and the case fails, when the script did not start the server.
     bool ReadSetup(const std::string& listenerName)
     {
         const std::string expectedPath = Environment("IH_HTTPS_EXPECTED");
@@ -173,18 +194,19 @@ protected:
     std::string m_expected;
 };
 
-const char kNeedsServer[] = "run through run_https_test.sh, which starts the TLS server";
+const char kNeedsServer[] = "no TLS server: IH_HTTPS_EXPECTED and the listener's IH_HTTPS_*_URL and "
+                            "IH_HTTPS_*_CERT are not set; run through run_https_test.sh, which starts it";
 
 class HttpsDownload : public ::testing::Test, protected HttpsTest {};
 
 TEST_F(HttpsDownload, TrustedCertificateGivesTheWholeFile)
 {
     if (!ReadSetup("LOOPBACK")) {
-        GTEST_SKIP() << kNeedsServer;
+        FAIL() << kNeedsServer;
     }
     ASSERT_FALSE(HasFailure());
     CTrustedRoot trusted(m_listener.cert);
-    ASSERT_TRUE(trusted.Added()) << "error " << trusted.Error();
+    ASSERT_TRUE(trusted.Problem().empty()) << trusted.Problem();
 
     CScratchFolder scratch;
     const std::string dest = scratch.Path("components.bin");
@@ -204,11 +226,11 @@ TEST_F(HttpsDownload, TrustedCertificateGivesTheWholeFile)
 TEST_F(HttpsDownload, RedirectToPlainHttpIsRefusedBeforeAnyPlainRequest)
 {
     if (!ReadSetup("LOOPBACK")) {
-        GTEST_SKIP() << kNeedsServer;
+        FAIL() << kNeedsServer;
     }
     ASSERT_FALSE(HasFailure());
     CTrustedRoot trusted(m_listener.cert);
-    ASSERT_TRUE(trusted.Added()) << "error " << trusted.Error();
+    ASSERT_TRUE(trusted.Problem().empty()) << trusted.Problem();
     CHttpTestServer plain;
     plain.On("/components.bin", ServeBody(m_expected));
     // The listener's own origin, asked to redirect to the plain server.
@@ -258,13 +280,13 @@ TEST_P(RefusedCertificate, ShowsTheClientsCodeAndLeavesNoFile)
 {
     const RefusedCase& c = GetParam();
     if (!ReadSetup(c.listener)) {
-        GTEST_SKIP() << kNeedsServer;
+        FAIL() << kNeedsServer;
     }
     ASSERT_FALSE(HasFailure());
     std::unique_ptr<CTrustedRoot> trusted;
     if (c.trusted) {
         trusted = std::make_unique<CTrustedRoot>(m_listener.cert);
-        ASSERT_TRUE(trusted->Added()) << "error " << trusted->Error();
+        ASSERT_TRUE(trusted->Problem().empty()) << trusted->Problem();
     }
 
     CScratchFolder scratch;
@@ -299,7 +321,7 @@ TEST_P(CutChunksOverHttps, AreABrokenTransferAndKeepTheFile)
     ASSERT_TRUE(ReadSetup("LOOPBACK")) << kNeedsServer;
     ASSERT_FALSE(HasFailure());
     CTrustedRoot trusted(m_listener.cert);
-    ASSERT_TRUE(trusted.Added()) << "error " << trusted.Error();
+    ASSERT_TRUE(trusted.Problem().empty()) << trusted.Problem();
     const std::string origin = m_listener.url.substr(0, m_listener.url.find('/', std::string("https://").size()));
 
     CScratchFolder scratch;

@@ -134,7 +134,7 @@ TEST_P(SecondTransportTls12Off, CarriesTheCall)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -180,7 +180,7 @@ TEST_P(SecondTransportCertificateTls12Off, IsRefused)
 {
     const std::string origin = ListenerOrigin(GetParam());
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CScratchFolder scratch;
     const std::string dest = scratch.Path("file.bin");
@@ -208,7 +208,7 @@ TEST(SecondTransportCancelTls12Off, EndsAStalledBodyAtOnce)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -246,7 +246,7 @@ TEST(SecondTransportCredentialsTls12Off, FailWithAClearTextUnderSilent)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -325,7 +325,7 @@ TEST_P(SecondTransportCredentialsPromptTls12Off, AsksThroughTheSystemsDialog)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -382,7 +382,7 @@ TEST(PlainCallTls12Off, StaysOnTheFirstClient)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -410,7 +410,7 @@ TEST(SecondTransportTimeoutTls12Off, EndsAStalledBody)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;
@@ -468,7 +468,7 @@ TEST_P(SecondTransportRedirectTls12Off, FollowsTheRules)
     const std::string plain = ListenerOrigin("PLAIN");
     const std::string expected = ExpectedFile();
     if (origin.empty() || plain.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     const std::string file = (c.toPlainHttp ? "http" + plain.substr(5) : origin) + "/file.bin?id=" + id;
@@ -551,7 +551,7 @@ TEST(SecondTransportProxyTls12Off, IsTheUsersWinInetProxy)
     const std::string tunnel = ListenerOrigin("PROXY");
     const std::string expected = ExpectedFile();
     if (origin.empty() || tunnel.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string proxy = "127.0.0.1:" + tunnel.substr(tunnel.rfind(':') + 1);
     ASSERT_TRUE(SetUserProxy(proxy)) << ::GetLastError();
@@ -604,7 +604,7 @@ TEST(SecondTransportTls12On, IsNeverTried)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string id = RowId();
     CScratchFolder scratch;

@@ -15,7 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-const char kNeedsTls12Server[] = "run through run_tls12_test.sh, which boots the prefix and starts the server";
+const char kNeedsTls12Server[] = "no TLS server: the IH_TLS12_* variables are not set; run through run_tls12_test.sh, "
+                                 "which boots the prefix and starts the server";
 
 std::string ListenerOrigin(const char* name)
 {

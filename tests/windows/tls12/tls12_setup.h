@@ -5,7 +5,7 @@
 //                           http that tunnels CONNECT to loopback ports)
 //   IH_TLS12_SERVER_LOG     the server's log: each request with its client, each handshake
 //   IH_TLS12_EXPECTED       a local copy of the served file.bin
-// Without them every case is skipped, so running the program on its own is harmless.
+// Without them every case fails, saying so.
 // Cases whose suite name holds "Tls12On" run with the prefix's TLS 1.2 on by default, all
 // others with it off.
 #ifndef INSTALLHELPER_TESTS_TLS12_SETUP_H

@@ -255,7 +255,7 @@ TEST_P(WinHttpStallTls12Off, StalledBodyIsAbandonedByClosingTheRequest)
     const StallRow& row = GetParam();
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CAsyncRequest call;
     ASSERT_TRUE(call.Open(L"localhost", PortOf(origin), L"/stall/file.bin", kRowTimeoutMs, kRowTimeoutMs))
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Reads, WinHttpStallTls12Off,
 TEST_F(WinHttpAsyncTls12Off, SilentHandshakeIsAbandonedByClosingTheRequest)
 {
     if (ListenerOrigin("GOOD").empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CSilentListener silent;
     ASSERT_NE(silent.Port(), 0);
@@ -313,7 +313,7 @@ TEST_F(WinHttpAsyncTls12Off, ReceiveTimeOutEndsAStalledRead)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CAsyncRequest call;
     ASSERT_TRUE(call.Open(L"localhost", PortOf(origin), L"/stall/file.bin", 1500)) << ::GetLastError();
@@ -369,7 +369,7 @@ class WinHttpProxyTls12Off : public ::testing::Test {};
 TEST_F(WinHttpProxyTls12Off, UserSettingsAsWinHttpAndWinInetReadThem)
 {
     if (ListenerOrigin("GOOD").empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     std::string figures = "at first: WinHTTP " + ProxyConfigText() + " | WinINet " + WinInetProxyText();
 
@@ -411,7 +411,7 @@ TEST_F(WinHttpProxyTls12Off, NamedProxyIsAskedToConnect)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string proxyOrigin = ListenerOrigin("PLAIN");
     if (origin.empty() || proxyOrigin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::wstring proxy = L"127.0.0.1:" + std::to_wstring(PortOf(proxyOrigin));
     CWinHttpHandle session(
@@ -448,7 +448,7 @@ TEST_P(WinHttpAsyncCertificateTls12Off, IsRefused)
 {
     const std::string origin = ListenerOrigin(GetParam());
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CAsyncRequest call;
     ASSERT_TRUE(call.Open(L"localhost", PortOf(origin), L"/file.bin", 0)) << ::GetLastError();

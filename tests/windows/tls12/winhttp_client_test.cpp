@@ -87,7 +87,7 @@ TEST_F(WinHttpClientTls12Off, GetsTheWholeFile)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/file.bin")) << ::GetLastError();
@@ -110,7 +110,7 @@ TEST_P(WinHttpClientCertificateTls12Off, IsRefused)
 {
     const std::string origin = ListenerOrigin(GetParam());
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/file.bin")) << ::GetLastError();
@@ -131,7 +131,7 @@ TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBody)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/stall/file.bin")) << ::GetLastError();
@@ -159,7 +159,7 @@ TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBody)
 TEST_F(WinHttpClientTls12Off, CancelDuringASilentHandshake)
 {
     if (ListenerOrigin("GOOD").empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CSilentListener silent;
     ASSERT_NE(silent.Port(), 0);
@@ -186,7 +186,7 @@ TEST_F(WinHttpClientTls12Off, SilenceLimitEndsAStallAndASilentHandshake)
 {
     const std::string origin = ListenerOrigin("GOOD");
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CClientRun stall(2000);
     ASSERT_TRUE(stall.Open(PortOf(origin), L"/stall/file.bin")) << ::GetLastError();
@@ -217,7 +217,7 @@ TEST_F(WinHttpClientTls12Off, CutBodyThenTheRestOnANewRequest)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/cut/file.bin?id=client-row")) << ::GetLastError();

@@ -35,7 +35,7 @@ void CheckProtocolRow(const ProtocolRow& row)
     const std::string origin = ListenerOrigin(row.listener);
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     WinHttpAsk ask;
     ask.url = origin + "/file.bin";
@@ -98,7 +98,7 @@ void CheckRefused(const char* listener)
 {
     const std::string origin = ListenerOrigin(listener);
     if (origin.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     WinHttpAsk ask;
     ask.url = origin + "/file.bin";
@@ -180,7 +180,7 @@ TEST_F(WinHttpHeadTls12Off, FieldsOfAWholeFileARangeAChunkedBodyAndARedirect)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     std::vector<WinHttpField> whole, range, chunked, redirect;
     FetchAndPrint(origin + "/file.bin", L"", true, kFields, whole);
@@ -205,7 +205,7 @@ TEST_F(WinHttpHeadTls12Off, TwoContentLengthFields)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     std::vector<WinHttpField> same, differing;
     const std::string length = std::to_string(expected.size());
@@ -231,7 +231,7 @@ TEST_F(WinHttpResumeTls12Off, CutBodyThenTheRestByRange)
     const std::string origin = ListenerOrigin("GOOD");
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     WinHttpAsk ask;
     ask.url = origin + "/cut/file.bin?id=resume-row";
@@ -268,7 +268,7 @@ TEST(WinHttpRedirectTls12Off, HttpsToPlainHttpWithTheDefaultPolicy)
     const std::string plain = ListenerOrigin("PLAIN");
     const std::string expected = ExpectedFile();
     if (origin.empty() || plain.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const std::string target = "http://127.0.0.1:" + plain.substr(plain.rfind(':') + 1) + "/file.bin";
     WinHttpAsk ask;

@@ -78,7 +78,7 @@ void CheckRow(const ListenerRow& row)
     const std::string origin = ListenerOrigin(row.listener);
     const std::string expected = ExpectedFile();
     if (origin.empty() || expected.empty()) {
-        GTEST_SKIP() << kNeedsTls12Server;
+        FAIL() << kNeedsTls12Server;
     }
     const Fetched fetched = FetchWithWinInet(origin + "/file.bin");
     PrintFigures(std::string("WinINet, ") + row.listener + ": " + Outcome(fetched));
