@@ -171,6 +171,17 @@ bool CentredOn(HWND window, HWND owner)
     return dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4;
 }
 
+bool CentredOnWorkArea(HWND window)
+{
+    RECT rect = {};
+    RECT work = {};
+    ::GetWindowRect(window, &rect);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const long dx = (rect.left + rect.right) - (work.left + work.right);
+    const long dy = (rect.top + rect.bottom) - (work.top + work.bottom);
+    return dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4;
+}
+
 // What the test saw of the download dialogs while the installer's window was there.
 struct DialogSightings {
     std::set<HWND> seen;
@@ -178,6 +189,7 @@ struct DialogSightings {
     std::set<HWND> centred;
     int cancelsPressed = 0;
     std::set<std::string> texts; // every caption and control text they showed, in UTF-8
+    std::set<HWND> unownedOffCentre; // seen in .onInit, but not centred on the work area
 };
 
 BOOL CALLBACK CollectTextOnce(HWND child, LPARAM texts)
@@ -283,7 +295,11 @@ Installation Install(const RunSpec& spec)
             dialogs.texts.insert(WindowText(download));
             ::EnumChildWindows(download, CollectTextOnce, reinterpret_cast<LPARAM>(&dialogs.texts));
             if (installer == nullptr) {
-                continue; // .onInit: no window to own it yet
+                // .onInit: no window to own it yet; it opens centred on the work area.
+                if (!CentredOnWorkArea(download)) {
+                    dialogs.unownedOffCentre.insert(download);
+                }
+                continue;
             }
             if (::GetWindow(download, GW_OWNER) == installer) {
                 dialogs.ownedByInstaller.insert(download);
@@ -581,6 +597,7 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
     }
 
     const DialogSightings& dialogs = installation.dialogs;
+    EXPECT_TRUE(dialogs.unownedOffCentre.empty()) << "a dialog of .onInit opened off the work area's centre";
     EXPECT_GT(dialogs.cancelsPressed, 0);
     EXPECT_FALSE(dialogs.ownedByInstaller.empty());
     for (HWND dialog : dialogs.ownedByInstaller) {
