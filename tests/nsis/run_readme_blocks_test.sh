@@ -22,6 +22,8 @@ mkdir -p "$bundle/nsis/Plugins/x86-unicode" "$bundle/nsis/Plugins/x86-ansi"
 cp "$dll" "$bundle/"
 cp "$plugins/x86-unicode/installhelper_nsis.dll" "$bundle/nsis/Plugins/x86-unicode/"
 cp "$plugins/x86-ansi/installhelper_nsis.dll" "$bundle/nsis/Plugins/x86-ansi/"
+mkdir -p "$bundle/translations"
+cp "$source_dir"/translations/*.txt "$bundle/translations/"
 
 # The author's pack beside each script: three members, the first one for the program
 # folder, one in a subfolder.
