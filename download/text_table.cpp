@@ -245,3 +245,13 @@ std::string CTranslatedTextSource::LoadText(unsigned id) const
     }
     return m_base.LoadText(id);
 }
+
+bool CTranslatedTextSource::Gives(unsigned id) const
+{
+    for (const auto& given : m_texts) {
+        if (given.first == id) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -5,6 +5,7 @@
 #ifndef INSTALLHELPER_DIALOG_H
 #define INSTALLHELPER_DIALOG_H
 
+#include "unique_handle_core.h"
 #include "win_app.h"
 #include "window_controls.h"
 
@@ -58,7 +59,21 @@ protected:
     // Shows the window now. The modal run would show it only once its message queue is
     // first empty, which a busy queue can put off until after the dialog has ended.
     void Show() const;
+    // The caption, from UTF-8.
     void SetWindowText(const std::string& text) const;
+    // The client area's width in pixels; a new one, the frame around it kept. The widest
+    // the client area may become so that the window stays within the work area of its
+    // monitor.
+    int ClientWidth() const;
+    void SetClientWidth(int width) const;
+    int WidestClientWidth() const;
+    // Centres the window on the work area of its monitor (the screen less the task bar).
+    void CentreOnWorkArea() const;
+    // Makes sure the controls can draw every character of `texts` (UTF-8, the texts they
+    // will show run together): when the template's font has no glyph for one (a bitmap font
+    // holds one code page only), every control gets the system's dialog font at the same
+    // size instead. Answers whether the controls' font changed.
+    bool UseFontThatShows(const std::string& texts);
     // Stores a message's result for the system and answers TRUE ("handled"), as a dialog
     // procedure must for messages whose result is not the procedure's return value.
     INT_PTR MessageResult(LRESULT result) const;
@@ -73,6 +88,8 @@ private:
     DWORD m_controlClasses;
     HWND m_window = nullptr;
     bool m_endRequested = false;
+    // The font the controls were given in place of the template's; it outlives the window.
+    CFontHandle m_font;
 };
 
 #endif

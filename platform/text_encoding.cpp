@@ -64,3 +64,8 @@ bool IsWellFormedWide(const std::wstring& text)
 {
     return IsWellFormedUtf16(text.data(), text.size());
 }
+
+std::string Utf8FromAnsi(const std::string& text)
+{
+    return Utf8FromWide(WideFromText(text, CP_ACP));
+}

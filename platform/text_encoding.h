@@ -1,4 +1,6 @@
-// Conversions between UTF-16 and 8-bit text in a code page, as the system makes them.
+// Conversions between UTF-16 and 8-bit text in a code page, as the system makes them. The
+// texts the DLL shows are UTF-8 inside (std::string) and UTF-16 at the window; the ANSI code
+// page is only the 8-bit calls' edge (their arguments, GetLastErrorTextA, standard output).
 #ifndef INSTALLHELPER_TEXT_ENCODING_H
 #define INSTALLHELPER_TEXT_ENCODING_H
 
@@ -21,5 +23,18 @@ std::string TextFromWide(const std::wstring& text, UINT codePage, bool* lossy = 
 
 // Whether `text` is well-formed UTF-16 (every surrogate paired).
 bool IsWellFormedWide(const std::wstring& text);
+
+// The lossless pair for shown texts: UTF-8 to UTF-16 and back.
+inline std::wstring WideFromUtf8(const std::string& text)
+{
+    return WideFromText(text, CP_UTF8);
+}
+inline std::string Utf8FromWide(const std::wstring& text)
+{
+    return TextFromWide(text, CP_UTF8);
+}
+
+// 8-bit text of the ANSI code page (an 8-bit caller's, a client's A call) as UTF-8.
+std::string Utf8FromAnsi(const std::string& text);
 
 #endif

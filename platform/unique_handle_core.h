@@ -72,7 +72,15 @@ struct ModuleHandleTraits {
     static void Close(Handle handle) noexcept { ::FreeLibrary(handle); }
 };
 
+// Fonts made with CreateFont.
+struct FontHandleTraits {
+    using Handle = HFONT;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle handle) noexcept { ::DeleteObject(handle); }
+};
+
 using CFileHandle = CUniqueHandle<FileHandleTraits>;
+using CFontHandle = CUniqueHandle<FontHandleTraits>;
 using CKernelHandle = CUniqueHandle<KernelHandleTraits>;
 using CModuleHandle = CUniqueHandle<ModuleHandleTraits>;
 

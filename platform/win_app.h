@@ -25,10 +25,11 @@ public:
 
     // The module that holds the dialogs, strings and clips: this DLL, never the host.
     HINSTANCE ResourceInstance() const { return m_instance; }
+    // In UTF-8, as every text the module shows.
     const std::string& Title() const { return m_title; }
 
-    // A modal box captioned with the title. The exclamation icon is added when the
-    // type asks for no icon; with no owner the box has no parent window.
+    // A modal box captioned with the title, `text` in UTF-8. The exclamation icon is added
+    // when the type asks for no icon; with no owner the box has no parent window.
     int ShowMessageBox(const std::string& text, UINT type = MB_OK, HWND owner = nullptr) const;
 
 protected:
@@ -45,7 +46,7 @@ private:
     std::string m_title;
 };
 
-// The text of a string resource of `instance`, or an empty text when it has none.
+// The text of a string resource of `instance` in UTF-8, or an empty text when it has none.
 std::string LoadResourceString(HINSTANCE instance, UINT id);
 
 #endif

@@ -2,6 +2,8 @@
 // owns its controls and destroys them with itself, so a wrapper never destroys anything.
 // Every operation is one message sent to the control, for the dialog's own thread: a
 // thread that must not wait for the dialog queues its changes for that thread instead.
+// Texts are UTF-8 and reach the control through the wide calls, so nothing of them is lost
+// to a code page.
 #ifndef INSTALLHELPER_WINDOW_CONTROLS_H
 #define INSTALLHELPER_WINDOW_CONTROLS_H
 
@@ -13,12 +15,19 @@
 class CControl {
 public:
     void Attach(HWND window) { m_window = window; }
-    void SetText(const std::string& text) const { ::SetWindowTextA(m_window, text.c_str()); }
+    void SetText(const std::string& text) const;
+    HWND Window() const { return m_window; }
+
+    // Where the control stands in its parent's client area, in pixels; and a new place.
+    RECT Place() const;
+    void MoveTo(const RECT& place) const;
+    // How wide `text` is on one line in the control's font, in pixels.
+    int TextWidth(const std::string& text) const;
 
 protected:
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const
     {
-        return ::SendMessageA(m_window, message, wParam, lParam);
+        return ::SendMessageW(m_window, message, wParam, lParam);
     }
 
 private:

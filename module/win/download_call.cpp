@@ -3,6 +3,7 @@
 #include "http_download_dlg.h"
 #include "resource_text_source.h"
 #include "silent_download.h"
+#include "string_ids.h"
 #include "text_table_file.h"
 
 #include <memory>
@@ -13,12 +14,20 @@ int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& o
         const CResourceTextSource english(app.ResourceInstance());
         std::unique_ptr<CTranslatedTextSource> table;
         DownloadWords words;
+        words.authorsDefaults = call.authorsDefaults;
         if (!call.textsPath.empty()) {
             table = LoadTextTableFile(call.textsPath, english, outcomeText);
             if (!table) {
                 return 1;
             }
             words.texts = table.get();
+            // An older table may name the author's product; the English texts name none.
+            if (table->Gives(IDS_SOURCE_PRODUCT)) {
+                words.sourceProduct = table->LoadText(IDS_SOURCE_PRODUCT);
+            }
+            if (table->Gives(IDS_CAPTION_PRODUCT)) {
+                words.captionProduct = table->LoadText(IDS_CAPTION_PRODUCT);
+            }
         }
         words.title = call.title;
         words.source = call.source;

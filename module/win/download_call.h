@@ -16,7 +16,10 @@ struct DownloadCall {
     bool silent = false;    // no window, no box, no prompt
     HWND owner = nullptr;   // the dialog's owner; none for the exports
     TransferOptions transfer; // silence limit, retries, the SHA-256 to check
-    // The author's words (8-bit, ANSI); empty: the module's own.
+    // The author's defaults (the extended calls, the plugin): no vendor's name on the
+    // dialog, its boxes or the request (download_words.h).
+    bool authorsDefaults = false;
+    // The author's words, in UTF-8; empty: the defaults.
     std::wstring textsPath;   // the translation table
     std::string title;        // the captions of the dialog and its boxes
     std::string source;       // what the source line and the percent caption name
@@ -24,8 +27,8 @@ struct DownloadCall {
     bool errorBox = true;     // false: a failure shows no box, only the text
 };
 
-// 0 when the file was downloaded completely, 1 for every other end; outcomeText then says
-// why, as the dialog's box did or would have, or which line of the translation table stopped
+// 0 when the file was downloaded completely, 1 for every other end; outcomeText (UTF-8)
+// then says why, as the dialog's box did or would have, or which line of the translation table stopped
 // the call before it began. The dialog, its texts and its title come from app's module.
 // Throws nothing.
 int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& outcomeText);

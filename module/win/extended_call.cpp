@@ -15,84 +15,31 @@
 
 namespace {
 
-// The option whose values are URLs: the only one whose value may hold characters beyond
-// the ANSI code page, since the request carries it in its own ASCII form (wide_url.h).
-const wchar_t kUrlOptionWord[] = L"/mirror=";
+#ifndef IH_VERSION
+#error "IH_VERSION must give the project's version"
+#endif
 
-bool IsUrlOptionWord(const std::wstring& word)
-{
-    const std::size_t length = sizeof kUrlOptionWord / sizeof kUrlOptionWord[0] - 1;
-    return word.size() >= length && ::CompareStringOrdinal(word.c_str(), static_cast<int>(length), kUrlOptionWord,
-                                                           static_cast<int>(length), TRUE) == CSTR_EQUAL;
-}
+// The User-Agent of the author's defaults: the project and its version, no vendor's name.
+const char kAuthorsAgent[] = "installhelper/" IH_VERSION;
 
-// Whether a word the ANSI code page cannot hold stops the call: every word but one of the
-// URL option when urlsAllowed (and then only one that is text, with no unpaired surrogate).
-bool StopsTheCall(const std::wstring& word, bool urlsAllowed)
+// A call's option words in UTF-8, as the option tables read them: the text's, split at its
+// blanks, then the listed ones. So a title, a name, a path or a mirror beyond the ANSI code
+// page stays whole. False when a word holds an unpaired surrogate, which is no text.
+bool Utf8WordsOf(const CallOptionWords& given, std::vector<std::string>& words)
 {
-    bool lossy = false;
-    TextFromWide(word, CP_ACP, &lossy);
-    return lossy && !(urlsAllowed && IsUrlOptionWord(word) && IsWellFormedWide(word));
-}
-
-// The first word of `text` that stops the call (StopsTheCall), split as the call splits
-// it: a quoted value's blanks stay in its word, so the word named is the option as written
-// (and a /header's can be shown without its value). `text` is UTF-16 (ReadOptions checks).
-std::wstring WordBeyondAnsi(const std::wstring& text, bool urlsAllowed)
-{
-    for (const std::string& word : SplitOptionText(TextFromWide(text, CP_UTF8).c_str())) {
-        const std::wstring wide = WideFromText(word, CP_UTF8);
-        if (StopsTheCall(wide, urlsAllowed)) {
-            return wide;
-        }
-    }
-    return std::wstring();
-}
-
-// A call's option words in one code page, as the option tables read them: the words of the
-// text, then the words given one by one.
-std::vector<std::string> OptionWordsIn(const CallOptionWords& given, UINT codePage)
-{
-    std::vector<std::string> words = SplitOptionText(TextFromWide(given.text, codePage).c_str());
+    bool notText = false;
+    words = SplitOptionText(TextFromWide(given.text, CP_UTF8, &notText).c_str());
     for (const std::wstring& word : given.words) {
-        words.push_back(TextFromWide(word, codePage));
+        bool wordNotText = false;
+        words.push_back(TextFromWide(word, CP_UTF8, &wordNotText));
+        notText = notText || wordNotText;
     }
-    return words;
+    return !notText;
 }
 
-// The first word of the call's options that the ANSI code page cannot hold and that stops
-// the call; empty when there is none.
-std::wstring FirstWordBeyondAnsi(const CallOptionWords& given, bool urlsAllowed)
+// The error text of options that stop a call.
+std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem)
 {
-    std::wstring beyondAnsi = WordBeyondAnsi(given.text, urlsAllowed);
-    for (std::size_t i = 0; i < given.words.size() && beyondAnsi.empty(); ++i) {
-        if (StopsTheCall(given.words[i], urlsAllowed)) {
-            beyondAnsi = given.words[i];
-        }
-    }
-    return beyondAnsi;
-}
-
-// Whether the options are UTF-16 text: options with an unpaired surrogate name nothing
-// that can be shown.
-bool AreText(const CallOptionWords& given)
-{
-    bool text = IsWellFormedWide(given.text);
-    for (const std::wstring& word : given.words) {
-        text = text && IsWellFormedWide(word);
-    }
-    return text;
-}
-
-// The error text of options that stop a call. A word with characters beyond the ANSI code
-// page is no option of any call; the text names that word.
-std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem, const std::wstring& beyondAnsi)
-{
-    if (!beyondAnsi.empty()) {
-        // A header's value is a secret, whatever its characters.
-        const std::string shown = ShownOptionWord(TextFromWide(beyondAnsi, CP_UTF8));
-        return ModuleMessageText(app, IDS_OPTION_UNKNOWN, WideFromText(shown, CP_UTF8));
-    }
     UINT id = IDS_OPTION_UNKNOWN;
     if (problem.kind == OptionProblem::Twice) {
         id = IDS_OPTION_TWICE;
@@ -101,46 +48,39 @@ std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem,
     } else if (problem.kind == OptionProblem::Refused) {
         id = problem.textId;
     }
-    return ModuleMessageText(app, id, WideFromText(problem.word, CP_ACP));
+    return ModuleMessageText(app, id, WideFromUtf8(problem.word));
 }
 
-// The options of one call: false, with the error text set, when they stop it. urlsAllowed:
-// the call's URL option may hold any character (the download's /mirror), which the caller
-// reads again from the words (ReadMirrors).
+// The options of one call: false, with the error text set, when they stop it.
 template <typename Options>
 bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
                  OptionProblem (*read)(const std::vector<std::string>&, Options&), Options& options,
-                 std::wstring& errorText, bool urlsAllowed = false)
+                 std::wstring& errorText)
 {
-    if (!AreText(given)) {
+    std::vector<std::string> words;
+    if (!Utf8WordsOf(given, words)) {
         errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"options");
         return false;
     }
-    const OptionProblem problem = read(OptionWordsIn(given, CP_ACP), options);
-    const std::wstring beyondAnsi = FirstWordBeyondAnsi(given, urlsAllowed);
-    if (problem.kind == OptionProblem::None && beyondAnsi.empty()) {
+    const OptionProblem problem = read(words, options);
+    if (problem.kind == OptionProblem::None) {
         return true;
     }
-    errorText = OptionProblemText(app, problem, beyondAnsi);
+    errorText = OptionProblemText(app, problem);
     return false;
 }
 
-// The download's mirrors as the requests carry them, converted as the wide calls' URL is,
-// from the words that ReadOptions took (their values there are in the ANSI code page, with
-// "?" for what it cannot hold). False, with the error text naming the mirror, for one that
-// has no such form.
-bool ReadMirrors(const CWinApp& app, const CallOptionWords& given, std::vector<std::string>& mirrors,
-                 std::wstring& errorText)
+// The download's mirrors (UTF-8, as the options were read) as the requests carry them,
+// converted as the wide calls' URL is. False, with the error text naming the mirror, for
+// one that has no such form.
+bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::wstring& errorText)
 {
-    mirrors.clear();
-    for (const std::string& text : OptionTexts(OptionWordsIn(given, CP_UTF8), "mirror")) {
-        const std::wstring mirror = WideFromText(text, CP_UTF8);
-        std::string ascii;
-        if (!WideUrlToAscii(mirror, ascii)) {
-            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, mirror);
+    for (std::string& mirror : mirrors) {
+        const std::wstring wide = WideFromUtf8(mirror);
+        if (!WideUrlToAscii(wide, mirror)) {
+            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, wide);
             return false;
         }
-        mirrors.push_back(ascii);
     }
     return true;
 }
@@ -162,16 +102,15 @@ const wchar_t* PathThatIsNoText(const UnpackCall& call)
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first, const std::wstring& second)
 {
     const std::string pattern = LoadResourceString(app.ResourceInstance(), id);
-    return WideFromText(
-        FormatMessageText(pattern, TextFromWide(first, CP_UTF8), TextFromWide(second, CP_UTF8)), CP_UTF8);
+    return WideFromUtf8(FormatMessageText(pattern, Utf8FromWide(first), Utf8FromWide(second)));
 }
 
 int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std::wstring& errorText)
 {
     errorText.clear();
     DownloadOptions chosen;
-    if (!ReadOptions(app, request.options, ReadDownloadOptions, chosen, errorText, true) ||
-        !ReadMirrors(app, request.options, chosen.mirrors, errorText)) {
+    if (!ReadOptions(app, request.options, ReadDownloadOptions, chosen, errorText) ||
+        !ConvertMirrors(app, chosen.mirrors, errorText)) {
         return 1;
     }
     if (request.url == nullptr) {
@@ -200,15 +139,16 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
     call.transfer.namesServerAnswer = true;
     call.transfer.secondTransport = true;
     call.transfer.headerLines = chosen.headerLines;
-    call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
+    call.authorsDefaults = true;
+    call.textsPath = WideFromUtf8(chosen.textsPath);
     call.title = chosen.title;
     call.source = chosen.source;
-    call.agent = chosen.userAgent;
+    call.agent = chosen.userAgent.empty() ? kAuthorsAgent : chosen.userAgent;
     call.errorBox = !chosen.noBox;
     std::string outcome;
     const int result = RunDownloadCall(app, call, outcome);
     if (result != 0) {
-        errorText = WideFromText(outcome, CP_ACP);
+        errorText = WideFromUtf8(outcome);
     }
     return result;
 }
@@ -231,7 +171,7 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
     call.silent = request.silent || chosen.silent || chosen.noBox;
     call.createFolders = chosen.createFolders;
     call.extended = true;
-    call.textsPath = WideFromText(chosen.textsPath, CP_ACP);
+    call.textsPath = WideFromUtf8(chosen.textsPath);
     call.title = chosen.title;
     std::string stopText;
     const UnpackReport report = RunUnpackCall(app, call, stopText);
@@ -240,11 +180,11 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
     const bool backslashes = UnpackLineFormOf(call.multipaths, call.extended).backslashes;
     const std::wstring packPath = ShownPath(call.packPath, backslashes);
     if (!stopText.empty()) {
-        errorText = WideFromText(stopText, CP_ACP);
+        errorText = WideFromUtf8(stopText);
     } else if (!report.opened) {
         errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, packPath);
     } else if (!report.complete) {
-        const std::wstring count = WideFromText(DecimalText(report.failedMembers), CP_ACP);
+        const std::wstring count = WideFromUtf8(DecimalText(report.failedMembers));
         errorText = report.firstFailed.empty()
                         ? ModuleMessageText(app, IDS_PACK_DAMAGED, packPath, count)
                         : ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, ShownPath(report.firstFailed, backslashes),

@@ -12,9 +12,9 @@
 
 namespace {
 
-// The encoding the text sources give their texts in: the string table's and the
-// translation table's alike.
-const UINT kTextsCodePage = CP_ACP;
+// The encoding the text sources give their texts in: UTF-8, the string table's and the
+// translation table's alike. The lines leave in their own code page (the ANSI one).
+const UINT kTextsCodePage = CP_UTF8;
 
 // The box of UnpackMultipaths: caption "Setup", one OK button, no icon, the call's owner.
 // The answer does not matter; the call goes on with the next member once it is closed. The
@@ -31,13 +31,11 @@ public:
             ::MessageBoxW(m_call.owner, text.c_str(), L"Setup", MB_OK);
             return;
         }
-        // The texts and the path meet in UTF-8 for the formatter.
-        const std::string pattern =
-            TextFromWide(WideFromText(m_words->LoadText(IDS_CANNOT_WRITE_BOX), kTextsCodePage), CP_UTF8);
+        // The texts are UTF-8, the path UTF-16: they meet in UTF-8 for the formatter.
         const std::wstring worded =
-            WideFromText(FormatMessageText(pattern, TextFromWide(outputPath, CP_UTF8)), CP_UTF8);
+            WideFromUtf8(FormatMessageText(m_words->LoadText(IDS_CANNOT_WRITE_BOX), Utf8FromWide(outputPath)));
         const std::string caption = m_call.title.empty() ? m_words->LoadText(IDS_SETUP_CAPTION) : m_call.title;
-        ::MessageBoxW(m_call.owner, worded.c_str(), WideFromText(caption, kTextsCodePage).c_str(), MB_OK);
+        ::MessageBoxW(m_call.owner, worded.c_str(), WideFromUtf8(caption).c_str(), MB_OK);
     }
 
 private:

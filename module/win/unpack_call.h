@@ -27,7 +27,7 @@ struct UnpackCall {
     // their one form (unpack_lines.h).
     bool extended = false;
     HWND owner = nullptr;     // the "Setup" box's owner; none for the exports
-    // The author's words for the "Setup" box (8-bit, ANSI); empty: the fixed ones.
+    // The author's words for the "Setup" box (UTF-8); empty: the fixed ones.
     std::wstring textsPath;   // the translation table
     std::string title;        // the box's caption
     // Where the lines go as well as to the standard output (the plugin's details list);
@@ -41,7 +41,7 @@ UnpackCall AnsiUnpackCall(const char* packPath, const char* firstPrefix, const c
 // What became of the unpack, its lines on the standard output in the texts of app's
 // module, or the author's words (the table, the title). Throws nothing: a failure inside is
 // a pack not opened. When the translation table stops the call before it begins, the report
-// says the pack was not opened and stopText says which line of the table stopped it.
+// says the pack was not opened and stopText (UTF-8) says which line of the table stopped it.
 UnpackReport RunUnpackCall(const CWinApp& app, const UnpackCall& call, std::string& stopText);
 // The same for a call without a table (the plain exports and their wide twins).
 UnpackReport RunUnpackCall(const CWinApp& app, const UnpackCall& call);

@@ -171,13 +171,32 @@ bool CentredOn(HWND window, HWND owner)
     return dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4;
 }
 
+bool CentredOnWorkArea(HWND window)
+{
+    RECT rect = {};
+    RECT work = {};
+    ::GetWindowRect(window, &rect);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const long dx = (rect.left + rect.right) - (work.left + work.right);
+    const long dy = (rect.top + rect.bottom) - (work.top + work.bottom);
+    return dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4;
+}
+
 // What the test saw of the download dialogs while the installer's window was there.
 struct DialogSightings {
     std::set<HWND> seen;
     std::set<HWND> ownedByInstaller;
     std::set<HWND> centred;
     int cancelsPressed = 0;
+    std::set<std::string> texts; // every caption and control text they showed, in UTF-8
+    std::set<HWND> unownedOffCentre; // seen in .onInit, but not centred on the work area
 };
+
+BOOL CALLBACK CollectTextOnce(HWND child, LPARAM texts)
+{
+    reinterpret_cast<std::set<std::string>*>(texts)->insert(WindowText(child));
+    return TRUE;
+}
 
 // The installer's counts where it asked for them ("row: measure LABEL"), by label.
 using Measurements = std::map<std::string, ProcessCounts>;
@@ -273,8 +292,14 @@ Installation Install(const RunSpec& spec)
         }
         for (HWND download : downloads) {
             dialogs.seen.insert(download);
+            dialogs.texts.insert(WindowText(download));
+            ::EnumChildWindows(download, CollectTextOnce, reinterpret_cast<LPARAM>(&dialogs.texts));
             if (installer == nullptr) {
-                continue; // .onInit: no window to own it yet
+                // .onInit: no window to own it yet; it opens centred on the work area.
+                if (!CentredOnWorkArea(download)) {
+                    dialogs.unownedOffCentre.insert(download);
+                }
+                continue;
             }
             if (::GetWindow(download, GW_OWNER) == installer) {
                 dialogs.ownedByInstaller.insert(download);
@@ -351,11 +376,14 @@ std::string OptionAmongArguments(const std::string& word, const std::string& usa
     return "The option " + word + " stands among the arguments; options come before them. " + usage;
 }
 
+// The Russian row of the Unicode installer: the Russian table's words for the 404.
+const char kRussianNotFound[] = "Ответ сервера: 404 Not Found";
+
 // The rows up to the last ones, which differ between the two ways; temp: the installer's TEMP.
-std::vector<std::string> CommonRows(const std::wstring& temp)
+std::vector<std::string> CommonRows(const char* installer, const std::wstring& temp)
 {
     const std::string base = Environment("IH_PLUGIN_BASE");
-    return {
+    std::vector<std::string> rows = {
         "oninit: OK depth=ok",
         "oninit unpack: OK depth=ok",
         "download: OK depth=ok",
@@ -388,6 +416,10 @@ std::vector<std::string> CommonRows(const std::wstring& temp)
         "seventy option words: The option /silent is given twice depth=ok",
         "seventy stray words: The word stray follows the last argument. " + UnpackUsage() + " depth=ok",
     };
+    if (std::string(installer) == "IH_PLUGIN_UNICODE") {
+        rows.push_back(std::string("russian: ") + kRussianNotFound + " depth=ok");
+    }
+    return rows;
 }
 
 // The end of the rows after the last row of the way, `last`.
@@ -524,7 +556,7 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
     const Installation installation = Install(
         {GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L"", false, true});
 
-    std::vector<std::string> rows = CommonRows(installation.temp);
+    std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
     AddLastRows(rows, "stall: An error occurred while downloading the file, Error:12002 depth=ok");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
@@ -543,25 +575,38 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
     const Installation installation = Install({GetParam(), std::string(GetParam()) + "-interactive", false,
                                                "rows.log", std::chrono::seconds(60), L"", false, true});
 
-    std::vector<std::string> rows = CommonRows(installation.temp);
+    std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
     AddLastRows(rows, "cancel: Cancelled depth=ok");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
     EXPECT_EQ(installation.files, RowFiles());
 
-    // Each box captioned with the call's /title, a title with blanks as one word; none for the
-    // row with /nobox, which fails all the same.
+    // Each box captioned as its dialog: "File Download", or the call's /title, a title with
+    // blanks as one word; none for the row with /nobox, which fails all the same.
     std::vector<std::string> boxes;
     for (const ChildBox& box : installation.run.boxes) {
         boxes.push_back(box.caption + ": " + box.text);
         EXPECT_TRUE(box.hasOwner) << box.text;
     }
-    const std::string app = "Dunmeric : ";
-    EXPECT_EQ(boxes, (std::vector<std::string>{app + kNotFound, app + WrongHashText(), app + kRefused,
-                                               std::string("Acme Widget Setup: ") + kNotFound,
-                                               std::string("Acme: ") + kNotFound, app + "Antwort: 404 Not Found"}));
+    const std::string captioned = "File Download: ";
+    std::vector<std::string> expected = {captioned + kNotFound, captioned + WrongHashText(), captioned + kRefused,
+                                         std::string("Acme Widget Setup: ") + kNotFound,
+                                         std::string("Acme: ") + kNotFound, captioned + "Antwort: 404 Not Found"};
+    const bool unicode = std::string(GetParam()) == "IH_PLUGIN_UNICODE";
+    if (unicode) {
+        expected.push_back(std::string("Установка: ") + kRussianNotFound);
+    }
+    EXPECT_EQ(boxes, expected);
+    if (unicode) {
+        // The Russian row's dialog, in the author's words and the table's, on a Western system.
+        for (const char* text : {"Установка", "Загрузка Składniki Acme с сервера 127.0.0.1", "Осталось:", "Скорость:",
+                                 "Отмена"}) {
+            EXPECT_EQ(installation.dialogs.texts.count(text), 1u) << text;
+        }
+    }
 
     const DialogSightings& dialogs = installation.dialogs;
+    EXPECT_TRUE(dialogs.unownedOffCentre.empty()) << "a dialog of .onInit opened off the work area's centre";
     EXPECT_GT(dialogs.cancelsPressed, 0);
     EXPECT_FALSE(dialogs.ownedByInstaller.empty());
     for (HWND dialog : dialogs.ownedByInstaller) {
