@@ -62,6 +62,29 @@ bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part)
            IsSameVersion(asked.validator, part.entityTag, part.lastModified);
 }
 
+Step StepAfterFailure(FailureReach reach, bool retried, bool urlLeft, bool stopAsked)
+{
+    if (reach == FailureReach::Try && retried) {
+        return Step::RetryThisUrl;
+    }
+    // A failure on this computer would fail again from any other URL.
+    if (reach != FailureReach::Here && urlLeft && !stopAsked) {
+        return Step::NextUrl;
+    }
+    return Step::Ended;
+}
+
+std::uint64_t ResumeOffset(const FileSoFar& soFar, std::uint64_t bytesWritten)
+{
+    FileOnDisk onDisk;
+    onDisk.bytesWritten = bytesWritten;
+    onDisk.fullSizeKnown = soFar.fullSizeKnown;
+    onDisk.fullSize = soFar.fullSize;
+    onDisk.validatorKnown = !soFar.validator.empty();
+    onDisk.rangesRefused = soFar.rangesRefused;
+    return ResumeOffset(onDisk);
+}
+
 bool IsRetried(bool bodyBegun, bool closedUnanswered, int retriesLeft)
 {
     return (bodyBegun || closedUnanswered) && retriesLeft > 0;

@@ -71,6 +71,40 @@ struct PartAnswer {
 // it carries the validator the request sent; and it is one part, not multipart/byteranges.
 bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part);
 
+// What a step of the transfer leads to. The worker runs its steps in order while each
+// answers Continue; every other answer says where the run goes on.
+enum class Step {
+    Continue,     // the next step
+    RetryThisUrl, // the try broke in a way another try may mend: wait, then try the URL again
+    NextUrl,      // the URL in hand failed and another is left: the file starts anew from it
+    Ended         // the run has ended: what becomes of the file and the end report are decided
+};
+
+// How far a failure reaches.
+enum class FailureReach {
+    Try,  // a broken connection: another try of the URL may mend it (IsRetried)
+    Url,  // the server's answer or the way to it: another URL may mend it
+    Here  // this computer (the file, the system): nothing else is tried
+};
+
+// What a failure leads to: another try of the URL when a Try failure is retried, else the
+// next URL for a failure of the URL (or a try) while another URL is left and nobody asked the
+// run to stop, else the end.
+Step StepAfterFailure(FailureReach reach, bool retried, bool urlLeft, bool stopAsked);
+
+// What the download has learnt of the file from the URL in hand, over its tries; a next URL
+// starts it anew.
+struct FileSoFar {
+    bool bodyBegun = false;     // the server answered with the file: a broken try may be retried
+    bool fullSizeKnown = false;
+    std::uint64_t fullSize = 0;
+    std::string validator;      // what a range request depends on; empty: none can be made
+    bool rangesRefused = false;
+};
+
+// The first byte the next try asks for, with bytesWritten on disk (ResumeOffset).
+std::uint64_t ResumeOffset(const FileSoFar& soFar, std::uint64_t bytesWritten);
+
 // Whether a try that broke is tried again, while tries are left: a cut, a body short of
 // its length or silence once the server has answered with the file (bodyBegun); and at any
 // point a connection that closed before a single byte of an answer (closedUnanswered), the

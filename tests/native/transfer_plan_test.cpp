@@ -142,6 +142,54 @@ TEST(TransferPlan, RetriesOnceTheFileHasBegunOrAConnectionClosedUnanswered)
     }
 }
 
+TEST(TransferPlan, AFailureGoesOnToAnotherTryThenAnotherUrlThenEnds)
+{
+    using F = FailureReach;
+    struct Case {
+        FailureReach reach;
+        bool retried;
+        bool urlLeft;
+        bool stopAsked;
+        Step step;
+    } const cases[] = {
+        {F::Try, true, false, false, Step::RetryThisUrl},
+        {F::Try, true, true, false, Step::RetryThisUrl},
+        // The wait before the next try notices a stop.
+        {F::Try, true, true, true, Step::RetryThisUrl},
+        {F::Try, false, true, false, Step::NextUrl},
+        {F::Try, false, false, false, Step::Ended},
+        {F::Try, false, true, true, Step::Ended},
+        {F::Url, false, true, false, Step::NextUrl},
+        {F::Url, true, true, false, Step::NextUrl}, // only a broken try is retried
+        {F::Url, false, false, false, Step::Ended},
+        {F::Url, false, true, true, Step::Ended},
+        {F::Here, true, true, false, Step::Ended},
+        {F::Here, false, true, false, Step::Ended},
+        {F::Here, false, false, false, Step::Ended},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StepAfterFailure(c.reach, c.retried, c.urlLeft, c.stopAsked), c.step)
+            << static_cast<int>(c.reach) << c.retried << c.urlLeft << c.stopAsked;
+    }
+}
+
+TEST(TransferPlan, ResumesFromWhatTheUrlInHandGaveSoFar)
+{
+    FileSoFar soFar;
+    soFar.bodyBegun = true;
+    soFar.fullSizeKnown = true;
+    soFar.fullSize = 10000;
+    soFar.validator = "\"v1\"";
+    EXPECT_EQ(ResumeOffset(soFar, 4096), 4096u);
+    EXPECT_EQ(ResumeOffset(soFar, 0), 0u);
+    EXPECT_EQ(ResumeOffset(soFar, 10000), 0u);
+    soFar.rangesRefused = true;
+    EXPECT_EQ(ResumeOffset(soFar, 4096), 0u);
+    soFar.rangesRefused = false;
+    soFar.validator.clear();
+    EXPECT_EQ(ResumeOffset(soFar, 4096), 0u);
+}
+
 TEST(TransferPlan, ASendThatMetAClosedConnectionIsABrokenOne)
 {
     struct Case {
