@@ -99,12 +99,12 @@ BOOL CHttpDownloadDlg::OnDialogStart()
 
     // A URL without a scheme is taken as an http one. The empty output file of a worker
     // that could not start stays; the worker closes it when the dialog object goes.
-    const LaunchEnd launch =
+    const Outcome launch =
         m_worker.Launch(m_url, m_destPath, m_outcomeText, [this] { m_bannerLabel.SetText(SourceLineText()); });
-    if (launch == LaunchEnd::FileNotCreated) {
+    if (launch.failure == TransferFailure::FileNotCreated) {
         ShowBox(m_outcomeText);
     }
-    if (launch != LaunchEnd::Started) {
+    if (launch.ending != Ending::Completed) {
         EndDialog(IDCANCEL);
         return TRUE;
     }

@@ -11,7 +11,7 @@ CSilentDownload::CSilentDownload(const CWinApp& app, const TransferOptions& opti
 
 int CSilentDownload::Run(std::string url, const std::wstring& destPath)
 {
-    if (m_worker.RunHere(std::move(url), destPath, m_outcomeText) != LaunchEnd::Started) {
+    if (m_worker.RunHere(std::move(url), destPath, m_outcomeText).ending != Ending::Completed) {
         return 1;
     }
     m_worker.CloseHandles();

@@ -46,11 +46,12 @@ Step CTransferWorker::CheckResponse(BodyFraming& framing)
 {
     std::string head;
     if (!m_transport->QueryField(ResponseField::Head, head) || !IsHttp1ResponseHead(head)) {
-        return FailUrl(LoadText(IDS_NO_VALID_RESPONSE));
+        return FailUrl(FailedOutcome(TransferFailure::NoValidResponse));
     }
     framing = DecideBodyFraming(m_transport->QueryFields(ResponseField::ContentLength),
                                 m_transport->QueryFields(ResponseField::TransferEncoding));
-    return framing.kind != BodyFraming::Invalid ? Step::Continue : FailUrl(LoadText(IDS_NO_VALID_RESPONSE));
+    return framing.kind != BodyFraming::Invalid ? Step::Continue
+                                                : FailUrl(FailedOutcome(TransferFailure::NoValidResponse));
 }
 
 // Where the body goes: after the bytes on disk for a 206 that is their rest, from the start
@@ -64,12 +65,12 @@ Step CTransferWorker::PlaceBody(unsigned status, const BodyFraming& framing)
         asked.fullSize = m_soFar.fullSize;
         asked.validator = m_soFar.validator;
         const bool rest = IsAcceptablePart(asked, PartInHand(*m_transport, sizeKnown, framing.length));
-        return rest ? Step::Continue : FailUrl(LoadText(IDS_NO_VALID_RESPONSE));
+        return rest ? Step::Continue : FailUrl(FailedOutcome(TransferFailure::NoValidResponse));
     }
     if (m_file.BytesWritten() != 0) {
-        DWORD error = 0;
-        if (!m_file.Restart(error)) {
-            return EndFailedHere(IDS_TRANSFER_ERROR, error);
+        const Outcome restarted = m_file.Restart();
+        if (restarted.ending != Ending::Completed) {
+            return EndFailedHere(restarted);
         }
         const Step step = StartHash();
         if (step != Step::Continue) {
@@ -118,9 +119,9 @@ Step CTransferWorker::CopyBlocks()
             }
             return Step::Continue;
         }
-        DWORD error = 0;
-        if (!m_file.Write(m_block.data(), count, error)) {
-            return EndFailedHere(IDS_TRANSFER_ERROR, error);
+        const Outcome written = m_file.Write(m_block.data(), count);
+        if (written.ending != Ending::Completed) {
+            return EndFailedHere(written);
         }
         if (m_display != nullptr) {
             ShowBlockWritten(*m_display, ticks, shown, m_file.BytesWritten());
@@ -136,17 +137,15 @@ Step CTransferWorker::KeepWholeFile(BodyFraming::Kind framing)
     if (!BodyIsWhole(framing)) {
         // The connection ended before the announced length or the last chunk: a part of a
         // file is not a download.
-        return FailTry(IDS_TRANSFER_ERROR, ERROR_INTERNET_CONNECTION_ABORTED);
+        return FailTry(FailedOutcome(TransferFailure::ConnectionBroken, kConnectionAbortedCode));
     }
     std::string actual;
     if (!m_file.Verify(actual)) {
-        return FailUrl(FormatMessageText(LoadText(IDS_HASH_MISMATCH), m_file.ExpectedSha256(), actual));
+        const Outcome failed = FailedOutcome(TransferFailure::HashMismatch);
+        return FailUrl(failed, FormatMessageText(LoadText(FailureTextId(failed.failure)), m_file.ExpectedSha256(), actual));
     }
-    DWORD error = 0;
-    if (!m_file.PutInPlace(error)) {
-        return EndFailedHere(IDS_FILE_OPEN_ERROR, error);
-    }
-    return EndComplete();
+    const Outcome placed = m_file.PutInPlace();
+    return placed.ending == Ending::Completed ? EndComplete() : EndFailedHere(placed);
 }
 
 bool CTransferWorker::BodyIsWhole(BodyFraming::Kind framing)
@@ -164,14 +163,5 @@ bool CTransferWorker::BodyIsWhole(BodyFraming::Kind framing)
 
 Step CTransferWorker::ReadBody(char* buffer, DWORD size, DWORD& count)
 {
-    DWORD error = 0;
-    switch (TakeOutcome(m_transport->ReadBody(buffer, size, count, error), error)) {
-    case CallEnd::Completed:
-        return Step::Continue;
-    case CallEnd::Stopped:
-        return Step::Ended;
-    case CallEnd::Failed:
-        break;
-    }
-    return FailTry(IDS_TRANSFER_ERROR, error);
+    return TakeBroken(m_transport->ReadBody(buffer, size, count));
 }

@@ -11,8 +11,7 @@
 #include "resume_request.h"
 #include "string_ids.h"
 #include "transfer_plan.h"
-
-#include <wininet.h>
+#include "transport_factory.h"
 
 #include <vector>
 
@@ -48,13 +47,13 @@ TransportTarget CTransferWorker::TargetOfRequest() const
 
 Step CTransferWorker::OpenSession()
 {
-    const DWORD error = m_transport->OpenSession(m_agent);
-    return error != 0 ? EndFailedHere(IDS_DOWNLOAD_ERROR, error) : EndIfAborted();
+    const Outcome opened = m_transport->OpenSession(m_agent);
+    return opened.ending == Ending::Failed ? EndFailedHere(opened) : EndIfAborted();
 }
 
 Step CTransferWorker::OpenConnection(bool startsClip)
 {
-    const Step step = FailedOrAborted(m_transport->Connect(TargetOfRequest()), IDS_CONNECT_ERROR);
+    const Step step = TakeUrlCall(m_transport->Connect(TargetOfRequest()));
     if (step == Step::Continue && startsClip && m_display != nullptr) {
         m_display->PlayAnimation();
     }
@@ -63,7 +62,8 @@ Step CTransferWorker::OpenConnection(bool startsClip)
 
 Step CTransferWorker::StartHash()
 {
-    return m_file.StartHash() ? Step::Continue : EndFailedHere(IDS_DOWNLOAD_ERROR, ERROR_NOT_SUPPORTED);
+    const Outcome started = m_file.StartHash();
+    return started.ending == Ending::Completed ? Step::Continue : EndFailedHere(started);
 }
 
 Step CTransferWorker::OpenRequest()
@@ -79,49 +79,28 @@ Step CTransferWorker::OpenRequest()
     if (m_tries.resumeFrom != 0) {
         fields += RangeRequestFields(m_tries.resumeFrom, m_soFar.validator);
     }
-    return FailedOrAborted(m_transport->OpenRequest(TargetOfRequest(), fields), IDS_CONNECT_ERROR);
+    return TakeUrlCall(m_transport->OpenRequest(TargetOfRequest(), fields));
 }
 
-CTransferWorker::CallEnd CTransferWorker::TakeOutcome(CallOutcome outcome, DWORD& error)
-{
-    switch (outcome) {
-    case CallOutcome::Completed:
-        return CallEnd::Completed;
-    case CallOutcome::Aborted:
-        EndStoppedDiscardingFile();
-        return CallEnd::Stopped;
-    case CallOutcome::Silent:
-        error = ERROR_INTERNET_TIMEOUT;
-        break;
-    case CallOutcome::Failed:
-        break;
-    }
-    return CallEnd::Failed;
-}
-
-// A request the first transport cannot negotiate goes on through the second (a time-out
-// never switches).
+// A request the transport in hand cannot negotiate goes on through the next one, as the
+// transfer plan allows (a time-out never switches).
 Step CTransferWorker::SendRequest()
 {
-    DWORD error = 0;
-    const CallEnd end = TakeOutcome(m_transport->SendRequest(error), error);
-    if (end != CallEnd::Failed) {
-        return end == CallEnd::Completed ? Step::Continue : Step::Ended;
+    Outcome sent = m_transport->SendRequest();
+    if (sent.ending != Ending::Failed) {
+        return TakeBroken(sent);
     }
-    if (NextTransport(m_room, m_options.secondTransport, TargetOfRequest().secure, error) != m_room) {
-        const Step step = SwitchTransport();
+    const bool secure = TargetOfRequest().secure;
+    const std::size_t next =
+        NextTransport(m_transportPlace, TransportCount(), m_options.secondTransport, secure, sent.failure);
+    if (next != m_transportPlace) {
+        const Step step = SwitchTransport(next);
         return step == Step::Continue ? SendRequest() : step;
     }
-    return FailTry(SendFailureText(error), error, IsClosedBeforeAnswer(error));
-}
-
-UINT CTransferWorker::SendFailureText(DWORD error) const
-{
-    if (error == ERROR_INTERNET_TIMEOUT) {
-        return IDS_TRANSFER_ERROR;
+    if (IsSecureConnectionImpossible(m_transportPlace, secure, sent.failure)) {
+        sent.failure = TransferFailure::NoSecureConnection;
     }
-    return IsSecureConnectionImpossible(m_room, TargetOfRequest().secure, error) ? IDS_SECURE_CONNECTION_IMPOSSIBLE
-                                                                               : IDS_CONNECT_ERROR;
+    return FailTry(sent);
 }
 
 // Status and authentication: as long as the server or the proxy asks for credentials and
@@ -165,18 +144,19 @@ Step CTransferWorker::AnswerChallenges(unsigned& status)
 Step CTransferWorker::ReadAnswerStatus(unsigned& status)
 {
     if (!m_transport->QueryStatus(status)) {
-        return FailUrl(LoadText(IDS_NO_VALID_RESPONSE), FileEnd::LeaveOpen);
+        const Outcome failed = FailedOutcome(TransferFailure::NoValidResponse);
+        return FailUrl(failed, FailureText(failed), FileEnd::LeaveOpen);
     }
     // A connection that closed before a single byte of a response is a broken one.
     std::string head;
     const bool headRead = m_transport->QueryField(ResponseField::Head, head);
     if (status == 0 && headRead && IsNoResponseAtAll(head)) {
-        return FailTry(IDS_NO_VALID_HTTP_RESPONSE, status, true);
+        return FailTry(FailedOutcome(TransferFailure::EmptyAnswer, status));
     }
     // The status is the server's three digits, as its status line has them; a first line
     // with anything else is no HTTP answer, whatever number the client made of it.
     status = StatusLineCode(head);
-    return status != 0 ? Step::Continue : FailUrl(LoadText(IDS_NO_VALID_RESPONSE));
+    return status != 0 ? Step::Continue : FailUrl(FailedOutcome(TransferFailure::NoValidResponse));
 }
 
 // The challenge's body is thrown away, so that the request can go again on its connection;
@@ -216,11 +196,13 @@ Step CTransferWorker::FollowRedirect(int redirectNumber)
     switch (ResolveRedirectTarget(m_place.url, location, next)) {
     case RedirectTargetResult::Ok:
         break;
-    case RedirectTargetResult::TooLong:
-        return FailUrl(FormatMessageText(LoadText(IDS_REDIRECT_TOO_LONG),
-                                         DecimalText(static_cast<std::int32_t>(kMaxRedirectTargetLength))));
+    case RedirectTargetResult::TooLong: {
+        const Outcome failed = FailedOutcome(TransferFailure::RedirectTooLong);
+        return FailUrl(failed, FormatMessageText(LoadText(FailureTextId(failed.failure)),
+                                                 DecimalText(static_cast<std::int32_t>(kMaxRedirectTargetLength))));
+    }
     case RedirectTargetResult::Unusable:
-        return FailUrl(IDS_REDIRECT_FAILED, ERROR_HTTP_REDIRECT_FAILED);
+        return FailUrl(FailedOutcome(TransferFailure::RedirectFailed, kRedirectFailedCode));
     }
     ShowStatusMessage(IDS_REDIRECTING_TO, next);
 
@@ -228,9 +210,9 @@ Step CTransferWorker::FollowRedirect(int redirectNumber)
     const bool split = SplitUrl(next, target);
     switch (JudgeRedirect(redirectNumber, split, SchemeOf(target.serviceType), m_place.secureSoFar)) {
     case RedirectVerdict::Failed:
-        return FailUrl(IDS_REDIRECT_FAILED, ERROR_HTTP_REDIRECT_FAILED);
+        return FailUrl(FailedOutcome(TransferFailure::RedirectFailed, kRedirectFailedCode));
     case RedirectVerdict::Insecure:
-        return FailUrl(IDS_INSECURE_REDIRECT, ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
+        return FailUrl(FailedOutcome(TransferFailure::InsecureRedirect, kInsecureRedirectCode));
     case RedirectVerdict::Follow:
         break;
     }

@@ -11,9 +11,8 @@
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "transfer_plan.h"
+#include "transport_factory.h"
 #include "url_text.h"
-#include "winhttp_transport.h"
-#include "wininet_transport.h"
 
 #include <algorithm>
 #include <utility>
@@ -22,7 +21,7 @@ CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* 
                                  std::string agent, TransferOptions options)
     : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(std::move(options)),
       m_file(m_options.sha256, m_options.besideDestination), m_block(m_options.blockSize),
-      m_transport(new CWinInetTransport(*this, m_abort.Event(), m_options.silenceLimitMs))
+      m_transport(CreateTransport(0, *this, m_abort.Event(), m_options.silenceLimitMs))
 {
     m_tries.retriesLeft = m_options.retries;
 }
@@ -33,11 +32,11 @@ CTransferWorker::~CTransferWorker()
     CloseHandles();
 }
 
-LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
-                                  const std::function<void()>& beforeStart)
+Outcome CTransferWorker::Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
+                                const std::function<void()>& beforeStart)
 {
-    const LaunchEnd prepared = Prepare(std::move(url), destPath, outcomeText);
-    if (prepared != LaunchEnd::Started) {
+    const Outcome prepared = Prepare(std::move(url), destPath, outcomeText);
+    if (prepared.ending != Ending::Completed) {
         return prepared;
     }
     if (beforeStart) {
@@ -45,27 +44,27 @@ LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath,
     }
     m_thread = CWinThread::CreateSuspended(TransferThreadProc, this);
     if (!m_thread) {
-        const DWORD error = ::GetLastError();
-        outcomeText = FormatMessageText(LoadText(IDS_DOWNLOAD_ERROR), DecimalText(error));
-        return LaunchEnd::NotStarted;
+        const Outcome notStarted = FailedOutcome(TransferFailure::NotStarted, ::GetLastError());
+        outcomeText = FailureText(notStarted);
+        return notStarted;
     }
     m_thread->Resume();
-    return LaunchEnd::Started;
+    return prepared;
 }
 
 // With no window there is nothing for the calling thread to do meanwhile, and a thread of
 // its own would only cost time: a thread that has just been created moves data markedly
 // slower under Wine for its first few hundred milliseconds.
-LaunchEnd CTransferWorker::RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText)
+Outcome CTransferWorker::RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText)
 {
-    const LaunchEnd prepared = Prepare(std::move(url), destPath, outcomeText);
-    if (prepared == LaunchEnd::Started) {
+    const Outcome prepared = Prepare(std::move(url), destPath, outcomeText);
+    if (prepared.ending == Ending::Completed) {
         TransferThreadProc(this);
     }
     return prepared;
 }
 
-LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText)
+Outcome CTransferWorker::Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText)
 {
     // No URL past the longest a redirect may lead to reaches the client library, which
     // fails or corrupts its heap on long ones.
@@ -74,26 +73,25 @@ LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath
     if (url.size() > kMaxRedirectTargetLength) {
         outcomeText = FormatMessageText(LoadText(IDS_URL_TOO_LONG),
                                         DecimalText(static_cast<std::int32_t>(kMaxRedirectTargetLength)));
-        return LaunchEnd::BadUrl;
+        return FailedOutcome(TransferFailure::BadUrl);
     }
     if (!SplitDownloadUrl(url, parts)) {
         outcomeText = LoadText(IDS_BAD_URL);
-        return LaunchEnd::BadUrl;
+        return FailedOutcome(TransferFailure::BadUrl);
     }
     m_urls.Add(url);
-    m_place = PlaceOf(url);
-    if (AddMirrors(outcomeText) != LaunchEnd::Started) {
-        return LaunchEnd::BadUrl;
+    PlaceRequestAt(url);
+    Outcome prepared = AddMirrors(outcomeText);
+    if (prepared.ending == Ending::Completed) {
+        prepared = m_file.Create(destPath);
+        if (prepared.ending != Ending::Completed) {
+            outcomeText = FailureText(prepared);
+        }
     }
-    if (!m_file.Create(destPath)) {
-        const DWORD error = ::GetLastError();
-        outcomeText = FormatMessageText(LoadText(IDS_FILE_OPEN_ERROR), DecimalText(error));
-        return LaunchEnd::FileNotCreated;
-    }
-    return LaunchEnd::Started;
+    return prepared;
 }
 
-LaunchEnd CTransferWorker::AddMirrors(std::string& outcomeText)
+Outcome CTransferWorker::AddMirrors(std::string& outcomeText)
 {
     for (std::string mirror : m_options.mirrors) {
         // A mirror is spelled as the request carries it: printable ASCII only, and no
@@ -105,21 +103,19 @@ LaunchEnd CTransferWorker::AddMirrors(std::string& outcomeText)
         if (!ascii || mirror.size() > kMaxRedirectTargetLength || !SplitDownloadUrl(mirror, parts) ||
             mirror.size() > kMaxRedirectTargetLength) {
             outcomeText = FormatMessageText(LoadText(IDS_BAD_MIRROR), given);
-            return LaunchEnd::BadUrl;
+            return FailedOutcome(TransferFailure::BadUrl);
         }
         m_urls.Add(mirror);
     }
-    return LaunchEnd::Started;
+    return CompletedOutcome();
 }
 
-CTransferWorker::RequestPlace CTransferWorker::PlaceOf(std::string url)
+void CTransferWorker::PlaceRequestAt(const std::string& url)
 {
-    RequestPlace place;
-    SplitDownloadUrl(url, place.target);
-    place.url = std::move(url);
-    place.given = place.target;
-    place.secureSoFar = place.target.serviceType == kServiceHttps;
-    return place;
+    m_place.url = url;
+    SplitDownloadUrl(m_place.url, m_place.target);
+    m_place.given = m_place.target;
+    m_place.secureSoFar = m_place.target.serviceType == kServiceHttps;
 }
 
 void CTransferWorker::WaitForEnd()
@@ -145,16 +141,18 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
     } catch (...) {
         // Only a lack of memory gets here. The front end must still get its end report, or
         // it would wait for ever.
+        const Outcome noMemory = FailedOutcome(TransferFailure::NotStarted, ERROR_NOT_ENOUGH_MEMORY);
         std::string text;
         try {
-            text = FormatMessageText(worker->LoadText(IDS_DOWNLOAD_ERROR), DecimalText(ERROR_NOT_ENOUGH_MEMORY));
+            text = worker->FailureText(noMemory);
         } catch (...) {
         }
-        worker->m_end = RunEnd{FileEnd::Discard, true, std::move(text)};
+        worker->m_end = RunEnd{FileEnd::Discard, noMemory, std::move(text)};
     }
-    worker->m_file.End(worker->m_end.file);
+    const RunEnd& end = worker->m_end;
+    worker->m_file.End(end.file);
     try {
-        worker->m_frontEnd.TransferFinished(worker->m_end.failed, worker->m_end.text);
+        worker->m_frontEnd.TransferFinished(end.outcome.ending == Ending::Failed, end.text);
     } catch (...) {
     }
     return 0;
@@ -193,13 +191,13 @@ Step CTransferWorker::MoveToNextUrl()
     m_transport->CloseRequest();
     m_transport->CloseConnection();
     m_urls.MoveToNext();
-    m_place = PlaceOf(m_urls.InHand());
+    PlaceRequestAt(m_urls.InHand());
     m_soFar = FileSoFar();
     m_tries = Tries();
     m_tries.retriesLeft = m_options.retries;
-    DWORD error = 0;
-    if (!m_file.Restart(error)) {
-        return EndFailedHere(IDS_TRANSFER_ERROR, error);
+    const Outcome restarted = m_file.Restart();
+    if (restarted.ending != Ending::Completed) {
+        return EndFailedHere(restarted);
     }
     const Step step = StartHash();
     return step == Step::Continue ? EndIfAborted() : step;
@@ -240,11 +238,11 @@ Step CTransferWorker::RequestFile(unsigned& status)
     }
 }
 
-Step CTransferWorker::SwitchTransport()
+Step CTransferWorker::SwitchTransport(std::size_t place)
 {
-    m_room = TransportRoom::Second;
+    m_transportPlace = place;
     m_transport->Close();
-    m_transport = CreateWinHttpTransport(*this, m_abort.Event(), m_options.silenceLimitMs, ReadUserProxy());
+    m_transport = CreateTransport(place, *this, m_abort.Event(), m_options.silenceLimitMs);
     Step step = OpenSession();
     if (step == Step::Continue) {
         step = OpenConnection(false);
@@ -266,9 +264,22 @@ Step CTransferWorker::WaitBeforeRetry(int retry)
     return Step::Continue;
 }
 
-Step CTransferWorker::FailedOrAborted(DWORD error, UINT messageId)
+Step CTransferWorker::TakeBroken(const Outcome& call)
 {
-    return error != 0 ? FailUrl(messageId, error) : EndIfAborted();
+    switch (call.ending) {
+    case Ending::Completed:
+        return Step::Continue;
+    case Ending::Cancelled:
+        return EndStoppedDiscardingFile();
+    case Ending::Failed:
+        break;
+    }
+    return FailTry(call);
+}
+
+Step CTransferWorker::TakeUrlCall(const Outcome& call)
+{
+    return call.ending == Ending::Failed ? FailUrl(call) : EndIfAborted();
 }
 
 Step CTransferWorker::EndIfAborted()
@@ -276,66 +287,72 @@ Step CTransferWorker::EndIfAborted()
     return m_abort.Raised() ? EndStoppedKeepingFile() : Step::Continue;
 }
 
-Step CTransferWorker::FailTry(UINT messageId, DWORD error, bool closedUnanswered)
+Step CTransferWorker::FailTry(const Outcome& failed)
 {
-    const bool retried = IsRetried(m_soFar.bodyBegun, closedUnanswered, m_tries.retriesLeft);
+    const bool retried = IsRetried(m_soFar.bodyBegun, IsClosedUnanswered(failed.failure), m_tries.retriesLeft);
     if (StepAfterFailure(FailureReach::Try, retried, m_urls.NextLeft(), m_abort.Raised()) == Step::RetryThisUrl) {
         --m_tries.retriesLeft;
         return Step::RetryThisUrl;
     }
-    return FailUrl(messageId, error);
+    return FailUrl(failed);
 }
 
-Step CTransferWorker::FailUrl(UINT messageId, DWORD error)
+Step CTransferWorker::FailUrl(const Outcome& failed)
 {
-    return FailUrl(FormatMessageText(LoadText(messageId), DecimalText(error)));
+    return FailUrl(failed, FailureText(failed));
 }
 
-Step CTransferWorker::FailUrl(const std::string& text, FileEnd file)
+Step CTransferWorker::FailUrl(const Outcome& failed, const std::string& text, FileEnd file)
 {
     if (!m_urls.Several()) {
-        return End(file, true, text);
+        return End(file, failed, text);
     }
     m_urls.NoteFailure(FormatMessageText(LoadText(IDS_URL_FAILURE), Utf8FromAnsi(m_urls.InHand()), text));
     if (StepAfterFailure(FailureReach::Url, false, m_urls.NextLeft(), m_abort.Raised()) == Step::NextUrl) {
         return Step::NextUrl;
     }
-    return End(file, true, FormatMessageText(LoadText(IDS_EVERY_URL_FAILED), m_urls.JoinedFailures()));
+    return End(file, failed, FormatMessageText(LoadText(IDS_EVERY_URL_FAILED), m_urls.JoinedFailures()));
 }
 
 Step CTransferWorker::FailOnStatus(unsigned status)
 {
+    const Outcome failed = FailedOutcome(TransferFailure::HttpStatus, status);
     if (!m_options.namesServerAnswer) {
-        return FailUrl(IDS_NO_VALID_HTTP_RESPONSE, status);
+        return FailUrl(failed);
     }
     std::string reason;
     m_transport->QueryField(ResponseField::StatusText, reason);
-    return FailUrl(FormatMessageText(LoadText(IDS_SERVER_ANSWERED), ServerAnswerText(status, reason)));
+    return FailUrl(failed, FormatMessageText(LoadText(FailureTextId(failed.failure, true)), ServerAnswerText(status, reason)));
 }
 
-Step CTransferWorker::EndFailedHere(UINT messageId, DWORD error)
+std::string CTransferWorker::FailureText(const Outcome& failed) const
 {
-    return End(FileEnd::Discard, true, FormatMessageText(LoadText(messageId), DecimalText(error)));
+    return FormatMessageText(LoadText(FailureTextId(failed.failure)), DecimalText(static_cast<std::int32_t>(failed.code)));
+}
+
+Step CTransferWorker::EndFailedHere(const Outcome& failed)
+{
+    return End(FileEnd::Discard, failed, FailureText(failed));
 }
 
 Step CTransferWorker::EndStoppedKeepingFile()
 {
-    return End(FileEnd::LeaveOpen, false, std::string());
+    return End(FileEnd::LeaveOpen, CancelledOutcome(), std::string());
 }
 
 Step CTransferWorker::EndStoppedDiscardingFile()
 {
-    return End(FileEnd::Discard, false, std::string());
+    return End(FileEnd::Discard, CancelledOutcome(), std::string());
 }
 
 Step CTransferWorker::EndComplete()
 {
-    return End(FileEnd::Keep, false, std::string());
+    return End(FileEnd::Keep, CompletedOutcome(), std::string());
 }
 
-Step CTransferWorker::End(FileEnd file, bool failed, std::string text)
+Step CTransferWorker::End(FileEnd file, const Outcome& outcome, std::string text)
 {
-    m_end = RunEnd{file, failed, std::move(text)};
+    m_end = RunEnd{file, outcome, std::move(text)};
     return Step::Ended;
 }
 

@@ -30,7 +30,7 @@
 
 #include <windows.h>
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,14 +82,6 @@ struct TransferOptions {
     std::string headerLines;
 };
 
-// How the start of a download ended (Launch).
-enum class LaunchEnd {
-    Started,        // the worker runs; its end report follows (RunHere: has come)
-    BadUrl,         // the URL does not split, with "http://" in front or without
-    FileNotCreated, // the output file could not be created
-    NotStarted      // the thread could not be created; the empty output file stays
-};
-
 class CTransferWorker : private CTransportEvents {
 public:
     // display: what the worker shows, or null for a download without a window; texts: the
@@ -105,14 +97,16 @@ public:
 
     // The start both front ends share: splits the URL (a text without a scheme is taken as
     // an http URL) and the mirrors, creates the output file (truncating an existing one, or
-    // beside it), runs beforeStart (may be empty) and starts the thread. Anything but
-    // Started leaves outcomeText saying why, as the dialog's box would; on Started it is
-    // left as it was.
-    LaunchEnd Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
-                     const std::function<void()>& beforeStart = nullptr);
+    // beside it), runs beforeStart (may be empty) and starts the thread. Completed when the
+    // worker runs (its end report follows); else Failed with BadUrl (the URL or a mirror
+    // does not split, with "http://" in front or without), FileNotCreated, or NotStarted
+    // (no thread; the empty output file stays), and outcomeText saying why, as the dialog's
+    // box would; on Completed it is left as it was.
+    Outcome Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
+                   const std::function<void()>& beforeStart = nullptr);
     // The same start for a front end without a window, and then the whole transfer on the
-    // calling thread: on Started, the end report has come when this returns.
-    LaunchEnd RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText);
+    // calling thread: on Completed, the end report has come when this returns.
+    Outcome RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText);
 
     bool Started() const { return m_thread != nullptr; }
     // Asks the worker to stop: a pending call is abandoned at once. Any thread, any time.
@@ -144,16 +138,16 @@ private:
     // How the run ended, once a step has ended it: the file's end and the end report.
     struct RunEnd {
         FileEnd file = FileEnd::Discard;
-        bool failed = true;
+        Outcome outcome = FailedOutcome(TransferFailure::NotStarted);
         std::string text;
     };
 
-    // Launch up to the start: the URL, the mirrors and the output file; Started when the
+    // Launch up to the start: the URL, the mirrors and the output file; Completed when the
     // transfer can begin.
-    LaunchEnd Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText);
-    LaunchEnd AddMirrors(std::string& outcomeText);
-    // The place of a URL as given (it splits: Prepare checked it).
-    static RequestPlace PlaceOf(std::string url);
+    Outcome Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText);
+    Outcome AddMirrors(std::string& outcomeText);
+    // The request goes to a URL as given (it splits: Prepare checked it).
+    void PlaceRequestAt(const std::string& url);
     // The thread's entry, which RunHere calls directly: the steps, then the end report, also
     // when they could not finish.
     static unsigned __stdcall TransferThreadProc(void* worker);
@@ -179,9 +173,8 @@ private:
     Step StartHash();
     Step OpenRequest();
     Step SendRequest();
-    // The rest of the call through the second transport, up to the request, sent again.
-    Step SwitchTransport();
-    UINT SendFailureText(DWORD error) const;
+    // The rest of the call through the transport at `place`, up to the request.
+    Step SwitchTransport(std::size_t place);
     // The request with its challenges answered: the answer's status is the file's or a redirect.
     Step AnswerChallenges(unsigned& status);
     // The status of the answer in hand: the status line's three digits.
@@ -199,36 +192,34 @@ private:
     bool BodyIsWhole(BodyFraming::Kind framing);
     // A body read of at most `size` bytes: Continue with count (0 at the end of the body).
     Step ReadBody(char* buffer, DWORD size, DWORD& count);
-    // How a step takes the outcome of its client call: Completed goes on; an aborted call
-    // ends the run here (Stopped); a silent one fails with the time-out (Failed, error set),
-    // for the step to take as its failure.
-    enum class CallEnd { Completed, Stopped, Failed };
-    CallEnd TakeOutcome(CallOutcome outcome, DWORD& error);
+
+    // How a step takes the outcome of a call: Completed goes on; Cancelled (an abort noticed
+    // while it was pending) ends the run; a failure fails the try (broken) or the URL.
+    Step TakeBroken(const Outcome& call);
+    Step TakeUrlCall(const Outcome& call);
 
     // The failures, by how far they reach (transfer_plan.h): each answers what comes next.
     // A broken connection: another try when one is left and the file had begun (or the
     // connection closed before any byte of an answer), else as FailUrl.
-    Step FailTry(UINT messageId, DWORD error, bool closedUnanswered = false);
+    Step FailTry(const Outcome& failed);
     // A failure of the URL in hand: the next URL when one is left, else the end; the file
-    // ends as `file` says.
-    Step FailUrl(const std::string& text, FileEnd file = FileEnd::Discard);
-    Step FailUrl(UINT messageId, DWORD error);
+    // ends as `file` says. The text is the failure's own (FailureTextId) unless given.
+    Step FailUrl(const Outcome& failed);
+    Step FailUrl(const Outcome& failed, const std::string& text, FileEnd file = FileEnd::Discard);
     // The server answered with a status that is no file.
     Step FailOnStatus(unsigned status);
+    std::string FailureText(const Outcome& failed) const;
 
     // The ends of the run. Each ends it (Ended), naming what becomes of the output file.
     // A failure of this computer (the file, the system) rather than of the URL: no other
     // URL is tried, and the text is the failure's alone.
-    Step EndFailedHere(UINT messageId, DWORD error);
+    Step EndFailedHere(const Outcome& failed);
     // An abort noticed between steps: the file stays, empty, until the worker goes.
     Step EndStoppedKeepingFile();
     // An abort noticed while a call was under way or during the body: the file goes.
     Step EndStoppedDiscardingFile();
     Step EndComplete();
-    Step End(FileEnd file, bool failed, std::string text);
-    // After a step's call: a failure (error nonzero) fails the URL with messageId, a raised
-    // abort ends the run; else Continue.
-    Step FailedOrAborted(DWORD error, UINT messageId);
+    Step End(FileEnd file, const Outcome& outcome, std::string text);
     Step EndIfAborted();
 
     void ShowConnectionStatus(UINT messageId, const std::string& text) override;
@@ -253,10 +244,10 @@ private:
     Tries m_tries;
     std::vector<char> m_block;
     CAbortSignal m_abort;
-    // The client that carries the steps out (WinINet, then perhaps WinHTTP); after
+    // The client that carries the steps out, and its place (transport_factory.h); after
     // m_abort, whose event it borrows.
     std::unique_ptr<CTransport> m_transport;
-    TransportRoom m_room = TransportRoom::First;
+    std::size_t m_transportPlace = 0;
     // Set by the step that ends the run.
     RunEnd m_end;
     std::unique_ptr<CWinThread> m_thread;

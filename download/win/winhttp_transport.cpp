@@ -56,19 +56,30 @@ UINT ConnectionStatusId(DWORD status)
     }
 }
 
-CallOutcome OutcomeOf(WinHttpCallEnd end)
+// WinHTTP's codes for what a failed send or read met (transfer_failure.h).
+const ClientFailureCodes kWinHttpFailureCodes = {
+    ERROR_WINHTTP_TIMEOUT,
+    ERROR_WINHTTP_SECURE_CHANNEL_ERROR,
+    {ERROR_WINHTTP_CONNECTION_ERROR, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 0},
+    {ERROR_WINHTTP_SECURE_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID,
+     ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED, ERROR_WINHTTP_SECURE_INVALID_CA, ERROR_WINHTTP_SECURE_CERT_REV_FAILED,
+     ERROR_WINHTTP_SECURE_INVALID_CERT, ERROR_WINHTTP_SECURE_CERT_REVOKED, ERROR_WINHTTP_SECURE_FAILURE,
+     ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE}};
+
+// A call that waited, as the transfer takes it, the client's codes mapped by failureOf.
+Outcome Taken(WinHttpCallEnd end, DWORD error, TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t))
 {
     switch (end) {
     case WinHttpCallEnd::Succeeded:
-        return CallOutcome::Completed;
+        return CompletedOutcome();
     case WinHttpCallEnd::Aborted:
-        return CallOutcome::Aborted;
+        return CancelledOutcome();
     case WinHttpCallEnd::Silent:
-        return CallOutcome::Silent;
+        return FailedOutcome(TransferFailure::Silence, ERROR_WINHTTP_TIMEOUT);
     case WinHttpCallEnd::Failed:
         break;
     }
-    return CallOutcome::Failed;
+    return FailedOutcome(failureOf(kWinHttpFailureCodes, error), error);
 }
 
 // The strongest scheme both sides know; 0 for none.
@@ -113,36 +124,37 @@ public:
     }
     ~CWinHttpTransport() override { Close(); }
 
-    DWORD OpenSession(const std::string& agent) override
+    Outcome OpenSession(const std::string& agent) override
     {
-        return m_client.OpenSession(WideFromUtf8(agent), m_proxy) ? 0 : LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+        return Opened(m_client.OpenSession(WideFromUtf8(agent), m_proxy), TransferFailure::NotStarted,
+                      ERROR_NOT_ENOUGH_MEMORY);
     }
 
-    DWORD Connect(const TransportTarget& target) override
+    Outcome Connect(const TransportTarget& target) override
     {
         m_server = Wide(target.server);
-        return m_client.Connect(m_server, target.port) ? 0 : LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR);
+        return Opened(m_client.Connect(m_server, target.port), TransferFailure::ConnectFailed,
+                      ERROR_WINHTTP_INTERNAL_ERROR);
     }
 
-    DWORD OpenRequest(const TransportTarget& target, const std::string& extraFields) override
+    Outcome OpenRequest(const TransportTarget& target, const std::string& extraFields) override
     {
         m_fields = Wide(extraFields);
-        return m_client.OpenRequest(Wide(target.object), target.secure) ? 0 : LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR);
+        return Opened(m_client.OpenRequest(Wide(target.object), target.secure), TransferFailure::ConnectFailed,
+                      ERROR_WINHTTP_INTERNAL_ERROR);
     }
 
     // Also the second send of a request, with the credentials set on it.
-    CallOutcome SendRequest(DWORD& error) override
+    Outcome SendRequest() override
     {
-        const CallOutcome outcome = OutcomeOf(m_client.SendRequest(m_fields));
-        error = outcome == CallOutcome::Failed ? m_client.Error() : 0;
-        return outcome;
+        const WinHttpCallEnd end = m_client.SendRequest(m_fields);
+        return Taken(end, m_client.Error(), SendFailureOf);
     }
 
-    CallOutcome ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error) override
+    Outcome ReadBody(char* buffer, DWORD size, DWORD& count) override
     {
-        const CallOutcome outcome = OutcomeOf(m_client.Read(buffer, size, count));
-        error = outcome == CallOutcome::Failed ? m_client.Error() : 0;
-        return outcome;
+        const WinHttpCallEnd end = m_client.Read(buffer, size, count);
+        return Taken(end, m_client.Error(), ReadFailureOf);
     }
 
     ChunkedEnd EndOfChunkedBody() override
@@ -175,10 +187,12 @@ public:
     void Close() override { m_client.Close(); }
 
 private:
-    static DWORD LastErrorOr(DWORD fallback)
+    // A call that opens a handle: Completed, or Failed with the client's code (or fallback
+    // when it gave none).
+    static Outcome Opened(bool opened, TransferFailure failure, DWORD fallback)
     {
-        const DWORD error = ::GetLastError();
-        return error != 0 ? error : fallback;
+        const DWORD error = opened ? 0 : ::GetLastError();
+        return opened ? CompletedOutcome() : FailedOutcome(failure, error != 0 ? error : fallback);
     }
 
     bool Field(ResponseField field, DWORD index, std::string& value) const

@@ -1,8 +1,13 @@
 #include "wininet_transport.h"
 
+#include "unique_handle.h"
+#include "wininet_call.h"
+
 #include "header_number.h"
 #include "text_encoding.h"
 #include "url_split.h"
+
+#include <wininet.h>
 
 #include <utility>
 
@@ -128,42 +133,51 @@ bool IsPersistent(HINTERNET request)
            (info.Flags & IDSI_FLAG_KEEP_ALIVE) != 0;
 }
 
-// A text option that WinINet allocated: taken over and freed.
-std::string TakeOptionText(char* text)
-{
-    if (text == nullptr) {
-        return std::string();
-    }
-    std::string value(text);
-    ::GlobalFree(text);
-    return value;
-}
+// WinINet's codes for what a failed send or read met (transfer_failure.h).
+const ClientFailureCodes kWinInetFailureCodes = {
+    ERROR_INTERNET_TIMEOUT,
+    ERROR_INTERNET_SECURITY_CHANNEL_ERROR,
+    {ERROR_INTERNET_CONNECTION_ABORTED, ERROR_INTERNET_CONNECTION_RESET, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+    {ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SEC_CERT_CN_INVALID, ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED,
+     ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_ERRORS, ERROR_INTERNET_SEC_CERT_NO_REV,
+     ERROR_INTERNET_SEC_CERT_REV_FAILED, ERROR_INTERNET_SEC_INVALID_CERT, ERROR_INTERNET_SEC_CERT_REVOKED}};
+
+class CWinInetTransport : public CTransport {
+public:
+    // events: where connection events go until Close; abortEvent: borrowed, see CWinInetCall.
+    CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs);
+    ~CWinInetTransport() override;
+
+    Outcome OpenSession(const std::string& agent) override;
+    Outcome Connect(const TransportTarget& target) override;
+    Outcome OpenRequest(const TransportTarget& target, const std::string& extraFields) override;
+    Outcome SendRequest() override;
+    Outcome ReadBody(char* buffer, DWORD size, DWORD& count) override;
+    ChunkedEnd EndOfChunkedBody() override;
+    bool QueryStatus(unsigned& status) override;
+    bool QueryField(ResponseField field, std::string& value) override;
+    std::vector<std::string> QueryFields(ResponseField field) override;
+    bool AskForCredentials(HWND owner) override;
+    void CloseRequest() override;
+    void CloseConnection() override;
+    void Close() override;
+
+private:
+    // A call that waited, as the transfer takes it: the client's time-out and the rest of its
+    // codes mapped by how they mean for the call (SendFailureOf or ReadFailureOf).
+    Outcome Taken(CallOutcome outcome, DWORD error, TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t));
+
+    CTransportEvents& m_events;
+    const DWORD m_silenceLimitMs;
+    CWinInetCall m_call;
+    // The client holds the connection of the answer in hand as one to keep.
+    bool m_persistent = false;
+    CInternetHandle m_session;
+    CInternetHandle m_connection;
+    CInternetHandle m_request;
+};
 
 } // namespace
-
-TransportProxy ReadUserProxy()
-{
-    INTERNET_PER_CONN_OPTIONA options[3] = {};
-    options[0].dwOption = INTERNET_PER_CONN_FLAGS;
-    options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
-    options[2].dwOption = INTERNET_PER_CONN_PROXY_BYPASS;
-    INTERNET_PER_CONN_OPTION_LISTA list = {};
-    list.dwSize = sizeof list;
-    list.dwOptionCount = 3;
-    list.pOptions = options;
-    DWORD size = sizeof list;
-    TransportProxy proxy;
-    if (!::InternetQueryOptionA(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, &size)) {
-        return proxy;
-    }
-    const std::string server = TakeOptionText(options[1].Value.pszValue);
-    const std::string bypass = TakeOptionText(options[2].Value.pszValue);
-    if ((options[0].Value.dwValue & PROXY_TYPE_PROXY) != 0) {
-        proxy.server = server;
-        proxy.bypass = bypass;
-    }
-    return proxy;
-}
 
 CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs)
     : m_events(events), m_silenceLimitMs(silenceLimitMs), m_call(abortEvent, silenceLimitMs)
@@ -175,7 +189,7 @@ CWinInetTransport::~CWinInetTransport()
     Close();
 }
 
-DWORD CWinInetTransport::OpenSession(const std::string& agent)
+Outcome CWinInetTransport::OpenSession(const std::string& agent)
 {
     // Asynchronous: a call that waits for the network is left pending, so that an abort or
     // the silence limit can end the wait (a synchronous call cannot be interrupted at all).
@@ -183,29 +197,29 @@ DWORD CWinInetTransport::OpenSession(const std::string& agent)
     m_session.reset(::InternetOpenW(WideFromUtf8(agent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
                                     INTERNET_FLAG_ASYNC));
     if (!m_session) {
-        return ::GetLastError();
+        return FailedOutcome(TransferFailure::NotStarted, ::GetLastError());
     }
     const DWORD error = m_call.Open(m_events);
     if (error != 0) {
-        return error;
+        return FailedOutcome(TransferFailure::NotStarted, error);
     }
     if (::InternetSetStatusCallbackA(m_session.get(), CWinInetCall::Callback()) == INTERNET_INVALID_STATUS_CALLBACK) {
-        return ::GetLastError();
+        return FailedOutcome(TransferFailure::NotStarted, ::GetLastError());
     }
-    return 0;
+    return CompletedOutcome();
 }
 
-DWORD CWinInetTransport::Connect(const TransportTarget& target)
+Outcome CWinInetTransport::Connect(const TransportTarget& target)
 {
     // An https URL is HTTP over TLS: the HTTP service, and a secure request. The connection
     // never carries credentials; the credentials dialog supplies them.
     const DWORD service = target.serviceType == kServiceHttps ? kServiceHttp : target.serviceType;
     m_connection.reset(::InternetConnectA(m_session.get(), target.server.c_str(), target.port, nullptr, nullptr,
                                           service, 0, m_call.Context()));
-    return m_connection ? 0 : ::GetLastError();
+    return m_connection ? CompletedOutcome() : FailedOutcome(TransferFailure::ConnectFailed, ::GetLastError());
 }
 
-DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::string& extraFields)
+Outcome CWinInetTransport::OpenRequest(const TransportTarget& target, const std::string& extraFields)
 {
     // The client's certificate checks stay on: no flag here ever ignores a certificate error.
     const DWORD flags = target.secure ? kRequestFlags | INTERNET_FLAG_SECURE : kRequestFlags;
@@ -213,7 +227,7 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
     m_request.reset(::HttpOpenRequestA(m_connection.get(), nullptr, target.object.c_str(), nullptr, nullptr,
                                        acceptTypes, flags, m_call.Context()));
     if (!m_request) {
-        return ::GetLastError();
+        return FailedOutcome(TransferFailure::ConnectFailed, ::GetLastError());
     }
     // The client then ends a silent wait for the response head or the body by itself, per
     // socket wait, so a slow head that keeps coming is never cut.
@@ -224,29 +238,27 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
                                   HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
         const DWORD error = ::GetLastError();
         CloseRequestHandle(m_request);
-        return error;
+        return FailedOutcome(TransferFailure::ConnectFailed, error);
     }
-    return 0;
+    return CompletedOutcome();
 }
 
-CallOutcome CWinInetTransport::SendRequest(DWORD& error)
+Outcome CWinInetTransport::SendRequest()
 {
     m_call.ExpectRequest();
     CallOutcome outcome = CallOutcome::Completed;
+    DWORD error = 0;
     if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
         outcome = m_call.Finish(error);
-        if (outcome == CallOutcome::Failed) {
-            error = m_call.FailureCode(error);
-        }
     }
     if (outcome == CallOutcome::Completed) {
         m_persistent = IsPersistent(m_request.get());
         m_call.WatchConnection();
     }
-    return outcome;
+    return Taken(outcome, error, SendFailureOf);
 }
 
-CallOutcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error)
+Outcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count)
 {
     for (;;) {
         // IRF_NO_WAIT: the call hands over what has arrived, and when nothing has, it leaves a
@@ -263,16 +275,31 @@ CallOutcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count, 
             if (count != 0) {
                 m_call.NoteSignOfLife();
             }
-            return CallOutcome::Completed;
+            return CompletedOutcome();
         }
+        DWORD error = 0;
         const CallOutcome outcome = m_call.Finish(error);
         if (outcome != CallOutcome::Completed) {
-            if (outcome == CallOutcome::Failed) {
-                error = m_call.FailureCode(error);
-            }
-            return outcome;
+            return Taken(outcome, error, ReadFailureOf);
         }
     }
+}
+
+Outcome CWinInetTransport::Taken(CallOutcome outcome, DWORD error,
+                                 TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t))
+{
+    switch (outcome) {
+    case CallOutcome::Completed:
+        return CompletedOutcome();
+    case CallOutcome::Aborted:
+        return CancelledOutcome();
+    case CallOutcome::Silent:
+        return FailedOutcome(TransferFailure::Silence, ERROR_INTERNET_TIMEOUT);
+    case CallOutcome::Failed:
+        break;
+    }
+    const DWORD code = m_call.FailureCode(error);
+    return FailedOutcome(failureOf(kWinInetFailureCodes, code), code);
 }
 
 // The client ends a body in chunks alike whether it found the last chunk or met the end of
@@ -337,4 +364,9 @@ void CWinInetTransport::Close()
     CloseConnection();
     CloseInternetHandle(m_session);
     m_call.Release();
+}
+
+std::unique_ptr<CTransport> CreateWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs)
+{
+    return std::unique_ptr<CTransport>(new CWinInetTransport(events, abortEvent, silenceLimitMs));
 }

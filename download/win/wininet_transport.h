@@ -1,50 +1,25 @@
 // The transport over WinINet, asynchronous: every call that waits for the network goes
 // through the asynchronous call (wininet_call.h), so that an abort or the silence limit
 // ends the wait at once.
+//
+// This header names no WinINet type: the transport factory, which makes the transports of
+// both clients, makes it through it.
 #ifndef INSTALLHELPER_WININET_TRANSPORT_H
 #define INSTALLHELPER_WININET_TRANSPORT_H
 
 #include "transport.h"
-#include "unique_handle.h"
-#include "wininet_call.h"
 
 #include <windows.h>
-#include <wininet.h>
+
+#include <memory>
 
 // The user's proxy as WinINet uses it (the manual setting of the default connection), for a
 // transport over another client; none when the user has set none (automatic configuration
 // is WinINet's own).
 TransportProxy ReadUserProxy();
 
-class CWinInetTransport : public CTransport {
-public:
-    // events: where connection events go until Close; abortEvent: borrowed, see CWinInetCall.
-    CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs);
-    ~CWinInetTransport() override;
-
-    DWORD OpenSession(const std::string& agent) override;
-    DWORD Connect(const TransportTarget& target) override;
-    DWORD OpenRequest(const TransportTarget& target, const std::string& extraFields) override;
-    CallOutcome SendRequest(DWORD& error) override;
-    CallOutcome ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error) override;
-    ChunkedEnd EndOfChunkedBody() override;
-    bool QueryStatus(unsigned& status) override;
-    bool QueryField(ResponseField field, std::string& value) override;
-    std::vector<std::string> QueryFields(ResponseField field) override;
-    bool AskForCredentials(HWND owner) override;
-    void CloseRequest() override;
-    void CloseConnection() override;
-    void Close() override;
-
-private:
-    CTransportEvents& m_events;
-    const DWORD m_silenceLimitMs;
-    CWinInetCall m_call;
-    // The client holds the connection of the answer in hand as one to keep.
-    bool m_persistent = false;
-    CInternetHandle m_session;
-    CInternetHandle m_connection;
-    CInternetHandle m_request;
-};
+// events: where connection events go until Close; abortEvent: borrowed, outlives the
+// transport (see CWinInetCall).
+std::unique_ptr<CTransport> CreateWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs);
 
 #endif
