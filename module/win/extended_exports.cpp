@@ -5,6 +5,7 @@
 // the boundary: it is the failure result and an error text.
 #include "extended_call.h"
 #include "install_helper_app.h"
+#include "installhelper.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
