@@ -3,7 +3,7 @@
 #include "decimal_number.h"
 #include "hex_text.h"
 #include "name_value_lines.h"
-#include "utf8_text.h"
+#include "utf_text.h"
 
 namespace {
 

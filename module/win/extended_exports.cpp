@@ -9,7 +9,7 @@
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
-#include "utf16_units.h"
+#include "utf_text.h"
 #include "wide_url.h"
 
 #include <windows.h>
