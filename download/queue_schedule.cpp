@@ -63,11 +63,11 @@ std::vector<std::size_t> CQueueSchedule::FilesIn(EntryState state) const
     return files;
 }
 
-std::vector<std::size_t> CQueueSchedule::Pick(EntryState ready, EntryState running)
+std::vector<std::size_t> CQueueSchedule::Pick(EntryState ready, EntryState running, std::size_t most)
 {
     std::vector<std::size_t> picked;
     std::size_t runningCount = FilesIn(running).size();
-    while (!m_cancelled && !m_stopped && runningCount < m_parallel) {
+    while (!m_cancelled && !m_stopped && runningCount < m_parallel && picked.size() < most) {
         std::size_t choice = kNoFile;
         for (std::size_t i = 0; i < m_statuses.size(); ++i) {
             if (m_statuses[i].state != ready) {
@@ -91,9 +91,9 @@ std::vector<std::size_t> CQueueSchedule::Pick(EntryState ready, EntryState runni
     return picked;
 }
 
-std::vector<std::size_t> CQueueSchedule::NextToSize()
+std::vector<std::size_t> CQueueSchedule::NextToSize(std::size_t most)
 {
-    return Pick(EntryState::NotStarted, EntryState::Sizing);
+    return Pick(EntryState::NotStarted, EntryState::Sizing, most);
 }
 
 void CQueueSchedule::Sized(std::size_t file)
@@ -130,12 +130,12 @@ void CQueueSchedule::DiskChecked()
     m_diskChecked = true;
 }
 
-std::vector<std::size_t> CQueueSchedule::NextToTransfer()
+std::vector<std::size_t> CQueueSchedule::NextToTransfer(std::size_t most)
 {
     if (!m_diskChecked || !SizingOver()) {
         return std::vector<std::size_t>();
     }
-    return Pick(EntryState::Waiting, EntryState::Transferring);
+    return Pick(EntryState::Waiting, EntryState::Transferring, most);
 }
 
 std::vector<std::size_t> CQueueSchedule::TransferEnded(std::size_t file, EntryResult result)

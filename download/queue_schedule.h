@@ -46,9 +46,9 @@ public:
     void MarkThere(std::size_t file);
     void MarkSizeGiven(std::size_t file);
 
-    // The files to size now; each is Sizing. Sized: its answer (or none) is in: Waiting,
-    // or Cancelled after Cancel.
-    std::vector<std::size_t> NextToSize();
+    // The files to size now, at most `most` (one for a runner thread that takes its own);
+    // each is Sizing. Sized: its answer (or none) is in: Waiting, or Cancelled after Cancel.
+    std::vector<std::size_t> NextToSize(std::size_t most = kAll);
     void Sized(std::size_t file);
     // No file is waiting for its size or being sized.
     bool SizingOver() const;
@@ -60,9 +60,9 @@ public:
     void FailBeforeTransfer(std::size_t file, EntryResult result);
     void DiskChecked();
 
-    // The files to transfer now; each is Transferring. None before DiskChecked, none once
-    // the queue is stopped or cancelled.
-    std::vector<std::size_t> NextToTransfer();
+    // The files to transfer now, at most `most`; each is Transferring. None before
+    // DiskChecked, none once the queue is stopped or cancelled.
+    std::vector<std::size_t> NextToTransfer(std::size_t most = kAll);
     // A transfer ended with `result` (Ok: Done; Cancelled; any other kind: Failed). The files
     // that must be stopped now (a failure without /continue stops the running ones).
     std::vector<std::size_t> TransferEnded(std::size_t file, EntryResult result);
@@ -79,9 +79,11 @@ public:
     std::size_t CurrentFile() const;
     const std::vector<EntryStatus>& Statuses() const { return m_statuses; }
 
+    static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+
 private:
     bool Move(std::size_t file, EntryState to);
-    std::vector<std::size_t> Pick(EntryState ready, EntryState running);
+    std::vector<std::size_t> Pick(EntryState ready, EntryState running, std::size_t most);
     std::vector<std::size_t> FilesIn(EntryState state) const;
     void Stop();
 

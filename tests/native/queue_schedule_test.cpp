@@ -89,6 +89,25 @@ TEST(QueueSchedule, SizesEveryFileAndChecksTheDiskBeforeAnyBody)
     EXPECT_EQ(schedule.End(), QueueEnd::Ok);
 }
 
+// A runner thread takes one file at a time; the places and the hosts hold as for a list.
+TEST(QueueSchedule, HandsOutOneFileAtATime)
+{
+    CQueueSchedule schedule({"a", "a", "b", "c"}, 3, false);
+    EXPECT_EQ(schedule.NextToSize(1), Files({0}));
+    EXPECT_EQ(schedule.NextToSize(1), Files({2}));
+    EXPECT_EQ(schedule.NextToSize(1), Files({3}));
+    EXPECT_EQ(schedule.NextToSize(1), Files()) << "three places, three files sizing";
+    schedule.Sized(2);
+    EXPECT_EQ(schedule.NextToSize(1), Files({1}));
+    schedule.Sized(0);
+    schedule.Sized(1);
+    schedule.Sized(3);
+    schedule.DiskChecked();
+    EXPECT_EQ(schedule.NextToTransfer(1), Files({0}));
+    EXPECT_EQ(schedule.NextToTransfer(1), Files({2}));
+    EXPECT_EQ(schedule.NextToTransfer(2), Files({3}));
+}
+
 TEST(QueueSchedule, TheFirstFailureStopsTheRestWithoutContinue)
 {
     CQueueSchedule schedule({"a", "b", "c", "d"}, 2, false);
