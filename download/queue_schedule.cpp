@@ -98,8 +98,7 @@ std::vector<std::size_t> CQueueSchedule::NextToSize(std::size_t most)
 
 void CQueueSchedule::Sized(std::size_t file)
 {
-    Move(file, m_cancelled ? EntryState::Cancelled : EntryState::Waiting);
-    if (m_cancelled) {
+    if (Move(file, m_cancelled ? EntryState::Cancelled : EntryState::Waiting) && m_cancelled) {
         m_statuses[file].result = ResultOfKind(ResultKind::Cancelled);
     }
 }
