@@ -62,7 +62,7 @@ TEST_P(NoBoxDownload, FailsWithoutABoxAndLeavesTheText)
         if (noBox) {
             EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
         } else {
-            ExpectOneBox(run.Boxes(), c.errorText);
+            ExpectOneBox(run.Boxes(), c.errorText, "File Download");
         }
         EXPECT_FALSE(FileExists(dest)) << where;
     }
