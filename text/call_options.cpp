@@ -212,6 +212,11 @@ OptionProblem ParseCallOptions(const std::vector<std::string>& words, const Opti
     return problem;
 }
 
+std::string OptionWordName(const std::string& word)
+{
+    return WordName(word);
+}
+
 std::vector<std::string> OptionTexts(const std::vector<std::string>& words, const char* name)
 {
     std::vector<std::string> texts;
