@@ -62,6 +62,10 @@ std::vector<std::string> SplitOptionText(const char* text);
 OptionProblem ParseCallOptions(const std::vector<std::string>& words, const OptionSpec* specs,
                                std::size_t specCount, std::vector<OptionValue>& values);
 
+// The name of an option word, in lower case without the slash ("/Title=x" gives "title"); empty
+// for a word that is no "/name" at all.
+std::string OptionWordName(const std::string& word);
+
 // The value of every word that gives the option `name` (lower case, without the slash), in
 // their order and unquoted, read as ParseCallOptions reads them: for words that it took
 // without a problem, to read one option again from another encoding of the same words.

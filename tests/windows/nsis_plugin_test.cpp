@@ -294,6 +294,11 @@ Installation Install(const RunSpec& spec)
             dialogs.seen.insert(download);
             dialogs.texts.insert(WindowText(download));
             ::EnumChildWindows(download, CollectTextOnce, reinterpret_cast<LPARAM>(&dialogs.texts));
+            // A dialog caught while it is still being made is neither placed nor shown yet:
+            // its owner and place are judged once it shows.
+            if (!::IsWindowVisible(download)) {
+                continue;
+            }
             if (installer == nullptr) {
                 // .onInit: no window to own it yet; it opens centred on the work area.
                 if (!CentredOnWorkArea(download)) {

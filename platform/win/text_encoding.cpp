@@ -1,6 +1,6 @@
 #include "text_encoding.h"
 
-#include "utf16_units.h"
+#include "utf_text.h"
 
 UINT FileApiCodePage()
 {

@@ -1,4 +1,4 @@
-#include "utf8_text.h"
+#include "utf_text.h"
 
 bool ReadUtf8Char(std::string_view text, std::size_t& position, std::uint32_t& character)
 {
@@ -24,7 +24,7 @@ bool ReadUtf8Char(std::string_view text, std::size_t& position, std::uint32_t& c
         value = (value << 6) | (next & 0x3Fu);
     }
     const std::uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < lowest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    if (value < lowest[length] || !IsUnicodeCharacter(value)) {
         return false;
     }
     character = value;

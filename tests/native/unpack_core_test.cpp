@@ -1,9 +1,10 @@
-// The two unpack operations end to end: pack files on disk, the exact lines they print,
-// the files they make, and what they refuse.
+// The two unpack operations end to end, through the unpack core as the exports call it
+// (Unpack's settings, or UnpackMultipaths' with its box) with the C library's file
+// operations: pack files on disk, the exact lines they print, the files they make, and
+// what they refuse.
 #include "pack_format.h"
 #include "stdio_unpack_files.h"
 #include "unpack_core.h"
-#include "unpack_operations.h"
 #include "unpack_test_support.h"
 
 #include <gtest/gtest.h>
@@ -569,7 +570,7 @@ TEST_F(UnpackFixture, EachLineIsFlushedWhenComplete)
     CLinesPeekingNotifier notifier(linesPath);
     CStdioUnpackFiles files;
     CStdioLineSink sink(lines);
-    EXPECT_EQ(UnpackToTwoPrefixes(m_packPath, m_prefix, m_prefix, files, sink, notifier), 1);
+    EXPECT_TRUE(RunUnpack(m_packPath, MakeUnpackSettings(m_prefix, &m_prefix, &notifier), files, sink).opened);
     std::fclose(lines);
     ASSERT_EQ(notifier.seen.size(), 1u);
     EXPECT_EQ(notifier.seen[0], Expand("Preparing to unpack 2 files\n"
@@ -625,7 +626,7 @@ TEST_F(UnpackFixture, LineSinkGetsTheMembersLineInTwoParts)
         std::vector<std::string> parts;
     } sink;
     CStdioUnpackFiles files;
-    EXPECT_EQ(UnpackToPrefix(m_packPath, m_prefix, files, sink), 1);
+    EXPECT_TRUE(RunUnpack(m_packPath, MakeUnpackSettings(m_prefix, nullptr, nullptr), files, sink).opened);
     EXPECT_EQ(sink.parts, (std::vector<std::string>{"end:Preparing to unpack 1 files\n",
                                                     "begin:" + Expand("Unpacking @a.txt (5 bytes) ", m_prefix),
                                                     "end:OK, written=5 bytes\n"}));
