@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class Ending { Completed, Cancelled, Failed };
 
@@ -48,6 +49,14 @@ struct Outcome {
     // The number the failure's text shows: the client's or the system's error code, the HTTP
     // status; 0 for none.
     std::uint32_t code = 0;
+};
+
+// How a whole call ended (a download, and the calls over it), with the text that says why it
+// did not complete, in UTF-8: a failure's as its box shows it, a Cancelled call's "The
+// download was cancelled"; empty after a completed call. Nothing learns an outcome from its
+// text: the ending and the failure say it.
+struct CallOutcome : Outcome {
+    std::string text;
 };
 
 inline Outcome CompletedOutcome()

@@ -105,10 +105,10 @@ Step CTransferWorker::CopyBlocks()
 {
     CSystemTickSource ticks;
     ProgressRefresh shown = StartProgressRefresh(ticks.ReadTickCount(), m_soFar.fullSizeKnown, m_soFar.fullSize,
-                                                 m_file.BytesWritten(), m_options.displayIntervalMs);
+                                                 m_file.BytesWritten(), DisplayIntervalMs(m_options));
     for (;;) {
         DWORD count = 0;
-        const Step step = ReadBody(m_block.data(), m_options.blockSize, count);
+        const Step step = ReadBody(m_block.data(), static_cast<DWORD>(m_block.size()), count);
         if (step != Step::Continue) {
             return step;
         }

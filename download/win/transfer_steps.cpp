@@ -92,7 +92,7 @@ Step CTransferWorker::SendRequest()
     }
     const bool secure = TargetOfRequest().secure;
     const std::size_t next =
-        NextTransport(m_transportPlace, TransportCount(), m_options.secondTransport, secure, sent.failure);
+        NextTransport(m_transportPlace, TransportCount(), m_options.extended, secure, sent.failure);
     if (next != m_transportPlace) {
         const Step step = SwitchTransport(next);
         return step == Step::Continue ? SendRequest() : step;
@@ -169,7 +169,7 @@ Step CTransferWorker::DrainChallenge(unsigned status)
     char drain[kDrainSize];
     DWORD drained = 0;
     do {
-        if (total > kMostChallengeBytes || ::GetTickCount() - started >= m_options.silenceLimitMs) {
+        if (total > kMostChallengeBytes || ::GetTickCount() - started >= SilenceLimitMs(m_options)) {
             return FailOnStatus(status);
         }
         const Step step = ReadBody(drain, kDrainSize, drained);

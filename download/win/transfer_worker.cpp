@@ -18,12 +18,12 @@
 #include <utility>
 
 CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
-                                 std::string agent, TransferOptions options)
-    : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(std::move(options)),
-      m_file(m_options.sha256, m_options.besideDestination), m_block(m_options.blockSize),
-      m_transport(CreateTransport(0, *this, m_abort.Event(), m_options.silenceLimitMs))
+                                 std::string agent, const DownloadOptions& options)
+    : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(options),
+      m_file(options.sha256, options.extended), m_block(BlockSize(options)),
+      m_transport(CreateTransport(0, *this, m_abort.Event(), SilenceLimitMs(options)))
 {
-    m_tries.retriesLeft = m_options.retries;
+    m_tries.retriesLeft = static_cast<int>(options.retries);
 }
 
 CTransferWorker::~CTransferWorker()
@@ -147,12 +147,13 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
             text = worker->FailureText(noMemory);
         } catch (...) {
         }
-        worker->m_end = RunEnd{FileEnd::Discard, noMemory, std::move(text)};
+        worker->m_end.file = FileEnd::Discard;
+        worker->m_end.outcome = CallOutcome{noMemory, std::move(text)};
     }
     const RunEnd& end = worker->m_end;
     worker->m_file.End(end.file);
     try {
-        worker->m_frontEnd.TransferFinished(end.outcome.ending == Ending::Failed, end.text);
+        worker->m_frontEnd.TransferFinished(end.outcome);
     } catch (...) {
     }
     return 0;
@@ -194,7 +195,7 @@ Step CTransferWorker::MoveToNextUrl()
     PlaceRequestAt(m_urls.InHand());
     m_soFar = FileSoFar();
     m_tries = Tries();
-    m_tries.retriesLeft = m_options.retries;
+    m_tries.retriesLeft = static_cast<int>(m_options.retries);
     const Outcome restarted = m_file.Restart();
     if (restarted.ending != Ending::Completed) {
         return EndFailedHere(restarted);
@@ -242,7 +243,7 @@ Step CTransferWorker::SwitchTransport(std::size_t place)
 {
     m_transportPlace = place;
     m_transport->Close();
-    m_transport = CreateTransport(place, *this, m_abort.Event(), m_options.silenceLimitMs);
+    m_transport = CreateTransport(place, *this, m_abort.Event(), SilenceLimitMs(m_options));
     Step step = OpenSession();
     if (step == Step::Continue) {
         step = OpenConnection(false);
@@ -317,7 +318,8 @@ Step CTransferWorker::FailUrl(const Outcome& failed, const std::string& text, Fi
 Step CTransferWorker::FailOnStatus(unsigned status)
 {
     const Outcome failed = FailedOutcome(TransferFailure::HttpStatus, status);
-    if (!m_options.namesServerAnswer) {
+    // The extended calls name the server's answer.
+    if (!m_options.extended) {
         return FailUrl(failed);
     }
     std::string reason;
@@ -335,14 +337,9 @@ Step CTransferWorker::EndFailedHere(const Outcome& failed)
     return End(FileEnd::Discard, failed, FailureText(failed));
 }
 
-Step CTransferWorker::EndStoppedKeepingFile()
+Step CTransferWorker::EndStopped(FileEnd file)
 {
-    return End(FileEnd::LeaveOpen, CancelledOutcome(), std::string());
-}
-
-Step CTransferWorker::EndStoppedDiscardingFile()
-{
-    return End(FileEnd::Discard, CancelledOutcome(), std::string());
+    return End(file, CancelledOutcome(), LoadText(IDS_CANCELLED));
 }
 
 Step CTransferWorker::EndComplete()
@@ -352,7 +349,8 @@ Step CTransferWorker::EndComplete()
 
 Step CTransferWorker::End(FileEnd file, const Outcome& outcome, std::string text)
 {
-    m_end = RunEnd{file, outcome, std::move(text)};
+    m_end.file = file;
+    m_end.outcome = CallOutcome{outcome, std::move(text)};
     return Step::Ended;
 }
 

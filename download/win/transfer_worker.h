@@ -19,6 +19,7 @@
 
 #include "abort_signal.h"
 #include "download_file.h"
+#include "download_options.h"
 #include "response_framing.h"
 #include "text_source.h"
 #include "transfer_front_end.h"
@@ -38,56 +39,21 @@
 #include <utility>
 #include <vector>
 
-// A connection on which nothing at all happens for this long (no connection made, no byte
-// of the response) has failed. A live server or proxy never pauses a minute; a dead link
-// must not hold an installation for ever. Slow but moving transfers are never cut: this is
-// a limit on silence, not on total time.
-constexpr DWORD kDefaultSilenceLimitMs = 60000;
-
-// The bytes one body read asks for: the plain exports' size, and the extended calls' one,
-// at which a local network's speed is reached.
-constexpr DWORD kPlainBlockSize = 1024;
-constexpr DWORD kLineSpeedBlockSize = 65536;
-// ... and the least time between two progress updates at that speed: ten a second.
-constexpr DWORD kLineSpeedDisplayIntervalMs = 100;
-
-// What a download asks for beyond fetching the file.
-struct TransferOptions {
-    DWORD silenceLimitMs = kDefaultSilenceLimitMs;
-    // Tries after the first when the connection breaks once the server has answered with
-    // the file: a cut, a body short of its length, silence. Each continues the part on disk
-    // when the server can send the rest of the same version of the file.
-    int retries = 0;
-    // The SHA-256 the file must have, as 64 lower-case hexadecimal digits; empty for none.
-    // A file with another one is deleted.
-    std::string sha256;
-
-    // What the extended calls ask for; the plain exports keep each default.
-    // Write beside the destination, which the complete, checked file replaces in one step;
-    // every other end leaves the destination as it was (download_file.h).
-    bool besideDestination = false;
-    DWORD blockSize = kPlainBlockSize;
-    // The least time between two progress updates of the display; 0: after every block.
-    DWORD displayIntervalMs = 0;
-    // A failure on an HTTP status names the status and the server's reason phrase.
-    bool namesServerAnswer = false;
-    // Tried in their order when the URL fails (connection, status, framing, silence, hash),
-    // each with the same retries and the file started anew.
-    std::vector<std::string> mirrors;
-    // https that the system's usual client cannot negotiate goes on through the second
-    // client, with TLS 1.2 asked for (the extended calls); else such a download fails.
-    bool secondTransport = false;
-    // The author's request header lines (request_header.h), each ended by CR LF: on every
-    // request to the origin of the URL or mirror in hand, retries and challenges included.
-    std::string headerLines;
-};
-
+// How the worker reads its options (download_options.h): the retries are tries after the
+// first when the connection breaks once the server has answered with the file (a cut, a
+// body short of its length, silence), each continuing the part on disk when the server can
+// send the rest of the same version; a file without the SHA-256 asked for is deleted; the
+// mirrors are tried in their order when the URL fails (connection, status, framing,
+// silence, hash), each with the same retries and the file started anew; the author's
+// header lines go on every request to the origin of the URL or mirror in hand, retries and
+// challenges included.
 class CTransferWorker : private CTransportEvents {
 public:
     // display: what the worker shows, or null for a download without a window; texts: the
-    // string table; agent: the name the session goes by (the application title).
+    // string table; agent: the name the session goes by (the application title); options:
+    // borrowed, they outlive the worker.
     CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
-                    std::string agent, TransferOptions options = TransferOptions());
+                    std::string agent, const DownloadOptions& options);
     // Waits for the thread and closes the handles if the owner has not; an output file that
     // the worker left open is closed here and stays on disk.
     ~CTransferWorker();
@@ -138,8 +104,7 @@ private:
     // How the run ended, once a step has ended it: the file's end and the end report.
     struct RunEnd {
         FileEnd file = FileEnd::Discard;
-        Outcome outcome = FailedOutcome(TransferFailure::NotStarted);
-        std::string text;
+        CallOutcome outcome{FailedOutcome(TransferFailure::NotStarted), std::string()};
     };
 
     // Launch up to the start: the URL, the mirrors and the output file; Completed when the
@@ -215,11 +180,13 @@ private:
     // URL is tried, and the text is the failure's alone.
     Step EndFailedHere(const Outcome& failed);
     // An abort noticed between steps: the file stays, empty, until the worker goes.
-    Step EndStoppedKeepingFile();
+    Step EndStoppedKeepingFile() { return EndStopped(FileEnd::LeaveOpen); }
     // An abort noticed while a call was under way or during the body: the file goes.
-    Step EndStoppedDiscardingFile();
+    Step EndStoppedDiscardingFile() { return EndStopped(FileEnd::Discard); }
     Step EndComplete();
     Step End(FileEnd file, const Outcome& outcome, std::string text);
+    // A Cancelled end, with the file kept (LeaveOpen) or discarded.
+    Step EndStopped(FileEnd file);
     Step EndIfAborted();
 
     void ShowConnectionStatus(UINT messageId, const std::string& text) override;
@@ -233,7 +200,7 @@ private:
     CTransferDisplay* const m_display;
     const CTextSource& m_texts;
     const std::string m_agent;
-    const TransferOptions m_options;
+    const DownloadOptions& m_options;
     // The URL list, and where the request in hand goes.
     CUrlList m_urls;
     RequestPlace m_place;

@@ -22,7 +22,7 @@
 
 // How a client's call that may wait for the network ended, as the client's own layer
 // (wininet_call.h, winhttp_client.h) answers it to its transport.
-enum class CallOutcome {
+enum class ClientCallEnd {
     Completed, // done; a body read has its count
     Failed,    // with the error code as the end report shows it
     Aborted,   // the abort event was set while the call was pending: the call is abandoned

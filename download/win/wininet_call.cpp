@@ -177,21 +177,21 @@ void CWinInetCall::NoteSignOfLife()
     m_target->NoteSignOfLife();
 }
 
-CallOutcome CWinInetCall::Finish(DWORD& error)
+ClientCallEnd CWinInetCall::Finish(DWORD& error)
 {
     error = ::GetLastError();
     if (error != ERROR_IO_PENDING) {
-        return CallOutcome::Failed;
+        return ClientCallEnd::Failed;
     }
-    const CallOutcome outcome = AwaitCompletion();
-    if (outcome == CallOutcome::Completed && !m_target->Succeeded()) {
+    const ClientCallEnd outcome = AwaitCompletion();
+    if (outcome == ClientCallEnd::Completed && !m_target->Succeeded()) {
         error = m_target->Error();
-        return CallOutcome::Failed;
+        return ClientCallEnd::Failed;
     }
     return outcome;
 }
 
-CallOutcome CWinInetCall::AwaitCompletion()
+ClientCallEnd CWinInetCall::AwaitCompletion()
 {
     if (m_state == State::Idle) {
         m_state = State::Pending;
@@ -208,16 +208,16 @@ CallOutcome CWinInetCall::AwaitCompletion()
             if (m_state == State::Pending) {
                 m_state = State::Idle;
             }
-            return CallOutcome::Completed;
+            return ClientCallEnd::Completed;
         }
         if (woken == WAIT_OBJECT_0 + 1) {
-            return CallOutcome::Aborted;
+            return ClientCallEnd::Aborted;
         }
         if (woken != WAIT_TIMEOUT) {
-            return CallOutcome::Silent; // the wait itself failed: nothing would ever end it
+            return ClientCallEnd::Silent; // the wait itself failed: nothing would ever end it
         }
         if (!clientTimes && m_target->SilentFor() >= m_silenceLimitMs) {
-            return CallOutcome::Silent;
+            return ClientCallEnd::Silent;
         }
     }
 }

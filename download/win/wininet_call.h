@@ -43,7 +43,7 @@ public:
     // Bytes came without a wait.
     void NoteSignOfLife();
     // After a client call answered FALSE: waits for it when it was left pending.
-    CallOutcome Finish(DWORD& error);
+    ClientCallEnd Finish(DWORD& error);
     // The code a failed call's error is reported with: the client's time-out code when the
     // connection had been silent for the limit.
     DWORD FailureCode(DWORD error) const;
@@ -70,7 +70,7 @@ private:
     // Abandoned: a call was left behind on a closed request; stays so for the object's life.
     enum class State { Idle, Pending, Abandoned };
 
-    CallOutcome AwaitCompletion();
+    ClientCallEnd AwaitCompletion();
     static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                         DWORD infoLength);
 

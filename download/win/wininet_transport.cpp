@@ -165,7 +165,7 @@ public:
 private:
     // A call that waited, as the transfer takes it: the client's time-out and the rest of its
     // codes mapped by how they mean for the call (SendFailureOf or ReadFailureOf).
-    Outcome Taken(CallOutcome outcome, DWORD error, TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t));
+    Outcome Taken(ClientCallEnd outcome, DWORD error, TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t));
 
     CTransportEvents& m_events;
     const DWORD m_silenceLimitMs;
@@ -246,12 +246,12 @@ Outcome CWinInetTransport::OpenRequest(const TransportTarget& target, const std:
 Outcome CWinInetTransport::SendRequest()
 {
     m_call.ExpectRequest();
-    CallOutcome outcome = CallOutcome::Completed;
+    ClientCallEnd outcome = ClientCallEnd::Completed;
     DWORD error = 0;
     if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
         outcome = m_call.Finish(error);
     }
-    if (outcome == CallOutcome::Completed) {
+    if (outcome == ClientCallEnd::Completed) {
         m_persistent = IsPersistent(m_request.get());
         m_call.WatchConnection();
     }
@@ -278,24 +278,24 @@ Outcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count)
             return CompletedOutcome();
         }
         DWORD error = 0;
-        const CallOutcome outcome = m_call.Finish(error);
-        if (outcome != CallOutcome::Completed) {
+        const ClientCallEnd outcome = m_call.Finish(error);
+        if (outcome != ClientCallEnd::Completed) {
             return Taken(outcome, error, ReadFailureOf);
         }
     }
 }
 
-Outcome CWinInetTransport::Taken(CallOutcome outcome, DWORD error,
+Outcome CWinInetTransport::Taken(ClientCallEnd outcome, DWORD error,
                                  TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t))
 {
     switch (outcome) {
-    case CallOutcome::Completed:
+    case ClientCallEnd::Completed:
         return CompletedOutcome();
-    case CallOutcome::Aborted:
+    case ClientCallEnd::Aborted:
         return CancelledOutcome();
-    case CallOutcome::Silent:
+    case ClientCallEnd::Silent:
         return FailedOutcome(TransferFailure::Silence, ERROR_INTERNET_TIMEOUT);
-    case CallOutcome::Failed:
+    case ClientCallEnd::Failed:
         break;
     }
     const DWORD code = m_call.FailureCode(error);

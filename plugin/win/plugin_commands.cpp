@@ -37,7 +37,7 @@ struct CommandWords {
     std::vector<std::wstring> options; // one option a word
     std::vector<PluginText> arguments;
     ArgumentPlan::Problem problem = ArgumentPlan::None;
-    std::wstring wrongWord; // the word out of place, for OptionAsArgument and StrayWord
+    std::string wrongWord; // the word out of place, for OptionAsArgument and StrayWord (UTF-8)
 };
 
 bool IsEndWord(const std::wstring& word)
@@ -66,15 +66,14 @@ CommandWords PopCommandWords(std::size_t required, std::size_t optional)
     if (outOfPlace && plan.wrongWord < texts.size()) {
         // A header's value is a secret even where it does not belong: the text names the
         // header at most.
-        const std::string wrong = TextFromWide(WideOf(texts[plan.wrongWord]), CP_UTF8);
-        words.wrongWord = WideFromText(ShownOptionWord(wrong), CP_UTF8);
+        words.wrongWord = ShownOptionWord(Utf8FromWide(WideOf(texts[plan.wrongWord])));
     }
     return words;
 }
 
 // Why the command's words cannot be run, with the command's usage (usageId); empty when
 // they can. names: the required arguments' names.
-std::wstring UsageProblem(const CommandWords& words, const wchar_t* const* names, UINT usageId)
+std::string UsageProblem(const CommandWords& words, const char* const* names, UINT usageId)
 {
     const CWinApp& app = ThePluginApp();
     switch (words.problem) {
@@ -83,13 +82,11 @@ std::wstring UsageProblem(const CommandWords& words, const wchar_t* const* names
     case ArgumentPlan::Missing:
         return ModuleMessageText(app, IDS_STACK_ARGUMENT_MISSING, names[words.arguments.size()]);
     case ArgumentPlan::OptionAsArgument:
-        return ModuleMessageText(app, IDS_STACK_OPTION_AMONG_ARGUMENTS, words.wrongWord,
-                                 ModuleMessageText(app, usageId, std::wstring()));
+        return ModuleMessageText(app, IDS_STACK_OPTION_AMONG_ARGUMENTS, words.wrongWord, ModuleMessageText(app, usageId));
     case ArgumentPlan::StrayWord:
-        return ModuleMessageText(app, IDS_STACK_STRAY_WORD, words.wrongWord,
-                                 ModuleMessageText(app, usageId, std::wstring()));
+        return ModuleMessageText(app, IDS_STACK_STRAY_WORD, words.wrongWord, ModuleMessageText(app, usageId));
     }
-    return std::wstring();
+    return std::string();
 }
 
 bool InstallerIsSilent(const extra_parameters* extra)
@@ -109,11 +106,26 @@ HWND OwnerWindow(HWND parent, bool silent)
     return !silent && parent != nullptr && ::IsWindow(parent) ? parent : nullptr;
 }
 
-std::wstring RunDownload(HWND parent, const extra_parameters* extra)
+// The result a command pushes: "OK", "Cancelled" (the user pressed Cancel), or the text
+// of the failure (UTF-8).
+std::string DownloadResult(const CallOutcome& outcome)
 {
-    static const wchar_t* const kNames[] = {L"URL", L"FILE"};
+    switch (outcome.ending) {
+    case Ending::Completed:
+        return "OK";
+    case Ending::Cancelled:
+        return "Cancelled";
+    case Ending::Failed:
+        break;
+    }
+    return outcome.text;
+}
+
+std::string RunDownload(HWND parent, const extra_parameters* extra)
+{
+    static const char* const kNames[] = {"URL", "FILE"};
     const CommandWords words = PopCommandWords(2, 0);
-    const std::wstring usageProblem = UsageProblem(words, kNames, IDS_DOWNLOAD_USAGE);
+    const std::string usageProblem = UsageProblem(words, kNames, IDS_DOWNLOAD_USAGE);
     if (!usageProblem.empty()) {
         return usageProblem;
     }
@@ -124,24 +136,15 @@ std::wstring RunDownload(HWND parent, const extra_parameters* extra)
     request.options.words = words.options;
     request.silent = InstallerIsSilent(extra);
     request.owner = OwnerWindow(parent, request.silent);
-    std::wstring errorText;
-    int result = 1;
-    {
-        COwnerCentring centring(request.owner);
-        result = RunExtendedDownload(ThePluginApp(), request, errorText);
-    }
-    if (result == 0) {
-        return L"OK";
-    }
-    const bool cancelled = errorText == ModuleMessageText(ThePluginApp(), IDS_CANCELLED, std::wstring());
-    return cancelled ? L"Cancelled" : errorText;
+    COwnerCentring centring(request.owner);
+    return DownloadResult(RunExtendedDownload(ThePluginApp(), request));
 }
 
-std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
+std::string RunUnpack(HWND parent, const extra_parameters* extra)
 {
-    static const wchar_t* const kNames[] = {L"PACK", L"PREFIX"};
+    static const char* const kNames[] = {"PACK", "PREFIX"};
     const CommandWords words = PopCommandWords(2, 1);
-    const std::wstring usageProblem = UsageProblem(words, kNames, IDS_UNPACK_USAGE);
+    const std::string usageProblem = UsageProblem(words, kNames, IDS_UNPACK_USAGE);
     if (!usageProblem.empty()) {
         return usageProblem;
     }
@@ -154,17 +157,13 @@ std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
     call.otherPrefix = call.multipaths ? FilePathOf(words.arguments[2]) : call.firstPrefix;
     call.lineCodePage = LineCodePage();
     call.owner = OwnerWindow(parent, silent);
-    CDetailsListSink details(call.owner, call.lineCodePage, DetailsPrintFlags(extra));
+    CDetailsListSink details(call.owner, DetailsPrintFlags(extra));
     call.moreLines = &details;
     request.options.words = words.options;
     request.silent = silent;
-    std::wstring errorText;
-    int result = 0;
-    {
-        COwnerCentring centring(call.owner);
-        result = RunExtendedUnpack(ThePluginApp(), std::move(request), errorText);
-    }
-    return result == 1 ? L"OK" : errorText;
+    COwnerCentring centring(call.owner);
+    const UnpackOutcome outcome = RunExtendedUnpack(ThePluginApp(), std::move(request));
+    return outcome.complete ? "OK" : outcome.text;
 }
 
 // The one text pushed when a command could not even build its result: taken from the

@@ -226,6 +226,12 @@ Section "Rows"
     installhelper_nsis::Download "/title=Установка" '/source="Składniki Acme"' "/texts=$PLUGINSDIR\ru.txt" \
         "${BASE}/missing.txt" "$INSTDIR\russian.txt" /END
     !insertmacro Check "russian"
+
+    ; The Russian table's unpack lines: whole in the details list, which is a screen; the
+    ; standard output has them in the ANSI code page.
+    !insertmacro Row "unpack, Russian"
+    installhelper_nsis::Unpack /folders "/texts=$PLUGINSDIR\ru.txt" "$PLUGINSDIR\words.pak" "$INSTDIR\russian\" "$INSTDIR\russian\more\" /END
+    !insertmacro Check "unpack, Russian"
 !endif
 
     ; Interactively the test presses Cancel; a silent install has nobody to, and the
