@@ -54,7 +54,9 @@ PendingState NextPendingState(PendingState state, PendingEvent event)
                    ? PendingState::Abandoned
                    : PendingState::Pending;
     case PendingState::Abandoned:
-        break;
+        // A completion is not the end: the client's callbacks for the request go on to its
+        // last one.
+        return event == PendingEvent::ClientAnswered ? PendingState::Idle : PendingState::Abandoned;
     }
     return PendingState::Abandoned;
 }

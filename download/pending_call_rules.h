@@ -38,19 +38,25 @@ WaitVerdict JudgeWait(WaitWoken woken, const SilenceClock& clock);
 
 // Idle: no call of the target is pending. Pending: a call was left pending and has not
 // completed. Abandoned: the request went while the client may still call the target (a call
-// left pending, or a close whose end did not come); it stays so for good.
+// left pending, or a close whose end did not come); it stays so until the client answers.
 enum class PendingState { Idle, Pending, Abandoned };
 enum class PendingEvent {
     LeftPending,      // a client call answered that it completes later
     Completed,        // ... and it did
     RequestClosed,    // the request the call was on is closed
-    CloseUnanswered   // a close awaited with the callback on did not end in its time
+    CloseUnanswered,  // a close awaited with the callback on did not end in its time
+    ClientAnswered    // the client's last callback for the closed request came
 };
 
 PendingState NextPendingState(PendingState state, PendingEvent event);
 // Whether the client can still reach the target: it must then never be freed, nor the code
 // of its callback unloaded.
 bool ClientMayCall(PendingState state);
+
+// How long the call waits, once its handles are closed, for the client's answer on each
+// abandoned request before it goes on without it (and keeps the target, the client and
+// its own code for the rest of the process).
+constexpr unsigned long kClientAnswerWaitMs = 1000;
 
 // A client's codes for the connection events the status line shows.
 struct ConnectionStatusCodes {

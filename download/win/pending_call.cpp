@@ -160,7 +160,9 @@ bool CPendingCall::RequestClosing()
     if (!ClientMayCall(m_state)) {
         return false;
     }
-    // What the abandoned request still brings is of no one's concern.
+    // Set before the close, which may itself bring the closing. What the abandoned request
+    // still brings is of no one's concern.
+    m_target->ExpectHandleClosing();
     m_target->Detach();
     return true;
 }
@@ -182,26 +184,42 @@ bool CPendingCall::AwaitHandleClosing(DWORD waitMs)
 
 void CPendingCall::SetAside()
 {
-    m_target->Detach();
+    // A call left pending on a request closed without RequestClosing: from now on only the
+    // request's closing counts, if it has not come already (then the target simply stays).
+    if (m_state == PendingState::Pending) {
+        m_target->ExpectHandleClosing();
+        m_target->Detach();
+    }
     m_abandoned.push_back(std::move(m_target));
     m_state = PendingState::Idle;
 }
 
-void CPendingCall::Release()
+bool CPendingCall::Release()
 {
     bool staying = false;
     if (m_target) {
         m_target->Detach();
-        if (ClientMayCall(m_state)) {
+        if (m_state == PendingState::Pending) {
+            // Left pending on a request that was never closed: nothing will say it is done.
+            m_target.release();
+            staying = true;
+        } else if (m_state == PendingState::Abandoned) {
             m_abandoned.push_back(std::move(m_target));
         }
         m_target.reset();
     }
+    const DWORD start = ::GetTickCount();
     for (std::unique_ptr<CPendingCallTarget>& target : m_abandoned) {
-        // The client may still call it, on a thread that runs the client's code and then the
-        // status callback: a few dozen bytes and an event per such request stay.
-        target.release();
-        staying = true;
+        const DWORD spent = ::GetTickCount() - start;
+        const DWORD left = spent < kClientAnswerWaitMs ? kClientAnswerWaitMs - spent : 0;
+        const PendingEvent heard = target->AwaitHandleClosing(left) ? PendingEvent::ClientAnswered
+                                                                    : PendingEvent::CloseUnanswered;
+        if (ClientMayCall(NextPendingState(PendingState::Abandoned, heard))) {
+            // The client may still call it, on a thread that runs the client's code and then
+            // the status callback: a few dozen bytes and an event per such request stay.
+            target.release();
+            staying = true;
+        }
     }
     m_abandoned.clear();
     m_state = PendingState::Idle;
@@ -211,4 +229,5 @@ void CPendingCall::Release()
         ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                              reinterpret_cast<LPCWSTR>(&ModuleAnchor), &module);
     }
+    return !staying;
 }

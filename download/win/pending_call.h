@@ -11,12 +11,14 @@
 //
 // The client calls the target back with the context pointer a request was given, also for a
 // call that was abandoned, and also after the request's handle was closed. The guarantee
-// that no callback ever reaches freed memory or unloaded code is this, and only this: the
-// target of an abandoned call is never freed, and the client library and the module that
-// holds the callback stay for the rest of the process (Release), so that a host that unloads
-// this module (as NSIS does after every plugin call) cannot leave a client thread running
-// code that is gone. Unregistering the callback before a handle is closed only spares the
-// client work: a callback already under way is not stopped by it.
+// that no callback ever reaches freed memory or unloaded code is this, and only this: a
+// target may go only once the client has said its last word on the request (the closing of
+// its handle, which the client sends after every other callback of the request). So an
+// abandoned request is closed with its callback still on, and the call waits a bounded time
+// for that word once its handles are closed (Release); a target that has not had it stays
+// for the rest of the process, and so do the client library and the module that holds the
+// callback, so that a host that unloads this module (as NSIS does after every plugin call)
+// cannot leave a client thread running code that is gone.
 #ifndef INSTALLHELPER_PENDING_CALL_H
 #define INSTALLHELPER_PENDING_CALL_H
 
@@ -117,7 +119,7 @@ public:
     // to `events` (may be null) until Release; false when it cannot be made.
     bool Open(CTransportEvents* events);
     // Before each request is opened: a target for it, a new one when the last request's was
-    // abandoned (which is then set aside until Release); false when none can be made.
+    // abandoned (which then waits, set aside, for Release); false when none can be made.
     bool PrepareRequest();
     bool Ready() const { return m_target && m_target->Valid(); }
     // The target of the request in hand (or of the last one, until the next is prepared).
@@ -131,18 +133,20 @@ public:
     CallOutcome Await();
 
     // Before the request's handle is closed. True when a call on it is still pending: it is
-    // abandoned; the next request gets a new target.
+    // abandoned, and the request is to be closed with the callback left on, so that the
+    // client can say its last word; the next request gets a new target.
     bool RequestClosing();
     // Around a close whose end is awaited, with the callback left on (and no call pending):
     // true when the client closed the handle within waitMs. Else the target is abandoned as
-    // above: the client may still call it.
+    // above.
     void ExpectHandleClosing();
     bool AwaitHandleClosing(DWORD waitMs);
 
-    // After every handle is closed: the events hear nothing more; the target goes, unless a
-    // call was abandoned, in which case the abandoned targets stay, and so do the client
-    // library and this module, for the rest of the process.
-    void Release();
+    // After every handle is closed: the events hear nothing more, and the call waits up to
+    // kClientAnswerWaitMs in all for the client's last word on each abandoned request. A
+    // target that has had it goes; one that has not stays, with the client library and this
+    // module, for the rest of the process. True when nothing stays.
+    bool Release();
 
 private:
     SilenceClock Clock() const;

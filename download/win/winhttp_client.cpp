@@ -282,10 +282,13 @@ void CWinHttpClient::CloseHandle(CWinHttpHandle& handle)
 
 void CWinHttpClient::CloseRequest()
 {
-    // A call already under way may still reach the target of an abandoned request: the core
-    // keeps it, its block included.
-    m_call.RequestClosing();
-    CloseHandle(m_request);
+    // An abandoned call's request keeps its callback, for WinHTTP's last word on it (the
+    // core keeps the target, its block included, until that word).
+    if (m_request && m_call.RequestClosing()) {
+        m_request.reset();
+    } else {
+        CloseHandle(m_request);
+    }
     m_available = 0;
 }
 
@@ -295,11 +298,11 @@ void CWinHttpClient::CloseConnection()
     CloseHandle(m_connection);
 }
 
-void CWinHttpClient::Close()
+bool CWinHttpClient::Close()
 {
     CloseConnection();
     CloseHandle(m_session);
-    m_call.Release();
+    return m_call.Release();
 }
 
 void CALLBACK CWinHttpClient::StatusCallback(HINTERNET /*handle*/, DWORD_PTR context, DWORD status, LPVOID info,

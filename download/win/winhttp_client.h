@@ -7,8 +7,9 @@
 // completion, for the owner's abort event, or for the silence limit to pass, whichever comes
 // first. The waits, the silence and the rule for an abandoned call are the pending-call
 // core's (pending_call.h); this client maps WinHTTP's statuses and codes onto it. The
-// callback is taken off every handle before it is closed, and the closes return at once
-// (WinHTTP ends the abandoned socket call itself later, at its own time-out or never). See
+// callback is taken off every handle before it is closed, but for an abandoned request,
+// which keeps it for WinHTTP's last word on the request; the closes return at once (WinHTTP
+// ends the abandoned socket call itself later, at its own time-out or never). See
 // docs/winhttp-notes.md for the measured facts.
 //
 // <winhttp.h> and <wininet.h> cannot meet in one file: this header is for the WinHTTP side
@@ -97,10 +98,11 @@ public:
     HINTERNET Request() const { return m_request.get(); }
 
     // Closes the request, the connection (and its request), or everything; at once, also
-    // with a call pending.
+    // with a call pending. Close waits, as the core's Release does, for WinHTTP's last word
+    // on an abandoned request: true when it came for each (nothing of the calls stays).
     void CloseRequest();
     void CloseConnection();
-    void Close();
+    bool Close();
 
 private:
     // After a call that was to complete through the callback: FALSE from the call fails it.

@@ -56,10 +56,10 @@ public:
     bool AwaitHandleClosing(DWORD waitMs) { return m_call.AwaitHandleClosing(waitMs); }
 
     // Before the request a call may still be pending on is closed: true when that call is
-    // abandoned.
+    // abandoned, and the request is to be closed with the callback left on.
     bool RequestClosing() { return m_call.RequestClosing(); }
     // After every handle is closed (CPendingCall::Release).
-    void Release() { m_call.Release(); }
+    bool Release() { return m_call.Release(); }
 
 private:
     static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,

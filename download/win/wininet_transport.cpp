@@ -89,7 +89,8 @@ const DWORD kRequestCloseWaitMs = 1000;
 // that takes longer goes on by itself, and the client is pinned in the process, so that a
 // host may unload this DLL meanwhile. True when the close ended within that second. A
 // watched close keeps the callback on, for what the client does with the connection as the
-// request goes (its target is the core's to keep when that close does not end in time).
+// request goes, or for its last word on an abandoned call: its target is then the core's to
+// keep until that word has come (pending_call.h).
 bool CloseRequestHandle(CInternetHandle& handle, bool watched = false)
 {
     if (!handle) {
@@ -324,8 +325,11 @@ bool CWinInetTransport::AskForCredentials(HWND owner)
 
 void CWinInetTransport::CloseRequest()
 {
-    m_call.RequestClosing();
-    CloseRequestHandle(m_request);
+    if (m_request) {
+        // An abandoned call's request keeps its callback, for the client's last word on it.
+        const bool abandoned = m_call.RequestClosing();
+        CloseRequestHandle(m_request, abandoned);
+    }
 }
 
 void CWinInetTransport::CloseConnection()

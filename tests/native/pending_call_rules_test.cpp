@@ -68,7 +68,7 @@ TEST(PendingCallRules, JudgesEveryWayAWaitEnds)
     }
 }
 
-TEST(PendingCallRules, KeepsAnAbandonedTargetForGood)
+TEST(PendingCallRules, KeepsTheTargetUntilTheClientHasAnswered)
 {
     using S = PendingState;
     using E = PendingEvent;
@@ -79,11 +79,12 @@ TEST(PendingCallRules, KeepsAnAbandonedTargetForGood)
     } cases[] = {
         {S::Idle, E::LeftPending, S::Pending},          {S::Idle, E::Completed, S::Idle},
         {S::Idle, E::RequestClosed, S::Idle},           {S::Idle, E::CloseUnanswered, S::Abandoned},
-        {S::Pending, E::LeftPending, S::Pending},
+        {S::Idle, E::ClientAnswered, S::Idle},          {S::Pending, E::LeftPending, S::Pending},
         {S::Pending, E::Completed, S::Idle},            {S::Pending, E::RequestClosed, S::Abandoned},
-        {S::Pending, E::CloseUnanswered, S::Abandoned},
+        {S::Pending, E::CloseUnanswered, S::Abandoned}, {S::Pending, E::ClientAnswered, S::Pending},
         {S::Abandoned, E::LeftPending, S::Abandoned},   {S::Abandoned, E::Completed, S::Abandoned},
         {S::Abandoned, E::RequestClosed, S::Abandoned}, {S::Abandoned, E::CloseUnanswered, S::Abandoned},
+        {S::Abandoned, E::ClientAnswered, S::Idle},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NextPendingState(c.state, c.event), c.next)
