@@ -14,6 +14,7 @@
 // succeeded, 1 when one failed, 2 for a wrong command line.
 #include "bare_download.h"
 #include "bench_clock.h"
+#include "installhelper.h"
 #include "dialog_recorder.h"
 #include "scratch_folder.h"
 #include "window_watch.h"
@@ -38,8 +39,6 @@ struct ModuleCloser {
 };
 using CModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser>;
 
-using TwoStringExport = int(__cdecl*)(const char*, const char*);
-
 struct DllRound {
     int result = -1;
     double ms = 0;
@@ -47,7 +46,7 @@ struct DllRound {
     double destroyedMs = -1;
 };
 
-DllRound DownloadThroughDll(TwoStringExport getFileFromUrl, const std::string& url, const std::string& dest)
+DllRound DownloadThroughDll(PFN_GETFILEFROMURL getFileFromUrl, const std::string& url, const std::string& dest)
 {
     DllRound round;
     CDialogRecorder recorder;
@@ -203,7 +202,7 @@ int main(int argc, char** argv)
         return 1;
     }
     auto getFileFromUrl =
-        reinterpret_cast<TwoStringExport>(reinterpret_cast<void*>(::GetProcAddress(dll.get(), "GetFileFromURL")));
+        reinterpret_cast<PFN_GETFILEFROMURL>(reinterpret_cast<void*>(::GetProcAddress(dll.get(), "GetFileFromURL")));
     if (getFileFromUrl == nullptr) {
         std::fprintf(stderr, "download_bench: installhelper.dll has no export GetFileFromURL\n");
         return 1;

@@ -10,6 +10,7 @@
 // once. Exit code 0 when every download succeeded, 1 when one failed, 2 for a wrong command
 // line.
 #include "bench_clock.h"
+#include "installhelper.h"
 
 #include <windows.h>
 
@@ -20,9 +21,6 @@
 #include <vector>
 
 namespace {
-
-using DownloadExport = int(__cdecl*)(const char*, const char*, const char*);
-using ErrorTextExport = int(__cdecl*)(char*, int);
 
 template <typename Function>
 Function ExportOf(HMODULE dll, const char* name)
@@ -43,8 +41,8 @@ int main(int argc, char** argv)
     const std::string sha256 = argv[3];
     const int rounds = argc == 5 ? std::atoi(argv[4]) : 3;
     HMODULE dll = ::LoadLibraryA("installhelper.dll");
-    auto download = dll != nullptr ? ExportOf<DownloadExport>(dll, "GetFileFromURLExA") : nullptr;
-    auto errorText = dll != nullptr ? ExportOf<ErrorTextExport>(dll, "GetLastErrorTextA") : nullptr;
+    auto download = dll != nullptr ? ExportOf<PFN_GETFILEFROMURLEXA>(dll, "GetFileFromURLExA") : nullptr;
+    auto errorText = dll != nullptr ? ExportOf<PFN_GETLASTERRORTEXTA>(dll, "GetLastErrorTextA") : nullptr;
     if (rounds < 1 || download == nullptr || errorText == nullptr) {
         std::fprintf(stderr, "download_checks_bench: cannot load installhelper.dll and its extended calls\n");
         return 2;

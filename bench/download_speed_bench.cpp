@@ -16,6 +16,7 @@
 // when every download succeeded, 1 when one failed, 2 for a wrong command line.
 #include "bare_download.h"
 #include "bench_clock.h"
+#include "installhelper.h"
 #include "scratch_folder.h"
 #include "window_watch.h"
 
@@ -28,9 +29,6 @@
 #include <vector>
 
 namespace {
-
-using PlainExport = int(__cdecl*)(const char*, const char*);
-using ExtendedExport = int(__cdecl*)(const char*, const char*, const char*);
 
 struct Contender {
     const char* name;
@@ -128,9 +126,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "download_speed_bench: cannot load installhelper.dll, or no rounds\n");
         return 2;
     }
-    auto plain = reinterpret_cast<PlainExport>(reinterpret_cast<void*>(::GetProcAddress(dll, "GetFileFromURL")));
+    auto plain = reinterpret_cast<PFN_GETFILEFROMURL>(reinterpret_cast<void*>(::GetProcAddress(dll, "GetFileFromURL")));
     auto extended =
-        reinterpret_cast<ExtendedExport>(reinterpret_cast<void*>(::GetProcAddress(dll, "GetFileFromURLExA")));
+        reinterpret_cast<PFN_GETFILEFROMURLEXA>(reinterpret_cast<void*>(::GetProcAddress(dll, "GetFileFromURLExA")));
     CMessageBoxWatcher boxes(::GetCurrentProcessId(), [](const CapturedMessageBox& box) {
         std::fprintf(stderr, "download_speed_bench: message box: %s\n", box.text.c_str());
     });

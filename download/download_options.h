@@ -21,11 +21,16 @@ struct DownloadOptions {
     std::string source;           // /source=TEXT: what the source line and caption name
     std::string userAgent;        // /useragent=TEXT: the HTTP User-Agent
     std::string textsPath;        // /texts=FILE: the translation table
+    bool noBox = false;           // /nobox: the dialog as usual, but no error box
+    std::vector<std::string> headers; // /header="Name: value", up to 16, as given
+    std::string headerLines;      // ... checked (request_header.h): the lines each request carries
 };
 
 // The problem says whether the words stop the call; `options` keep their defaults for
 // what was not given. The words are one option each: the plugin's stack words, or the
-// words of an extended call's option text (SplitOptionText).
+// words of an extended call's option text (SplitOptionText). A problem with a /header
+// option never holds the header's value: its word is the ShownOptionWord, and a header
+// that its own rules refuse is a Refused problem naming the header's name at most.
 OptionProblem ReadDownloadOptions(const std::vector<std::string>& words, DownloadOptions& options);
 
 #endif

@@ -1,20 +1,24 @@
 #include "header_number.h"
 
+#include "decimal_number.h"
+
+#include <string_view>
+
 std::uint64_t ParseHeaderNumber(const char* text, std::size_t length)
 {
+    // A NUL is no blank, sign or digit, so nothing after it is read.
+    const std::string_view field(text, length);
     std::size_t i = 0;
-    auto at = [&](std::size_t index) { return index < length ? text[index] : '\0'; };
-    while (at(i) == ' ' || at(i) == '\t' || at(i) == '\n' || at(i) == '\v' || at(i) == '\f' || at(i) == '\r') {
+    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) {
         ++i;
     }
     bool negative = false;
-    if (at(i) == '+' || at(i) == '-') {
-        negative = at(i) == '-';
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i] == '-';
         ++i;
     }
-    std::uint64_t value = 0;
-    for (; at(i) >= '0' && at(i) <= '9'; ++i) {
-        value = value * 10 + static_cast<std::uint64_t>(at(i) - '0');
-    }
+    // Past 64 bits the digits wrap, as the arithmetic this rule stands for does.
+    bool fits = true;
+    const std::uint64_t value = ReadDecimalDigits(field, i, fits);
     return negative ? 0 - value : value;
 }

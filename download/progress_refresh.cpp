@@ -2,6 +2,17 @@
 
 #include "progress_bar.h"
 
+std::uint32_t SecondsLeftAtAverage(std::uint32_t elapsed, std::uint64_t bytesMoved, std::uint64_t bytesRemaining)
+{
+    const double seconds = static_cast<double>(elapsed) / static_cast<double>(bytesMoved) *
+                           static_cast<double>(bytesRemaining) * 0.001;
+    // A very slow start on a large file can exceed 32 bits; converting that would be undefined.
+    if (seconds >= 4294967296.0) {
+        return UINT32_MAX;
+    }
+    return static_cast<std::uint32_t>(seconds);
+}
+
 namespace {
 
 // The whole percentage of the file received, truncated toward zero. From the announced size
@@ -17,21 +28,13 @@ int WholePercent(std::uint64_t bytesRead, std::uint64_t fileSize)
                             static_cast<double>(fileSize));
 }
 
-// Seconds left at the average speed since the start: elapsed / (bytes since the start) *
-// remaining * 0.001, in double precision and in this order, truncated toward zero. Once the
-// announced size has arrived nothing remains, so more bytes than announced give 0, not a
-// wrapped count.
+// Seconds left at the average speed since the start. Once the announced size has arrived
+// nothing remains, so more bytes than announced give 0, not a wrapped count.
 std::uint32_t SecondsLeft(std::uint32_t elapsed, std::uint64_t bytesRead, std::uint64_t startBytes,
                           std::uint64_t fileSize)
 {
     const std::uint64_t remaining = bytesRead < fileSize ? fileSize - bytesRead : 0;
-    const double seconds = static_cast<double>(elapsed) / static_cast<double>(bytesRead - startBytes) *
-                           static_cast<double>(remaining) * 0.001;
-    // A very slow start on a large file can exceed 32 bits; converting that would be undefined.
-    if (seconds >= 4294967296.0) {
-        return UINT32_MAX;
-    }
-    return static_cast<std::uint32_t>(seconds);
+    return SecondsLeftAtAverage(elapsed, bytesRead - startBytes, remaining);
 }
 
 } // namespace

@@ -46,6 +46,11 @@ ProgressRefresh StartProgressRefresh(std::uint32_t ticks, bool sizeKnown, std::u
 // 1.14 MB copied)"), instead of a division by zero, a percentage past 100 and a time left
 // from a wrapped remaining count. A time left too long for 32 bits shows the longest one
 // (4294967295 seconds, "71582788 min 15 sec").
+// Seconds left at the average speed: elapsed / bytesMoved * bytesRemaining * 0.001, in
+// double precision and in this order, truncated toward zero; at most UINT32_MAX. elapsed in
+// milliseconds; bytesMoved above 0.
+std::uint32_t SecondsLeftAtAverage(std::uint32_t elapsed, std::uint64_t bytesMoved, std::uint64_t bytesRemaining);
+
 void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh,
                            std::uint64_t bytesRead);
 

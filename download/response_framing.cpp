@@ -12,9 +12,7 @@ namespace {
 // value past 2^64 - 1.
 bool ParseLength(std::string_view element, std::uint64_t& value)
 {
-    const std::string_view digits = TrimSpaceAndTab(element);
-    std::size_t position = 0;
-    return ReadDecimal(digits, position, value) && position == digits.size();
+    return ParseDecimal(TrimSpaceAndTab(element), value);
 }
 
 bool IsDigit(char c)

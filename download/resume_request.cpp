@@ -140,19 +140,40 @@ std::string RangeRequestFields(std::uint64_t offset, const std::string& validato
     return "Range: bytes=" + std::to_string(offset) + "-\r\nIf-Range: " + validator + "\r\n";
 }
 
-bool IsRestOfFile(const std::string& contentRange, std::uint64_t offset, std::uint64_t total)
+bool ReadContentRange(const std::string& value, ContentRange& range)
 {
-    const std::string text = Trimmed(contentRange);
+    const std::string text = Trimmed(value);
     if (text.size() < 6 || !EqualsIgnoringAsciiCase(text.substr(0, 6), "bytes ")) {
         return false;
     }
+    ContentRange read;
     std::size_t position = 6;
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-    std::uint64_t size = 0;
-    if (!ReadDecimal(text, position, first) || !ReadChar(text, position, '-') || !ReadDecimal(text, position, last) ||
-        !ReadChar(text, position, '/') || !ReadDecimal(text, position, size) || position != text.size()) {
+    if (!ReadChar(text, position, '*')) {
+        read.satisfied = ReadDecimal(text, position, read.first) && ReadChar(text, position, '-') &&
+                         ReadDecimal(text, position, read.last) && read.first <= read.last;
+        if (!read.satisfied) {
+            return false;
+        }
+    }
+    if (!ReadChar(text, position, '/')) {
         return false;
     }
-    return first == offset && size == total && total != 0 && last == total - 1 && first <= last;
+    read.totalKnown = !ReadChar(text, position, '*');
+    if (read.totalKnown && !ReadDecimal(text, position, read.total)) {
+        return false;
+    }
+    // "bytes */*" says nothing; a range that ends past the total is none of that file.
+    const bool sensible = read.satisfied ? !read.totalKnown || read.last < read.total : read.totalKnown;
+    if (position != text.size() || !sensible) {
+        return false;
+    }
+    range = read;
+    return true;
+}
+
+bool IsRestOfFile(const std::string& contentRange, std::uint64_t offset, std::uint64_t total)
+{
+    ContentRange range;
+    return ReadContentRange(contentRange, range) && range.satisfied && range.totalKnown && range.first == offset &&
+           range.total == total && range.last == total - 1;
 }

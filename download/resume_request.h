@@ -37,6 +37,20 @@ bool RangesRefused(const std::string& acceptRanges);
 // each line ended by CR LF.
 std::string RangeRequestFields(std::uint64_t offset, const std::string& validator);
 
+// A Content-Range field's value: "bytes FIRST-LAST/TOTAL", "bytes FIRST-LAST/*" (a total
+// the server does not know) or, in a 416 answer, "bytes */TOTAL".
+struct ContentRange {
+    bool satisfied = false;  // FIRST-LAST given (FIRST <= LAST)
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    bool totalKnown = false; // TOTAL given (and past LAST)
+    std::uint64_t total = 0;
+};
+
+// False for any other text: another unit, a sign, a blank inside, a number past 64 bits,
+// a range that ends at or past its total, "bytes */*". Blanks at either end do not count.
+bool ReadContentRange(const std::string& value, ContentRange& range);
+
 // Whether a 206 response's Content-Range ("bytes FIRST-LAST/TOTAL") is the rest of the file
 // from `offset` on, with the total size the first response announced.
 bool IsRestOfFile(const std::string& contentRange, std::uint64_t offset, std::uint64_t total);

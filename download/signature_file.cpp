@@ -3,7 +3,7 @@
 #include "decimal_number.h"
 #include "hex_text.h"
 #include "name_value_lines.h"
-#include "utf8_text.h"
+#include "utf_text.h"
 
 namespace {
 
@@ -17,11 +17,10 @@ const char* const kLineNameProblems[kLineCount] = {
 // A size as the format spells it: decimal digits, no sign, no leading zero, at most 2^63 - 1.
 bool ReadSize(std::string_view text, std::uint64_t& size)
 {
-    std::size_t position = 0;
     if (text.empty() || (text[0] == '0' && text.size() > 1)) {
         return false;
     }
-    return ReadDecimal(text, position, size) && position == text.size() && size <= kSignedSizeMax;
+    return ParseDecimal(text, size) && size <= kSignedSizeMax;
 }
 
 bool IsControl(std::uint32_t c)

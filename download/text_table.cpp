@@ -1,56 +1,11 @@
 #include "text_table.h"
 
 #include "text_names.h"
+#include "utf_text.h"
 
 #include <cstdint>
 
 namespace {
-
-void AppendUtf8(std::uint32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The length of the UTF-8 character at `i`, or 0 when none starts there (overlong forms,
-// surrogates and values above U+10FFFF are none).
-std::size_t Utf8Length(const std::string& bytes, std::size_t i)
-{
-    const unsigned char first = static_cast<unsigned char>(bytes[i]);
-    if (first < 0x80) {
-        return 1;
-    }
-    std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
-    if (length == 0 || first > 0xF4 || i + length > bytes.size()) {
-        return 0;
-    }
-    std::uint32_t c = first & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    const std::uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < lowest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
 
 // Where the line that starts at `start` ends, and where the next one starts: a line ends at
 // LF, at CR LF, or at a CR alone.
@@ -79,23 +34,23 @@ unsigned NextLineNumber(const std::string& text)
 // NUL), with `text` holding what came before it.
 bool DecodeUtf16(const std::string& bytes, std::string& text)
 {
+    const auto unitAt = [&](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    };
     for (std::size_t i = 2; i < bytes.size(); i += 2) {
         if (i + 1 >= bytes.size()) {
             return false;
         }
-        std::uint32_t c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-            const std::uint32_t low =
-                static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
+        std::uint32_t c = unitAt(i);
+        if (IsHighSurrogate(c) && i + 3 < bytes.size() && IsLowSurrogate(unitAt(i + 2))) {
+            c = CharacterOfPair(c, unitAt(i + 2));
+            i += 2;
         }
-        if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+        if (c == 0 || !IsUnicodeCharacter(c)) {
             return false;
         }
-        AppendUtf8(c, text);
+        AppendUtf8Char(c, text);
     }
     return true;
 }
@@ -105,13 +60,12 @@ bool DecodeUtf16(const std::string& bytes, std::string& text)
 bool DecodeUtf8(const std::string& bytes, std::string& text)
 {
     const std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::uint32_t c = 0;
     for (std::size_t i = start; i < bytes.size();) {
-        const std::size_t length = Utf8Length(bytes, i);
-        if (length == 0 || bytes[i] == '\0') {
+        if (bytes[i] == '\0' || !ReadUtf8Char(bytes, i, c)) {
             text = bytes.substr(start, i - start);
             return false;
         }
-        i += length;
     }
     text = bytes.substr(start);
     return true;
@@ -244,4 +198,14 @@ std::string CTranslatedTextSource::LoadText(unsigned id) const
         }
     }
     return m_base.LoadText(id);
+}
+
+bool CTranslatedTextSource::Gives(unsigned id) const
+{
+    for (const auto& given : m_texts) {
+        if (given.first == id) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -42,6 +42,8 @@ public:
     {
     }
     std::string LoadText(unsigned id) const override;
+    // Whether the table itself gives the text of `id`.
+    bool Gives(unsigned id) const;
 
 private:
     const CTextSource& m_base;

@@ -11,9 +11,8 @@ namespace {
 // At most ten digits: a longer text is no value of any option, leading zeros or not.
 bool ParseNumber(const std::string& text, unsigned long min, unsigned long max, unsigned long& value)
 {
-    std::size_t position = 0;
     std::uint64_t number = 0;
-    if (text.size() > 10 || !ReadDecimal(text, position, number) || position != text.size()) {
+    if (text.size() > 10 || !ParseDecimal(text, number)) {
         return false;
     }
     if (number < min || number > max) {
@@ -211,6 +210,11 @@ OptionProblem ParseCallOptions(const std::vector<std::string>& words, const Opti
         }
     }
     return problem;
+}
+
+std::string OptionWordName(const std::string& word)
+{
+    return WordName(word);
 }
 
 std::vector<std::string> OptionTexts(const std::vector<std::string>& words, const char* name)

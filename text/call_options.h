@@ -45,8 +45,10 @@ struct OptionProblem {
         Unknown,  // not an option of this call, or not "/name[=value]" at all
         Twice,    // the same option again, more often than it may be given
         BadValue, // a value missing, not allowed, not a number, out of range, not 64 hex digits
+        Refused,  // a value that a rule of the call's own refuses: textId says why
     } kind = None;
-    std::string word; // the word as given
+    std::string word;    // the word as given; Refused: what the text names (%1), if anything
+    unsigned textId = 0; // Refused: the string-table text that says why
 };
 
 // The words of an extended call's option text (null or empty for none): separated by blanks
@@ -59,6 +61,10 @@ std::vector<std::string> SplitOptionText(const char* text);
 // the table's order.
 OptionProblem ParseCallOptions(const std::vector<std::string>& words, const OptionSpec* specs,
                                std::size_t specCount, std::vector<OptionValue>& values);
+
+// The name of an option word, in lower case without the slash ("/Title=x" gives "title"); empty
+// for a word that is no "/name" at all.
+std::string OptionWordName(const std::string& word);
 
 // The value of every word that gives the option `name` (lower case, without the slash), in
 // their order and unquoted, read as ParseCallOptions reads them: for words that it took

@@ -83,17 +83,14 @@ std::string FixedPointText(double value, int decimals)
     return text;
 }
 
-bool ReadDecimal(std::string_view text, std::size_t& position, std::uint64_t& value)
+std::uint64_t ReadDecimalDigits(std::string_view text, std::size_t& position, bool& fits)
 {
-    const std::size_t start = position;
-    value = 0;
-    while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
+    std::uint64_t value = 0;
+    fits = true;
+    for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position) {
         const std::uint64_t digit = static_cast<std::uint64_t>(text[position] - '0');
-        if (value > (UINT64_MAX - digit) / 10) {
-            return false;
-        }
+        fits = fits && value <= (UINT64_MAX - digit) / 10;
         value = value * 10 + digit;
-        ++position;
     }
-    return position != start;
+    return value;
 }

@@ -1,5 +1,6 @@
 #include "pack_tool.h"
 
+#include "decimal_number.h"
 #include "member_name_encoding.h"
 #include "pack_create.h"
 #include "pack_inspect.h"
@@ -169,12 +170,9 @@ int TakeCodePage(const std::vector<std::string>& args, std::size_t& next, unsign
     }
     const std::string& text = args[next + 1];
     next += 2;
-    unsigned value = 0;
-    bool isNumber = !text.empty() && text.size() <= 5;
-    for (const char c : text) {
-        isNumber = isNumber && c >= '0' && c <= '9';
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
+    std::uint64_t number = 0;
+    const bool isNumber = text.size() <= 5 && ParseDecimal(text, number);
+    const auto value = static_cast<unsigned>(number);
     if (!isNumber || !IsAnsiCodePage(value)) {
         return Usage(err, "--code-page takes an ANSI code page of Windows: 874, 932, 936, 949, 950 or 1250 to 1258");
     }

@@ -7,7 +7,7 @@
 #include "signature_file.h"
 #include "signing_system.h"
 #include "text_codec.h"
-#include "utf8_text.h"
+#include "utf_text.h"
 
 #include <cinttypes>
 #include <memory>

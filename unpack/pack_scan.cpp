@@ -1,6 +1,9 @@
 #include "pack_scan.h"
 
+#include "decimal_number.h"
 #include "pack_format.h"
+
+#include <string_view>
 
 ScannedNumber ScanPackNumber(const unsigned char* field, std::size_t length)
 {
@@ -19,25 +22,18 @@ ScannedNumber ScanPackNumber(const unsigned char* field, std::size_t length)
         negative = field[pos] == '-';
         ++pos;
     }
-    // The magnitude in 64 bits, which holds every value up to one past INT32_MAX, so that
-    // INT32_MIN is reachable; past that the digits are only skipped.
-    std::int64_t magnitude = 0;
-    bool anyDigit = false;
-    bool tooLarge = false;
-    while (pos < length && field[pos] >= '0' && field[pos] <= '9') {
-        anyDigit = true;
-        if (!tooLarge) {
-            magnitude = magnitude * 10 + (field[pos] - '0');
-            if (magnitude > static_cast<std::int64_t>(INT32_MAX) + 1) {
-                tooLarge = true;
-            }
-        }
-        ++pos;
-    }
-    if (!anyDigit) {
+    // The magnitude may reach one past INT32_MAX, so that INT32_MIN is reachable; every
+    // digit is read, whatever the number's size.
+    const std::size_t digitsStart = pos;
+    bool fits = true;
+    const std::uint64_t digits =
+        ReadDecimalDigits(std::string_view(reinterpret_cast<const char*>(field), length), pos, fits);
+    if (pos == digitsStart) {
         result.status = NumberScanStatus::NoDigits;
         return result;
     }
+    const bool tooLarge = !fits || digits > static_cast<std::uint64_t>(INT32_MAX) + 1;
+    const std::int64_t magnitude = tooLarge ? 0 : static_cast<std::int64_t>(digits);
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (tooLarge || value > INT32_MAX || value < INT32_MIN) {
         result.status = NumberScanStatus::TooLarge;

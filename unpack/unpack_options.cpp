@@ -9,6 +9,7 @@ const OptionRow<UnpackOptions> kUnpackOptionRows[] = {
      [](const OptionValue& value, UnpackOptions& options) { options.title = value.texts.front(); }},
     {{"texts", OptionSpec::Text, 1, 1024},
      [](const OptionValue& value, UnpackOptions& options) { options.textsPath = value.texts.front(); }},
+    {{"nobox", OptionSpec::Flag}, [](const OptionValue&, UnpackOptions& options) { options.noBox = true; }},
 };
 
 } // namespace

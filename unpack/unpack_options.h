@@ -13,6 +13,7 @@ struct UnpackOptions {
     bool createFolders = false; // /folders: a member's folders below the prefix are made
     std::string title;          // /title=TEXT: the "Setup" box's caption
     std::string textsPath;      // /texts=FILE: the translation table
+    bool noBox = false;         // /nobox: no "Setup" box either, the lines as usual
 };
 
 // The problem says whether the words stop the call; `options` keep their defaults for

@@ -6,6 +6,7 @@
 #include "progress_text.h"
 #include "resource_ids.h"
 #include "string_ids.h"
+#include "text_encoding.h"
 #include "url_split.h"
 
 #include <commctrl.h>
@@ -64,6 +65,18 @@ void CHttpDownloadDlg::BindControls()
     BindControl(IDC_PROGRESS, m_progressBar);
     BindControl(IDC_BANNER, m_bannerLabel);
     BindControl(IDC_ANIMATE, m_animateCtrl);
+    BindControl(IDCANCEL, m_cancelButton);
+    // The template's two fixed labels have no ids of their own (-1, 0xFFFF in a template):
+    // they are its first and second such control, in template order, which is also the
+    // order of the dialog's children.
+    CStatic* const fixedLabels[] = {&m_timeLeftCaption, &m_rateCaption};
+    std::size_t next = 0;
+    for (HWND child = ::GetWindow(Window(), GW_CHILD); child != nullptr && next < 2;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (static_cast<WORD>(::GetDlgCtrlID(child)) == 0xFFFF) {
+            fixedLabels[next++]->Attach(child);
+        }
+    }
 }
 
 BOOL CHttpDownloadDlg::OnDialogStart()
@@ -72,8 +85,16 @@ BOOL CHttpDownloadDlg::OnDialogStart()
 
     // Shows the clip's first frame; it plays once the worker has connected.
     m_animateCtrl.Open(IDR_DOWNLOAD_CLIP);
-    if (Reworded()) {
+    // The template holds the English words already.
+    if (m_words.texts != nullptr || !m_words.title.empty()) {
         ApplyWords();
+    }
+    // Every fixed text is in place: the dialog grows where one would be cut, and then
+    // stands where it is to open (an owner's front end centres it on the owner as it
+    // activates). Done before the worker starts, so that the dialog shows as it begins.
+    FitToTexts();
+    if (m_words.authorsDefaults && ::GetWindow(Window(), GW_OWNER) == nullptr) {
+        CentreOnWorkArea();
     }
 
     // A URL without a scheme is taken as an http one. The empty output file of a worker
@@ -166,59 +187,69 @@ void CHttpDownloadDlg::OnHandlerFailure(UINT message) noexcept
     m_worker.Abort();
 }
 
-bool CHttpDownloadDlg::Reworded() const
-{
-    return m_words.texts != nullptr || !m_words.title.empty() || !m_words.source.empty();
-}
-
-// The template's two fixed labels have no ids of their own (-1, 0xFFFF in a template):
-// they are its first and second such control, in template order, which is also the order
-// of the dialog's children.
+// The author's words replace the template's caption, labels and button text.
 void CHttpDownloadDlg::ApplyWords()
 {
-    SetWindowText(m_words.title.empty() ? m_texts.LoadText(IDS_DIALOG_CAPTION) : m_words.title);
-    const UINT labels[] = {IDS_TIME_LEFT_LABEL, IDS_RATE_LABEL};
-    std::size_t next = 0;
-    for (HWND child = ::GetWindow(Window(), GW_CHILD); child != nullptr && next < 2;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (static_cast<WORD>(::GetDlgCtrlID(child)) == 0xFFFF) {
-            ::SetWindowTextA(child, m_texts.LoadText(labels[next++]).c_str());
-        }
-    }
-    ::SetDlgItemTextA(Window(), IDCANCEL, m_texts.LoadText(IDS_CANCEL_BUTTON).c_str());
+    SetWindowText(DialogCaption());
+    m_timeLeftCaption.SetText(m_texts.LoadText(IDS_TIME_LEFT_LABEL));
+    m_rateCaption.SetText(m_texts.LoadText(IDS_RATE_LABEL));
+    m_cancelButton.SetText(m_texts.LoadText(IDS_CANCEL_BUTTON));
 }
 
-// The caller's source is downloaded from the URL's own host; the vendor's components from
-// the vendor's address, as the plain calls say it.
-std::string CHttpDownloadDlg::SourceLineText() const
+std::string CHttpDownloadDlg::DialogCaption() const
 {
-    if (!Reworded()) {
-        return kBannerText;
-    }
-    if (m_words.source.empty()) {
-        return FormatMessageText(m_texts.LoadText(IDS_SOURCE_LINE), m_texts.LoadText(IDS_SOURCE_PRODUCT),
-                                 IH_VENDOR_ADDRESS);
-    }
+    return m_words.title.empty() ? m_texts.LoadText(IDS_DIALOG_CAPTION) : m_words.title;
+}
+
+// The host as the request names it (the 8-bit URL: ASCII from the wide calls, the ANSI code
+// page from the 8-bit ones).
+std::string CHttpDownloadDlg::UrlHost() const
+{
     std::string url = m_url;
     UrlParts parts;
     SplitDownloadUrl(url, parts);
-    return FormatMessageText(m_texts.LoadText(IDS_SOURCE_LINE), m_words.source, parts.server);
+    return Utf8FromAnsi(parts.server);
+}
+
+// The destination's file name: what the author's defaults say is downloaded.
+std::string CHttpDownloadDlg::DestinationFileName() const
+{
+    const std::size_t separator = m_destPath.find_last_of(L"\\/");
+    const std::wstring name = separator == std::wstring::npos ? m_destPath : m_destPath.substr(separator + 1);
+    return Utf8FromWide(name.empty() ? m_destPath : name);
+}
+
+// The plain calls name the vendor's components at the vendor's address; the author's
+// defaults name what is downloaded from the URL's own host.
+std::string CHttpDownloadDlg::SourceLineText() const
+{
+    if (!m_words.authorsDefaults) {
+        return kBannerText;
+    }
+    const std::string& product = m_words.source.empty() ? m_words.sourceProduct : m_words.source;
+    return FormatMessageText(m_texts.LoadText(IDS_SOURCE_LINE), product.empty() ? DestinationFileName() : product,
+                             UrlHost());
 }
 
 std::string CHttpDownloadDlg::CaptionProduct() const
 {
-    if (!m_words.source.empty()) {
-        return m_words.source;
+    if (!m_words.authorsDefaults) {
+        return kCaptionProductName;
     }
-    return Reworded() ? m_texts.LoadText(IDS_CAPTION_PRODUCT) : std::string(kCaptionProductName);
+    const std::string& product = m_words.source.empty() ? m_words.captionProduct : m_words.source;
+    return product.empty() ? DestinationFileName() : product;
 }
 
-// The caller's title replaces the application title as the caption; the box is the same.
+// The plain calls' boxes carry the application title; the author's the dialog's caption.
 void CHttpDownloadDlg::ShowBox(const std::string& text) const
 {
-    if (m_words.title.empty()) {
+    if (!m_words.errorBox) {
+        return;
+    }
+    if (!m_words.authorsDefaults) {
         App().ShowMessageBox(text, MB_OK, Window());
     } else {
-        ::MessageBoxA(Window(), text.c_str(), m_words.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        ::MessageBoxW(Window(), WideFromUtf8(text).c_str(), WideFromUtf8(DialogCaption()).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
     }
 }

@@ -64,13 +64,19 @@ private:
     // Applies the queued display changes, oldest first.
     void OnDisplayUpdate();
 
-    // The caller's words: whether it chose any, the caption and fixed labels from the
-    // texts, the source line, the product of the percent caption, and a box.
-    bool Reworded() const;
+    // The caller's words (download_words.h): the caption, fixed labels and button from the
+    // texts, the caption of the dialog and its boxes, the source line, the product of the
+    // percent caption, and a box.
     void ApplyWords();
+    std::string DialogCaption() const;
+    std::string UrlHost() const;
+    std::string DestinationFileName() const;
     std::string SourceLineText() const;
     std::string CaptionProduct() const;
     void ShowBox(const std::string& text) const;
+    // Widens the labels, the button and the dialog where a text they show would be cut
+    // (http_download_fit.cpp).
+    void FitToTexts();
 
     // The front end and the display of the worker (http_download_display.cpp): one text or
     // one number into one control, and the end report. The worker calls them on its thread;
@@ -104,6 +110,10 @@ private:
     CProgressCtrl m_progressBar;
     CStatic m_bannerLabel;
     CAnimateCtrl m_animateCtrl;
+    CStatic m_timeLeftCaption;
+    CStatic m_rateCaption;
+    CControl m_cancelButton;
+    // The texts are UTF-8 (the worker's too).
     std::string m_errorText;
     std::string m_outcomeText;
     bool m_closeAllowed = false;

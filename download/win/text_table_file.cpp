@@ -65,7 +65,7 @@ UINT ProblemMessage(TextTableProblem::Kind kind)
 std::unique_ptr<CTranslatedTextSource> LoadTextTableFile(const std::wstring& path, const CTextSource& english,
                                                          std::string& errorText)
 {
-    const std::string shownPath = TextFromWide(path, CP_ACP);
+    const std::string shownPath = Utf8FromWide(path);
     std::string bytes;
     DWORD error = 0;
     if (!ReadWholeFile(path, bytes, error)) {
@@ -79,9 +79,6 @@ std::unique_ptr<CTranslatedTextSource> LoadTextTableFile(const std::wstring& pat
         errorText = FormatMessageText(english.LoadText(ProblemMessage(problem.kind)), shownPath,
                                       DecimalText(static_cast<std::int32_t>(problem.line)));
         return nullptr;
-    }
-    for (auto& entry : texts) {
-        entry.second = TextFromWide(WideFromText(entry.second, CP_UTF8), CP_ACP);
     }
     return std::unique_ptr<CTranslatedTextSource>(new CTranslatedTextSource(english, std::move(texts)));
 }

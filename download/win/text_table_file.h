@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-// The table of the file at `path`, its texts in the ANSI code page (a character that the
-// code page cannot hold becomes '?'), over `english`, which must outlive it. Null when the
-// file cannot be read or a line of it is wrong; errorText then says which, from `english`.
+// The table of the file at `path`, its texts in UTF-8 as every text of the module, over
+// `english`, which must outlive it. Null when the file cannot be read or a line of it is
+// wrong; errorText (UTF-8) then says which, from `english`.
 std::unique_ptr<CTranslatedTextSource> LoadTextTableFile(const std::wstring& path, const CTextSource& english,
                                                          std::string& errorText);
 

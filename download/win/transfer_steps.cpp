@@ -6,6 +6,7 @@
 #include "decimal_number.h"
 #include "message_format.h"
 #include "redirect_target.h"
+#include "request_header.h"
 #include "response_framing.h"
 #include "resume_request.h"
 #include "string_ids.h"
@@ -71,7 +72,15 @@ bool CTransferWorker::StartHash()
 
 bool CTransferWorker::OpenRequest()
 {
-    const std::string fields = m_resumeFrom != 0 ? RangeRequestFields(m_resumeFrom, m_validator) : std::string();
+    // The author's headers go only where the author sent the download (request_header.h).
+    std::string fields;
+    if (CarriesGivenHeaders({m_givenTarget.serviceType, m_givenTarget.server, m_givenTarget.port},
+                            {m_target.serviceType, m_target.server, m_target.port})) {
+        fields = m_options.headerLines;
+    }
+    if (m_resumeFrom != 0) {
+        fields += RangeRequestFields(m_resumeFrom, m_validator);
+    }
     return !EndOnFailureOrAbort(m_transport->OpenRequest(TargetOfRequest(), fields), IDS_CONNECT_ERROR);
 }
 

@@ -8,6 +8,7 @@
 #include "resume_request.h"
 #include "server_answer.h"
 #include "string_ids.h"
+#include "text_encoding.h"
 #include "transfer_plan.h"
 #include "url_text.h"
 #include "winhttp_transport.h"
@@ -80,6 +81,7 @@ LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath
     }
     m_url = url;
     m_target = parts;
+    m_givenTarget = parts;
     m_secureSoFar = parts.serviceType == kServiceHttps;
     m_urls.push_back(url);
     for (std::string mirror : m_options.mirrors) {
@@ -188,6 +190,7 @@ bool CTransferWorker::StartNextUrl()
     m_url = m_urls[m_urlIndex];
     // It split as the download began, and splits alike now.
     SplitDownloadUrl(m_url, m_target);
+    m_givenTarget = m_target;
     m_secureSoFar = m_target.serviceType == kServiceHttps;
     m_bodyBegun = false;
     m_fullSizeKnown = false;
@@ -324,7 +327,8 @@ void CTransferWorker::End(FileEnd file, bool failed, const std::string& errorTex
 {
     const bool listed = failed && m_nextUrlAllowed;
     if (listed) {
-        m_urlFailures.push_back(FormatMessageText(LoadText(IDS_URL_FAILURE), m_urls[m_urlIndex], errorText));
+        m_urlFailures.push_back(
+            FormatMessageText(LoadText(IDS_URL_FAILURE), Utf8FromAnsi(m_urls[m_urlIndex]), errorText));
         if (m_urlIndex + 1 < m_urls.size() && !m_abort.load()) {
             m_nextUrlWanted = true;
             return;
@@ -344,9 +348,10 @@ std::string CTransferWorker::EveryUrlFailedText() const
     return FormatMessageText(LoadText(IDS_EVERY_URL_FAILED), list);
 }
 
+// The transport's texts are 8-bit, in the ANSI code page as the client's A calls give them.
 void CTransferWorker::ShowConnectionStatus(UINT messageId, const std::string& text)
 {
-    ShowStatusMessage(messageId, text);
+    ShowStatusMessage(messageId, Utf8FromAnsi(text));
 }
 
 void CTransferWorker::ShowStatusMessage(UINT id)

@@ -76,6 +76,9 @@ struct TransferOptions {
     // https that the system's usual client cannot negotiate goes on through the second
     // client, with TLS 1.2 asked for (the extended calls); else such a download fails.
     bool secondTransport = false;
+    // The author's request header lines (request_header.h), each ended by CR LF: on every
+    // request to the origin of the URL or mirror in hand, retries and challenges included.
+    std::string headerLines;
 };
 
 // How the start of a download ended (Launch).
@@ -212,6 +215,8 @@ private:
     const TransferOptions m_options;
     std::string m_url;
     UrlParts m_target;
+    // The URL or mirror in hand as given, before any redirect: where the author's headers go.
+    UrlParts m_givenTarget;
     // The URL and its mirrors, each one that splits; the one in hand; what each tried one
     // failed with.
     std::vector<std::string> m_urls;

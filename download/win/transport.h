@@ -73,7 +73,8 @@ class CTransport {
 public:
     virtual ~CTransport() = default;
 
-    // Each answers 0, or the error code of the call that failed, read right after it.
+    // Each answers 0, or the error code of the call that failed, read right after it. The
+    // agent is UTF-8; every other text here is 8-bit in the ANSI code page.
     virtual DWORD OpenSession(const std::string& agent) = 0;
     virtual DWORD Connect(const TransportTarget& target) = 0;
     // extraFields: request fields to add (each line ended by CR LF); empty for none.

@@ -96,7 +96,7 @@ public:
 
     DWORD OpenSession(const std::string& agent) override
     {
-        return m_client.OpenSession(Wide(agent), m_proxy) ? 0 : LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+        return m_client.OpenSession(WideFromUtf8(agent), m_proxy) ? 0 : LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
     }
 
     DWORD Connect(const TransportTarget& target) override

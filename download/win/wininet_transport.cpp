@@ -1,6 +1,7 @@
 #include "wininet_transport.h"
 
 #include "header_number.h"
+#include "text_encoding.h"
 #include "url_split.h"
 
 #include <utility>
@@ -179,7 +180,9 @@ DWORD CWinInetTransport::OpenSession(const std::string& agent)
 {
     // Asynchronous: a call that waits for the network is left pending, so that an abort or
     // the silence limit can end the wait (a synchronous call cannot be interrupted at all).
-    m_session.reset(::InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC));
+    // The agent is UTF-8 and goes to the client whole, through its wide call.
+    m_session.reset(::InternetOpenW(WideFromUtf8(agent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
+                                    INTERNET_FLAG_ASYNC));
     if (!m_session) {
         return ::GetLastError();
     }

@@ -1,8 +1,9 @@
 // The three functions the installer engine calls, by plain name and with the cdecl
-// convention (module/installhelper.def), 8-bit strings in the ANSI code page. Nothing is
-// thrown past this file.
+// convention (module/installhelper.def; their prototypes in include/installhelper.h), 8-bit
+// strings in the ANSI code page. Nothing is thrown past this file.
 #include "download_call.h"
 #include "install_helper_app.h"
+#include "installhelper.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
 

@@ -5,10 +5,11 @@
 // the boundary: it is the failure result and an error text.
 #include "extended_call.h"
 #include "install_helper_app.h"
+#include "installhelper.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
-#include "utf16_units.h"
+#include "utf_text.h"
 #include "wide_url.h"
 
 #include <windows.h>

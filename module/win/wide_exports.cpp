@@ -5,6 +5,7 @@
 // servers expect (international host names converted, the rest percent-encoded as UTF-8).
 #include "download_call.h"
 #include "install_helper_app.h"
+#include "installhelper.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
 #include "wide_url.h"

@@ -21,7 +21,9 @@
 #include "plugin_app.h"
 #include "plugin_arguments.h"
 #include "plugin_stack.h"
+#include "request_header.h"
 #include "string_ids.h"
+#include "text_encoding.h"
 
 #include <windows.h>
 
@@ -62,7 +64,10 @@ CommandWords PopCommandWords(std::size_t required, std::size_t optional)
     words.problem = plan.problem;
     const bool outOfPlace = plan.problem == ArgumentPlan::OptionAsArgument || plan.problem == ArgumentPlan::StrayWord;
     if (outOfPlace && plan.wrongWord < texts.size()) {
-        words.wrongWord = WideOf(texts[plan.wrongWord]);
+        // A header's value is a secret even where it does not belong: the text names the
+        // header at most.
+        const std::string wrong = TextFromWide(WideOf(texts[plan.wrongWord]), CP_UTF8);
+        words.wrongWord = WideFromText(ShownOptionWord(wrong), CP_UTF8);
     }
     return words;
 }

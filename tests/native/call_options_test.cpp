@@ -448,4 +448,24 @@ TEST(CallOptions, OptionTextsReadsOneOptionAgain)
     EXPECT_TRUE(OptionTexts(SplitOptionText(nullptr), "mirror").empty());
 }
 
+TEST(CallOptions, NamesAnOptionWord)
+{
+    struct Case {
+        const char* word;
+        const char* name;
+    } const cases[] = {
+        {"/silent", "silent"},
+        {"/Title=Acme Setup", "title"},
+        {"/HEADER=X-A: b=c", "header"},
+        {"/size=", "size"},
+        {"/", ""},
+        {"", ""},
+        {"silent", ""},
+        {"=/x", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OptionWordName(c.word), c.name) << c.word;
+    }
+}
+
 } // namespace

@@ -99,4 +99,68 @@ TEST(DecimalNumber, ReadsTheDigitsAtAPosition)
     }
 }
 
+// Every digit is read, whatever the number's size; past 64 bits the value wraps as 64-bit
+// arithmetic makes it, and `fits` says so.
+TEST(DecimalNumber, ReadsEveryDigitAndSaysWhetherItFits)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        std::size_t start;
+        std::uint64_t value;
+        bool fits;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"no digit", "x1", 0, 0, true, 0},
+        {"empty", "", 0, 0, true, 0},
+        {"at the end", "12", 2, 0, true, 2},
+        {"stops at a non-digit", "42 7", 0, 42, true, 2},
+        {"from inside the text", "port:8080/", 5, 8080, true, 9},
+        {"the largest value", "18446744073709551615", 0, UINT64_MAX, true, 20},
+        {"one past the largest wraps to 0", "18446744073709551616", 0, 0, false, 20},
+        {"ten past the largest", "18446744073709551625", 0, 9, false, 20},
+        {"a digit more: the value times ten plus it, modulo 2^64", "184467440737095516150", 0,
+         UINT64_MAX - 9, false, 21},
+        {"many digits are all read", "000000000000000000000000000042x", 0, 42, true, 30},
+    };
+    for (const Case& c : cases) {
+        std::size_t position = c.start;
+        bool fits = !c.fits;
+        EXPECT_EQ(ReadDecimalDigits(c.text, position, fits), c.value) << c.label;
+        EXPECT_EQ(fits, c.fits) << c.label;
+        EXPECT_EQ(position, c.end) << c.label;
+    }
+}
+
+// A whole text that is one number: digits only, one at least, within 64 bits.
+TEST(DecimalNumber, ParsesAWholeText)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        bool parsed;
+        std::uint64_t value;
+    };
+    const Case cases[] = {
+        {"one digit", "0", true, 0},
+        {"leading zeros", "0065535", true, 65535},
+        {"the largest value", "18446744073709551615", true, UINT64_MAX},
+        {"one past the largest", "18446744073709551616", false, 0},
+        {"empty", "", false, 0},
+        {"a sign", "+5", false, 0},
+        {"a blank before", " 5", false, 0},
+        {"a blank after", "5 ", false, 0},
+        {"a letter after", "5x", false, 0},
+        {"a NUL after", std::string("5\0", 2), false, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t value = 0;
+        EXPECT_EQ(ParseDecimal(c.text, value), c.parsed) << c.label;
+        if (c.parsed) {
+            EXPECT_EQ(value, c.value) << c.label;
+        }
+    }
+}
+
 } // namespace

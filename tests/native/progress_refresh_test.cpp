@@ -276,4 +276,24 @@ TEST_F(ProgressRefresh, SizesPast32Bits)
                                           }));
 }
 
+// The time left at the average speed, as the single download and the queue reckon it.
+TEST(SecondsLeftAtAverage, ReckonsAndStopsAt32Bits)
+{
+    struct Case {
+        std::uint32_t elapsed;
+        std::uint64_t moved;
+        std::uint64_t remaining;
+        std::uint32_t seconds;
+    } const cases[] = {
+        {1000, 1000, 5000, 5},
+        {1000, 1000, 0, 0},
+        {1999, 1000, 1000, 1}, // truncated toward zero
+        {4294967295u, 1, 4294967295u, UINT32_MAX},
+        {1, 12000000000u, 12000000000u, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SecondsLeftAtAverage(c.elapsed, c.moved, c.remaining), c.seconds) << c.elapsed << " " << c.moved;
+    }
+}
+
 } // namespace

@@ -139,4 +139,43 @@ TEST(ResumeRequest, AcceptsOnlyTheRestOfTheFileItAskedFor)
     }
 }
 
+// The three forms of a Content-Range, as the resumed download and the queue's sizing read it.
+TEST(ResumeRequest, ReadsAContentRange)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        bool satisfied;
+        std::uint64_t first;
+        std::uint64_t last;
+        bool totalKnown;
+        std::uint64_t total;
+    } const cases[] = {
+        {"bytes 0-0/1048576", true, true, 0, 0, true, 1048576},
+        {" BYTES 400-999/1000 ", true, true, 400, 999, true, 1000},
+        {"bytes 0-0/*", true, true, 0, 0, false, 0},
+        {"bytes */0", true, false, 0, 0, true, 0},
+        {"bytes */6442450944", true, false, 0, 0, true, 6442450944},
+        {"bytes */*", false, false, 0, 0, false, 0},
+        {"bytes 5-4/10", false, false, 0, 0, false, 0},   // ends before it starts
+        {"bytes 0-10/10", false, false, 0, 0, false, 0},  // ends past its total
+        {"bytes 0-0/0", false, false, 0, 0, false, 0},
+        {"bytes 0 - 0/10", false, false, 0, 0, false, 0},
+        {"bytes -5/10", false, false, 0, 0, false, 0},
+        {"bytes 0-0/10/", false, false, 0, 0, false, 0},
+        {"items 0-0/10", false, false, 0, 0, false, 0},
+        {"bytes 0-0/18446744073709551616", false, false, 0, 0, false, 0},
+        {"", false, false, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        ContentRange range;
+        EXPECT_EQ(ReadContentRange(c.text, range), c.read) << c.text;
+        EXPECT_EQ(range.satisfied, c.satisfied) << c.text;
+        EXPECT_EQ(range.first, c.first) << c.text;
+        EXPECT_EQ(range.last, c.last) << c.text;
+        EXPECT_EQ(range.totalKnown, c.totalKnown) << c.text;
+        EXPECT_EQ(range.total, c.total) << c.text;
+    }
+}
+
 } // namespace

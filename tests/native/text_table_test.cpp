@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,22 @@ TEST(TextTable, GivesItsTextsAndTheEnglishOnesForTheRest)
     EXPECT_EQ(CTranslatedTextSource(english, texts).LoadText(IDS_DIALOG_CAPTION), "\xF0\x9F\x98\x80");
 }
 
+// Whether the table itself gives a text, as opposed to the English one under it: an older
+// table's product names count only when it gives them.
+TEST(TextTable, SaysWhichTextsItGivesItself)
+{
+    const CBuiltInTextSource english;
+    TextTableTexts texts;
+    ASSERT_EQ(ReadTextTable("dialog.source_product=Acme\ndialog.cancel=Abbrechen\n", english, texts).kind,
+              TextTableProblem::None);
+    const CTranslatedTextSource translated(english, texts);
+    EXPECT_TRUE(translated.Gives(IDS_SOURCE_PRODUCT));
+    EXPECT_TRUE(translated.Gives(IDS_CANCEL_BUTTON));
+    EXPECT_FALSE(translated.Gives(IDS_CAPTION_PRODUCT));
+    EXPECT_FALSE(translated.Gives(IDS_DIALOG_CAPTION));
+    EXPECT_EQ(translated.LoadText(IDS_CAPTION_PRODUCT), english.LoadText(IDS_CAPTION_PRODUCT));
+}
+
 // Line ends of any of the three kinds, mixed, in both encodings.
 TEST(TextTable, ALoneCrEndsALine)
 {
@@ -164,13 +181,15 @@ TEST(TextTable, EveryNameIsOneTextOfTheTable)
 }
 
 #ifdef IH_TRANSLATIONS_DIR
-// The shipped tables read without a problem and translate every named text.
+// The shipped tables read without a problem and translate every named text but the two
+// product names, which an author's own table may give: they name no product, so without
+// /source the dialog names the file it downloads.
 TEST(TextTable, TheShippedTablesGiveEveryText)
 {
     std::size_t count = 0;
     const TextName* names = TextNames(&count);
     const CBuiltInTextSource english;
-    for (const char* file : {"de.txt", "fr.txt", "en.txt"}) {
+    for (const char* file : {"de.txt", "fr.txt", "ru.txt", "en.txt"}) {
         std::ifstream in(std::string(IH_TRANSLATIONS_DIR) + "/" + file, std::ios::binary);
         ASSERT_TRUE(in) << file;
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -182,7 +201,8 @@ TEST(TextTable, TheShippedTablesGiveEveryText)
             for (const auto& text : texts) {
                 given = given || text.first == names[i].id;
             }
-            EXPECT_TRUE(given) << file << " has no " << names[i].name;
+            const bool product = names[i].id == IDS_SOURCE_PRODUCT || names[i].id == IDS_CAPTION_PRODUCT;
+            EXPECT_EQ(given, !product) << file << (product ? " names a product: " : " has no ") << names[i].name;
         }
     }
 }
@@ -197,7 +217,8 @@ std::string ShippedTable(const char* file)
 }
 
 // en.txt is the English table: every named text exactly as the built-in table has it, so
-// the file an author starts from cannot drift from what the DLL shows.
+// the file an author starts from cannot drift from what the DLL shows; only the two product
+// names are left out, which no shipped table gives.
 TEST(TextTable, TheEnglishTableGivesTheBuiltInTexts)
 {
     TextTableTexts texts;
@@ -206,11 +227,17 @@ TEST(TextTable, TheEnglishTableGivesTheBuiltInTexts)
     ASSERT_EQ(problem.kind, TextTableProblem::None) << "line " << problem.line;
     std::size_t count = 0;
     const TextName* names = TextNames(&count);
-    ASSERT_EQ(texts.size(), count);
+    std::vector<const TextName*> given;
     for (std::size_t i = 0; i < count; ++i) {
-        EXPECT_EQ(texts[i].first, names[i].id) << "en.txt gives its texts in the order of the names: " << names[i].name;
-        EXPECT_EQ(CTranslatedTextSource(english, texts).LoadText(names[i].id), english.LoadText(names[i].id))
-            << names[i].name;
+        if (names[i].id != IDS_SOURCE_PRODUCT && names[i].id != IDS_CAPTION_PRODUCT) {
+            given.push_back(&names[i]);
+        }
+    }
+    ASSERT_EQ(texts.size(), given.size());
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        EXPECT_EQ(texts[i].first, given[i]->id) << "en.txt gives its texts in the order of the names: " << given[i]->name;
+        EXPECT_EQ(CTranslatedTextSource(english, texts).LoadText(given[i]->id), english.LoadText(given[i]->id))
+            << given[i]->name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "pack_writer.h"
 #include "stdio_unpack_files.h"
+#include "unpack_core.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ UnpackOutcome RunUnpackToPrefix(const std::string& packPath, const std::string& 
     CBufferLineSink lines;
     UnpackOutcome outcome;
     CStdioUnpackFiles files;
-    outcome.result = UnpackToPrefix(packPath, prefix, files, lines);
+    outcome.result = RunUnpack(packPath, MakeUnpackSettings(prefix, nullptr, nullptr), files, lines).opened ? 1 : 0;
     outcome.lines = lines.text;
     return outcome;
 }
@@ -130,7 +131,9 @@ UnpackOutcome RunUnpackToTwoPrefixes(const std::string& packPath, const std::str
     CRecordingNotifier notifier;
     UnpackOutcome outcome;
     CStdioUnpackFiles files;
-    outcome.result = UnpackToTwoPrefixes(packPath, firstPrefix, otherPrefix, files, lines, notifier);
+    const PathText other = otherPrefix;
+    outcome.result =
+        RunUnpack(packPath, MakeUnpackSettings(firstPrefix, &other, &notifier), files, lines).opened ? 1 : 0;
     outcome.lines = lines.text;
     outcome.boxes = notifier.texts;
     outcome.boxPaths = notifier.paths;

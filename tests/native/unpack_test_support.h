@@ -3,7 +3,8 @@
 #ifndef INSTALLHELPER_UNPACK_TEST_SUPPORT_H
 #define INSTALLHELPER_UNPACK_TEST_SUPPORT_H
 
-#include "unpack_operations.h"
+#include "cannot_write_notifier.h"
+#include "unpack_line_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ public:
     std::string text;
 };
 
-// Records the box texts of UnpackToTwoPrefixes.
+// Records the box texts of an unpack into two prefixes.
 class CRecordingNotifier : public CCannotWriteNotifier {
 public:
     void NotifyCannotWrite(const std::string& text, const std::string& path) override
@@ -86,7 +87,7 @@ public:
     std::vector<std::string> paths;
 };
 
-// Result and lines of one call.
+// Result and lines of one call: the result that Unpack and UnpackMultipaths give.
 struct UnpackOutcome {
     int result = -1;
     std::string lines;
@@ -94,6 +95,8 @@ struct UnpackOutcome {
     std::vector<std::string> boxPaths; // the path each box names
 };
 
+// The unpack core as the two plain exports run it (the settings of Unpack, or of
+// UnpackMultipaths with its box), with the C library's file operations.
 UnpackOutcome RunUnpackToPrefix(const std::string& packPath, const std::string& prefix);
 UnpackOutcome RunUnpackToTwoPrefixes(const std::string& packPath, const std::string& firstPrefix,
                                      const std::string& otherPrefix);

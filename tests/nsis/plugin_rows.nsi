@@ -4,8 +4,8 @@
 ; builds it; nsis_plugin_tests runs it silently and interactively.
 ;
 ; makensis -DPLUGINS=build/windows/bin/nsis -DPACK=components.pak -DWORDS_PACK=words.pak
-;          -DTEXTS=translations/de.txt -DBASE=http://127.0.0.1:PORT -DREFUSED=http://127.0.0.1:FREEPORT
-;          -DFILE_SHA256=<hex> [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
+;          -DTEXTS=translations/de.txt -DRU_TEXTS=translations/ru.txt -DBASE=http://127.0.0.1:PORT
+;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
 ; Run it with /D=FOLDER; it writes FOLDER\rows.log.
 
 !ifdef ANSI
@@ -23,6 +23,14 @@ ShowInstDetails show
 !addplugindir /x86-ansi "${PLUGINS}/x86-ansi"
 
 !include "LogicLib.nsh"
+
+; The Unicode build logs in UTF-16 LE, so that a row's result beyond the ANSI code page is
+; logged as it was pushed.
+!ifdef ANSI
+!define WriteLog "FileWrite"
+!else
+!define WriteLog "FileWriteUTF16LE"
+!endif
 
 Page instfiles
 
@@ -47,7 +55,7 @@ Var onInitUnpackRow
     ${Else}
         StrCpy $1 "depth=WRONG($1)"
     ${EndIf}
-    FileWrite $log "${row}: $0 $1$\r$\n"
+    ${WriteLog} $log "${row}: $0 $1$\r$\n"
 !macroend
 
 ; Tells the test, through the details list and the status line, which row comes next.
@@ -89,8 +97,11 @@ Section "Rows"
     CreateDirectory "$INSTDIR\data"
     CreateDirectory "$INSTDIR\all"
     FileOpen $log "$INSTDIR\rows.log" w
-    FileWrite $log "$onInitRow$\r$\n"
-    FileWrite $log "$onInitUnpackRow$\r$\n"
+!ifndef ANSI
+    FileWriteUTF16LE /BOM $log ""
+!endif
+    ${WriteLog} $log "$onInitRow$\r$\n"
+    ${WriteLog} $log "$onInitUnpackRow$\r$\n"
 
     !insertmacro Row "download"
     installhelper_nsis::Download "/sha256=${FILE_SHA256}" "${BASE}/file.txt" "$INSTDIR\data\file.txt" /END
@@ -147,9 +158,32 @@ Section "Rows"
     installhelper_nsis::Download '/title="Acme"' "${BASE}/missing.txt" "$INSTDIR\quoted.txt" /END
     !insertmacro Check "quoted title"
 
+    ; The author's own header, on the request; one that would add a line of its own, or
+    ; that the download sets itself, stops the command before any request.
+    !insertmacro Row "header"
+    installhelper_nsis::Download "/header=X-Api-Key: s3cret value" "${BASE}/key" "$INSTDIR\data\key.txt" /END
+    !insertmacro Check "header"
+
+    !insertmacro Row "header with a line break"
+    installhelper_nsis::Download "/header=X-Api-Key: s3cret$\r$\nHost: evil" "${BASE}/key" "$INSTDIR\crlf.txt" /END
+    !insertmacro Check "header with a line break"
+
+    !insertmacro Row "header among the arguments"
+    installhelper_nsis::Download "${BASE}/key" "$INSTDIR\among.txt" "/header=X-Api-Key: s3cret" /END
+    !insertmacro Check "header among the arguments"
+
+    !insertmacro Row "header the download sets"
+    installhelper_nsis::Download "/header=host: s3cret" "${BASE}/key" "$INSTDIR\host.txt" /END
+    !insertmacro Check "header the download sets"
+
+    ; No box: the script shows its own (interactively, the test sees no box for this row).
+    !insertmacro Row "no box"
+    installhelper_nsis::Download /nobox "${BASE}/missing.txt" "$INSTDIR\nobox.txt" /END
+    !insertmacro Check "no box"
+
     ; The test runs the installer with a TEMP that holds a blank, as a profile folder may:
     ; so does $PLUGINSDIR.
-    FileWrite $log "temp: $TEMP$\r$\n"
+    ${WriteLog} $log "temp: $TEMP$\r$\n"
     FileOpen $2 "$PLUGINSDIR\texts.txt" w
     FileWrite $2 "error.server_answered=Antwort: %1$\r$\n"
     FileClose $2
@@ -183,6 +217,17 @@ Section "Rows"
     installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$INSTDIR\stray\" "$INSTDIR\stray2\" ${SEVENTY_WORDS} /END
     !insertmacro Check "seventy stray words"
 
+!ifndef ANSI
+    ; The author's words beyond the ANSI code page, whole from the stack to the screen: a
+    ; Cyrillic title and a Polish source over the Russian table, and its words in the box
+    ; and the result.
+    File "/oname=$PLUGINSDIR\ru.txt" "${RU_TEXTS}"
+    !insertmacro Row "russian"
+    installhelper_nsis::Download "/title=Установка" '/source="Składniki Acme"' "/texts=$PLUGINSDIR\ru.txt" \
+        "${BASE}/missing.txt" "$INSTDIR\russian.txt" /END
+    !insertmacro Check "russian"
+!endif
+
     ; Interactively the test presses Cancel; a silent install has nobody to, and the
     ; silence limit ends it.
     ${If} ${Silent}
@@ -199,10 +244,10 @@ Section "Rows"
     ClearErrors
     Pop $0
     ${If} ${Errors}
-        FileWrite $log "stack: empty$\r$\n"
+        ${WriteLog} $log "stack: empty$\r$\n"
     ${Else}
-        FileWrite $log "stack: WRONG($0)$\r$\n"
+        ${WriteLog} $log "stack: WRONG($0)$\r$\n"
     ${EndIf}
-    FileWrite $log "done$\r$\n"
+    ${WriteLog} $log "done$\r$\n"
     FileClose $log
 SectionEnd

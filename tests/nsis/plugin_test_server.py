@@ -2,6 +2,7 @@
 """The web server of the plugin's installer tests, on 127.0.0.1 only:
     /file.txt   200 with FILE_TEXT
     /agent      200 with the request's User-Agent, as it came
+    /key        200 with the request's X-Api-Key, as it came
     /loop       302 to itself, for ever
     /stall      reads the request and never answers, until the client goes or HOLD seconds
                 have passed (the client's cancelled request may keep its connection open)
@@ -37,12 +38,13 @@ def main():
                 self.send_header("Content-Length", str(len(file_text)))
                 self.end_headers()
                 self.wfile.write(file_text)
-            elif self.path == "/agent":
-                agent = self.headers.get("User-Agent", "").encode("latin-1")
+            elif self.path in ("/agent", "/key"):
+                field = "User-Agent" if self.path == "/agent" else "X-Api-Key"
+                value = self.headers.get(field, "").encode("latin-1")
                 self.send_response(200)
-                self.send_header("Content-Length", str(len(agent)))
+                self.send_header("Content-Length", str(len(value)))
                 self.end_headers()
-                self.wfile.write(agent)
+                self.wfile.write(value)
             elif self.path == "/loop":
                 self.send_response(302)
                 self.send_header("Location", "/loop")

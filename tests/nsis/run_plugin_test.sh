@@ -46,7 +46,8 @@ build() { # OUTFILE NSI [DEFINE...]
     makensis -V2 -INPUTCHARSET UTF8 "-DPLUGINS=$plugins" "-DPACK=$work/components.pak" \
         "-DWORDS_PACK=$work/words.pak" "-DTEXTS=$source_dir/translations/de.txt" \
         "-DBASE=http://127.0.0.1:$port" "-DREFUSED=http://127.0.0.1:$refused" \
-        "-DFILE_SHA256=$file_sha256" "-DOUTFILE=$work/$out" "$@" "$source_dir/tests/nsis/$nsi"
+        "-DFILE_SHA256=$file_sha256" "-DRU_TEXTS=$source_dir/translations/ru.txt" "-DOUTFILE=$work/$out" "$@" \
+        "$source_dir/tests/nsis/$nsi"
 }
 build rows-unicode.exe plugin_rows.nsi
 build rows-ansi.exe plugin_rows.nsi -DANSI

@@ -167,7 +167,7 @@ TEST_P(EndlessChallenge, EndsTheCallWithinTheLimit)
         EXPECT_FALSE(run.DialogShown());
     } else {
         EXPECT_LE(milliseconds(returnedAfter), kDrainLimit + kDrainSlack);
-        ExpectOneBox(run.Boxes(), c.errorText);
+        ExpectOneBox(run.Boxes(), c.errorText, kDialogTitle);
     }
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_FALSE(FileExists(dest)) << FileState(dest);

@@ -107,12 +107,14 @@ TEST(DownloadFailure, ReadOnlyDestinationIsReportedBeforeAnyRequest)
         CDownloadRun run(ReadingErrorText(c.call, errorText));
         EXPECT_EQ(run.Result(), 1) << c.label;
         EXPECT_FALSE(run.DialogShown()) << c.label;
+        const bool extended = std::string(c.label).find("Ex") != std::string::npos;
         if (c.box) {
-            ExpectOneBox(run.Boxes(), kAccessDenied);
+            // The extended calls' box is captioned as their dialog.
+            ExpectOneBox(run.Boxes(), kAccessDenied, extended ? kDialogTitle : kTitle);
         } else {
             EXPECT_TRUE(run.Boxes().empty()) << c.label;
         }
-        if (std::string(c.label).find("Ex") != std::string::npos) {
+        if (extended) {
             EXPECT_EQ(Utf8FromWide(errorText), kAccessDenied) << c.label;
         }
         EXPECT_TRUE(server.Requests().empty()) << c.label;

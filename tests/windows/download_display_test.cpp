@@ -19,13 +19,16 @@
 namespace {
 
 const char kSourceLineText[] = "Downloading Corvane components from " IH_VENDOR_ADDRESS;
+// The extended call names no vendor: what it downloads is the destination's file.
+const char kExtendedSourceLineText[] = "Downloading file.bin from 127.0.0.1";
 
 struct CompleteCase {
     const char* name;
     std::size_t size;
     enum Framing { Announced, UntilClose, Chunked } framing;
     // Through GetFileFromURLExA without options: 64 KiB reads, the display at most ten
-    // times a second, with the same texts and the same end.
+    // times a second, with the same texts and the same end but for the names: the
+    // destination's file and the URL's host instead of the vendor's.
     bool extended = false;
 };
 
@@ -62,7 +65,7 @@ TEST_P(CompleteDownload, WritesTheBodyAndShowsItsProgress)
     EXPECT_EQ(ReadWholeFile(dest), body);
     EXPECT_TRUE(run.Boxes().empty());
     EXPECT_TRUE(run.DialogShown());
-    EXPECT_TRUE(run.Saw(kSourceLine, kSourceLineText));
+    EXPECT_TRUE(run.Saw(kSourceLine, c.extended ? kExtendedSourceLineText : kSourceLineText));
 
     // The clip: opened from resource 126 at start-up, played once connected, stopped at
     // the end.
@@ -85,7 +88,7 @@ TEST_P(CompleteDownload, WritesTheBodyAndShowsItsProgress)
     std::vector<std::string> captions = run.TextsOf(kDialogCaption);
     if (announced && c.size > 0) {
         ASSERT_FALSE(captions.empty());
-        EXPECT_EQ(captions.back(), "100% of Corvane Components Completed");
+        EXPECT_EQ(captions.back(), c.extended ? "100% of file.bin Completed" : "100% of Corvane Components Completed");
         EXPECT_LE(captions.size(), 101u);
     } else {
         EXPECT_TRUE(captions.empty());

@@ -51,8 +51,8 @@ std::set<std::string> WordsOf(const std::string& text)
     return words;
 }
 
-// The words of the English texts that the German table does not use itself ("Corvane",
-// "KB", "HTTP", "Download" are in both), in their case.
+// The words of the English texts that the German table does not use itself ("KB", "HTTP",
+// "Download" are in both), in their case.
 std::set<std::string> EnglishOnlyWords()
 {
     const std::set<std::string> german = WordsOf(ReadWholeFile(TablePath("de.txt")));
@@ -155,7 +155,8 @@ TEST(GermanTexts, TheDialogThroughItsStatesAndItsBoxLeaveNoEnglish)
     const std::string body = PatternBody(kPiece * kPieces);
     server.On("/file", ServeHalfSlowlyThenCut(body, cut));
     CScratchFolder scratch;
-    CDownloadRun run(server.Url("/file"), scratch.Path("file.bin"), HostCall{true, GermanOptions()});
+    // The file the dialog names has a German name: "file" is an English word.
+    CDownloadRun run(server.Url("/file"), scratch.Path("paket.bin"), HostCall{true, GermanOptions()});
 
     ASSERT_TRUE(run.WaitUntil([&] { return !run.ControlText(kRate).empty() && !run.ControlText(kTimeLeft).empty(); },
                               "the rate and the time left"));
@@ -164,19 +165,20 @@ TEST(GermanTexts, TheDialogThroughItsStatesAndItsBoxLeaveNoEnglish)
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Verbleibend:"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Datenrate:"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Abbrechen"), shown.end());
-    EXPECT_EQ(run.ControlText(kSourceLine), "Lade Corvane-Komponenten von " IH_VENDOR_ADDRESS " herunter");
+    EXPECT_EQ(run.ControlText(kSourceLine), "Lade paket.bin von 127.0.0.1 herunter");
     cut.Open();
 
     EXPECT_EQ(run.Result(), 1);
     EXPECT_TRUE(run.Saw(kDialogCaption, "Dateidownload"));
     // Half the announced length came: the display shows the last block's percentage.
-    EXPECT_TRUE(run.Saw(kDialogCaption, "50 % von Corvane-Komponenten abgeschlossen"));
+    EXPECT_TRUE(run.Saw(kDialogCaption, "50 % von paket.bin abgeschlossen"));
     EXPECT_TRUE(run.Saw(kStatusLine, "Verbunden mit 127.0.0.1"));
-    EXPECT_TRUE(run.Saw(kStatusLine, "Die Datei wird \xFC" "bertragen"));
+    EXPECT_TRUE(run.Saw(kStatusLine, "Die Datei wird \xC3\xBC" "bertragen"));
     ExpectNoEnglish(RecordedTexts(run), "dialog");
     const std::vector<CapturedMessageBox> boxes = run.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Beim \xC3\x9C" "bertragen der Datei ist ein Fehler aufgetreten, Fehler:12030");
+    EXPECT_EQ(boxes[0].caption, "Dateidownload") << "the box is captioned as the dialog";
     EXPECT_EQ(Utf8FromWide(run.ErrorText()), boxes[0].text);
 }
 
@@ -186,12 +188,12 @@ TEST(GermanTexts, CancelShowsTheAbortInGerman)
     CGate never;
     server.On("/file", ServeInTwoParts(PatternBody(100000), 10000, never));
     CScratchFolder scratch;
-    CDownloadRun run(server.Url("/file"), scratch.Path("file.bin"), HostCall{true, GermanOptions()});
-    ASSERT_TRUE(run.WaitForText(kStatusLine, "Die Datei wird \xFC" "bertragen"));
+    CDownloadRun run(server.Url("/file"), scratch.Path("paket.bin"), HostCall{true, GermanOptions()});
+    ASSERT_TRUE(run.WaitForText(kStatusLine, "Die Datei wird \xC3\xBC" "bertragen"));
     run.ClickCancel();
     EXPECT_EQ(run.Result(), 1);
     never.Open();
-    EXPECT_TRUE(run.Saw(kStatusLine, "\xDC" "bertragung wird abgebrochen"));
+    EXPECT_TRUE(run.Saw(kStatusLine, "\xC3\x9C" "bertragung wird abgebrochen"));
     ExpectNoEnglish(RecordedTexts(run), "dialog");
     EXPECT_TRUE(run.Boxes().empty());
 }
@@ -223,7 +225,7 @@ TEST_P(GermanBox, SaysItInGerman)
     CScratchFolder scratch;
     const std::string url = c.path != nullptr ? server.Url(c.path)
                                               : "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file";
-    const std::string dest = c.missingFolder ? scratch.Path("no such folder\\file.bin") : scratch.Path("file.bin");
+    const std::string dest = c.missingFolder ? scratch.Path("no such folder\\paket.bin") : scratch.Path("paket.bin");
     CDownloadRun run(url, dest, HostCall{true, GermanOptions() + " " + c.options});
     EXPECT_EQ(run.Result(), 1);
     const std::vector<CapturedMessageBox> boxes = run.Boxes();

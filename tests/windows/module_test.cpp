@@ -187,37 +187,61 @@ TEST(ModuleTest, EveryStringOfTheTableIsLoadedFromTheDllsOwnResources)
     EXPECT_STREQ(title, "Dunmeric ");
 }
 
-TEST(ModuleTest, VersionBlockNamesTheProduct)
+// The shipped binaries' version blocks, as a legal review reads them: the project, its
+// authors as LICENSE names them, and each file under its own name.
+struct VersionBlockCase {
+    const char* path; // from the folder the tests run in
+    const char* fileName;
+    const char* internalName;
+    DWORD fileType;
+};
+
+const VersionBlockCase kVersionBlocks[] = {
+    {"installhelper.dll", "installhelper.dll", "installhelper", VFT_DLL},
+#ifdef IH_NSIS_PLUGINS
+    {"nsis\\x86-unicode\\installhelper_nsis.dll", "installhelper_nsis.dll", "installhelper_nsis", VFT_DLL},
+    {"nsis\\x86-ansi\\installhelper_nsis.dll", "installhelper_nsis.dll", "installhelper_nsis", VFT_DLL},
+#endif
+    {"pack.exe", "pack.exe", "pack", VFT_APP},
+};
+
+std::string VersionValue(const std::vector<char>& block, const char* key)
 {
-    char path[MAX_PATH] = {};
-    {
-        CLoadedDll dll;
-        ASSERT_TRUE(dll.Loaded());
-        ::GetModuleFileNameA(dll.Module(), path, MAX_PATH);
+    char* value = nullptr;
+    UINT length = 0;
+    const std::string query = std::string("\\StringFileInfo\\040904E4\\") + key;
+    if (!::VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || length == 0) {
+        return "(none)";
     }
-    DWORD ignored = 0;
-    DWORD size = ::GetFileVersionInfoSizeA(path, &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<char> block(size);
-    ASSERT_TRUE(::GetFileVersionInfoA(path, 0, size, block.data()));
+    return std::string(value);
+}
 
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT fixedLength = 0;
-    ASSERT_TRUE(::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedLength));
-    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
-    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(IH_PROJECT_VERSION_MAJOR << 16 | IH_PROJECT_VERSION_MINOR));
-    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(IH_PROJECT_VERSION_PATCH << 16));
+TEST(ModuleTest, VersionBlocksNameTheProjectItsAuthorsAndEachFile)
+{
+    for (const VersionBlockCase& c : kVersionBlocks) {
+        SCOPED_TRACE(c.path);
+        DWORD ignored = 0;
+        const DWORD size = ::GetFileVersionInfoSizeA(c.path, &ignored);
+        ASSERT_GT(size, 0u) << "no version block";
+        std::vector<char> block(size);
+        ASSERT_TRUE(::GetFileVersionInfoA(c.path, 0, size, block.data()));
 
-    for (const char* key : {"FileVersion", "ProductName", "FileDescription", "OriginalFilename"}) {
-        char* value = nullptr;
-        UINT valueLength = 0;
-        std::string query = std::string("\\StringFileInfo\\040904E4\\") + key;
-        ASSERT_TRUE(::VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &valueLength))
-            << key;
-        EXPECT_GT(valueLength, 1u) << key;
-        if (std::string(key) == "FileVersion") {
-            EXPECT_STREQ(value, IH_PROJECT_VERSION);
-        }
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT fixedLength = 0;
+        ASSERT_TRUE(::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedLength));
+        EXPECT_EQ(fixed->dwFileType, c.fileType);
+        EXPECT_EQ(fixed->dwFileVersionMS,
+                  static_cast<DWORD>(IH_PROJECT_VERSION_MAJOR << 16 | IH_PROJECT_VERSION_MINOR));
+        EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(IH_PROJECT_VERSION_PATCH << 16));
+
+        EXPECT_EQ(VersionValue(block, "ProductName"), "installhelper");
+        EXPECT_EQ(VersionValue(block, "CompanyName"), "the installhelper authors");
+        EXPECT_EQ(VersionValue(block, "LegalCopyright"), "Copyright (c) 2026 the installhelper authors");
+        EXPECT_EQ(VersionValue(block, "OriginalFilename"), c.fileName);
+        EXPECT_EQ(VersionValue(block, "InternalName"), c.internalName);
+        EXPECT_EQ(VersionValue(block, "FileVersion"), IH_PROJECT_VERSION);
+        EXPECT_EQ(VersionValue(block, "ProductVersion"), IH_PROJECT_VERSION);
+        EXPECT_NE(VersionValue(block, "FileDescription"), "(none)");
     }
 }
 

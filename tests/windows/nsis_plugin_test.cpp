@@ -173,6 +173,17 @@ bool CentredOn(HWND window, HWND owner)
     return dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4;
 }
 
+bool CentredOnWorkArea(HWND window)
+{
+    RECT rect = {};
+    RECT work = {};
+    ::GetWindowRect(window, &rect);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const long dx = (rect.left + rect.right) - (work.left + work.right);
+    const long dy = (rect.top + rect.bottom) - (work.top + work.bottom);
+    return dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4;
+}
+
 // What the test saw of the download dialogs while the installer's window was there.
 struct DialogSightings {
     std::set<HWND> seen;
@@ -181,6 +192,8 @@ struct DialogSightings {
     int cancelsPressed = 0;
     int bodyCancelsPressed = 0; // on the row "cancel body"
     int stallsReleased = 0;
+    std::set<std::string> texts; // every caption and control text they showed, in UTF-8
+    std::set<HWND> unownedOffCentre; // seen in .onInit, but not centred on the work area
 };
 
 // Asks the plugin test server for `path` and reads its answer; true when it gave one.
@@ -240,6 +253,12 @@ private:
     SteadyClock::time_point m_cancelledAt;
     bool m_released = false;
 };
+
+BOOL CALLBACK CollectTextOnce(HWND child, LPARAM texts)
+{
+    reinterpret_cast<std::set<std::string>*>(texts)->insert(WindowText(child));
+    return TRUE;
+}
 
 // The installer's counts where it asked for them ("row: measure LABEL"), by label.
 using Measurements = std::map<std::string, ProcessCounts>;
@@ -336,8 +355,19 @@ Installation Install(const RunSpec& spec)
         }
         for (HWND download : downloads) {
             dialogs.seen.insert(download);
+            dialogs.texts.insert(WindowText(download));
+            ::EnumChildWindows(download, CollectTextOnce, reinterpret_cast<LPARAM>(&dialogs.texts));
+            // A dialog caught while it is still being made is neither placed nor shown yet:
+            // its owner and place are judged once it shows.
+            if (!::IsWindowVisible(download)) {
+                continue;
+            }
             if (installer == nullptr) {
-                continue; // .onInit: no window to own it yet
+                // .onInit: no window to own it yet; it opens centred on the work area.
+                if (!CentredOnWorkArea(download)) {
+                    dialogs.unownedOffCentre.insert(download);
+                }
+                continue;
             }
             if (::GetWindow(download, GW_OWNER) == installer) {
                 dialogs.ownedByInstaller.insert(download);
@@ -415,11 +445,14 @@ std::string OptionAmongArguments(const std::string& word, const std::string& usa
     return "The option " + word + " stands among the arguments; options come before them. " + usage;
 }
 
+// The Russian row of the Unicode installer: the Russian table's words for the 404.
+const char kRussianNotFound[] = "Ответ сервера: 404 Not Found";
+
 // The rows up to the last ones, which differ between the two ways; temp: the installer's TEMP.
-std::vector<std::string> CommonRows(const std::wstring& temp)
+std::vector<std::string> CommonRows(const char* installer, const std::wstring& temp)
 {
     const std::string base = Environment("IH_PLUGIN_BASE");
-    return {
+    std::vector<std::string> rows = {
         "oninit: OK depth=ok",
         "oninit unpack: OK depth=ok",
         "download: OK depth=ok",
@@ -434,6 +467,13 @@ std::vector<std::string> CommonRows(const std::wstring& temp)
         "agent with blanks: OK depth=ok",
         std::string("title with blanks: ") + kNotFound + " depth=ok",
         std::string("quoted title: ") + kNotFound + " depth=ok",
+        "header: OK depth=ok",
+        "header with a line break: A /header option holds a control character (a line break, a NUL) or one "
+        "beyond ASCII depth=ok",
+        "header among the arguments: " + OptionAmongArguments("/header=X-Api-Key: ...", DownloadUsage()) +
+            " depth=ok",
+        "header the download sets: The header host is one that the download sets itself depth=ok",
+        std::string("no box: ") + kNotFound + " depth=ok",
         "temp: " + Utf8FromWide(temp),
         "texts in the plugins folder: Antwort: 404 Not Found depth=ok",
         "two downloads in one command: The word " + base + "/file.txt follows the last argument. " + DownloadUsage() +
@@ -445,6 +485,10 @@ std::vector<std::string> CommonRows(const std::wstring& temp)
         "seventy option words: The option /silent is given twice depth=ok",
         "seventy stray words: The word stray follows the last argument. " + UnpackUsage() + " depth=ok",
     };
+    if (std::string(installer) == "IH_PLUGIN_UNICODE") {
+        rows.push_back(std::string("russian: ") + kRussianNotFound + " depth=ok");
+    }
+    return rows;
 }
 
 // The end of the rows after the last row of the way, `last`.
@@ -550,13 +594,15 @@ std::map<std::wstring, std::string> InstalledFiles()
 }
 
 // What the rows installer leaves: the installed files, those of the row "unpack, German",
-// and the file that the agent row downloaded, which holds the User-Agent the server saw.
+// and the files that the agent and the header rows downloaded, which hold the User-Agent
+// and the header the server saw.
 std::map<std::wstring, std::string> RowFiles()
 {
     std::map<std::wstring, std::string> files = InstalledFiles();
     const std::map<std::wstring, std::string> german = GermanRowFiles();
     files.insert(german.begin(), german.end());
     files[L"data\\agent.txt"] = "AcmeSetup/2.0 (Windows; x86)";
+    files[L"data\\key.txt"] = "s3cret value";
     return files;
 }
 
@@ -579,7 +625,7 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
     const Installation installation = Install(
         {GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L"", false, true});
 
-    std::vector<std::string> rows = CommonRows(installation.temp);
+    std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
     AddLastRows(rows, "stall: An error occurred while downloading the file, Error:12002 depth=ok");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
@@ -598,24 +644,38 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
     const Installation installation = Install({GetParam(), std::string(GetParam()) + "-interactive", false,
                                                "rows.log", std::chrono::seconds(60), L"", false, true});
 
-    std::vector<std::string> rows = CommonRows(installation.temp);
+    std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
     AddLastRows(rows, "cancel: Cancelled depth=ok");
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
     EXPECT_EQ(installation.files, RowFiles());
 
-    // Each box captioned with the call's /title, a title with blanks as one word.
+    // Each box captioned as its dialog: "File Download", or the call's /title, a title with
+    // blanks as one word; none for the row with /nobox, which fails all the same.
     std::vector<std::string> boxes;
     for (const ChildBox& box : installation.run.boxes) {
         boxes.push_back(box.caption + ": " + box.text);
         EXPECT_TRUE(box.hasOwner) << box.text;
     }
-    const std::string app = "Dunmeric : ";
-    EXPECT_EQ(boxes, (std::vector<std::string>{app + kNotFound, app + WrongHashText(), app + kRefused,
-                                               std::string("Acme Widget Setup: ") + kNotFound,
-                                               std::string("Acme: ") + kNotFound, app + "Antwort: 404 Not Found"}));
+    const std::string captioned = "File Download: ";
+    std::vector<std::string> expected = {captioned + kNotFound, captioned + WrongHashText(), captioned + kRefused,
+                                         std::string("Acme Widget Setup: ") + kNotFound,
+                                         std::string("Acme: ") + kNotFound, captioned + "Antwort: 404 Not Found"};
+    const bool unicode = std::string(GetParam()) == "IH_PLUGIN_UNICODE";
+    if (unicode) {
+        expected.push_back(std::string("Установка: ") + kRussianNotFound);
+    }
+    EXPECT_EQ(boxes, expected);
+    if (unicode) {
+        // The Russian row's dialog, in the author's words and the table's, on a Western system.
+        for (const char* text : {"Установка", "Загрузка Składniki Acme с сервера 127.0.0.1", "Осталось:", "Скорость:",
+                                 "Отмена"}) {
+            EXPECT_EQ(installation.dialogs.texts.count(text), 1u) << text;
+        }
+    }
 
     const DialogSightings& dialogs = installation.dialogs;
+    EXPECT_TRUE(dialogs.unownedOffCentre.empty()) << "a dialog of .onInit opened off the work area's centre";
     EXPECT_GT(dialogs.cancelsPressed, 0);
     EXPECT_FALSE(dialogs.ownedByInstaller.empty());
     for (HWND dialog : dialogs.ownedByInstaller) {

@@ -156,7 +156,7 @@ TEST_P(LongAddress, FailsCleanlyNamingTheLimit)
     if (c.silent || startRefused) {
         EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
     } else {
-        ExpectOneBox(run.Boxes(), c.failure);
+        ExpectOneBox(run.Boxes(), c.failure, kDialogTitle);
     }
     EXPECT_EQ(requests, startRefused ? 0u : 1u);
     EXPECT_FALSE(FileExists(dest)) << FileState(dest);

@@ -91,7 +91,7 @@ TEST_P(SilenceEndsTheTransfer, AfterTheLimitWithTheTimeoutCode)
         EXPECT_TRUE(run.Boxes().empty()) << BoxTexts(run.Boxes());
         EXPECT_FALSE(run.DialogShown());
     } else {
-        ExpectOneBox(run.Boxes(), kSilenceFailure);
+        ExpectOneBox(run.Boxes(), kSilenceFailure, kDialogTitle);
     }
     EXPECT_FALSE(FileExists(dest)) << FileState(dest);
 }

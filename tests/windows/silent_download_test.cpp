@@ -115,7 +115,7 @@ TEST_P(SilentDownload, ShowsNoWindowAndSaysWhyInTheErrorText)
                 ASSERT_EQ(boxes.size(), c.result == 0 ? 0u : 1u) << what;
                 if (!boxes.empty()) {
                     EXPECT_EQ(boxes[0].text, AnsiFromWide(errorText)) << what;
-                    EXPECT_EQ(boxes[0].caption, kTitle) << what;
+                    EXPECT_EQ(boxes[0].caption, kDialogTitle) << what;
                 }
             }
             if (c.answer == SilentCase::Unauthorized && silent) {

@@ -4,6 +4,8 @@
 // character fails.
 #include "text_codec.h"
 
+#include "utf_text.h"
+
 #include <windows.h>
 
 namespace {
@@ -72,20 +74,12 @@ bool FromUtf16(UINT codePage, const std::wstring& wide, std::string& bytes)
 bool Utf16ToCodePoints(const std::wstring& wide, std::u32string& text)
 {
     text.clear();
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const char32_t unit = static_cast<char16_t>(wide[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size()) {
-            const char32_t low = static_cast<char16_t>(wide[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                text.push_back(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
+    std::uint32_t c = 0;
+    for (std::size_t i = 0; i < wide.size();) {
+        if (!ReadUtf16Char(wide.data(), wide.size(), i, c)) {
             return false; // a lone surrogate is no character
         }
-        text.push_back(unit);
+        text.push_back(c);
     }
     return true;
 }
@@ -94,15 +88,10 @@ bool CodePointsToUtf16(const std::u32string& text, std::wstring& wide)
 {
     wide.clear();
     for (const char32_t c : text) {
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        if (!IsUnicodeCharacter(c)) {
             return false;
         }
-        if (c >= 0x10000) {
-            wide.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
-            wide.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<wchar_t>(c));
-        }
+        AppendUtf16Char(c, wide);
     }
     return true;
 }

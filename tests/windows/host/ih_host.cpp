@@ -16,6 +16,8 @@
 // an 8-bit host would pass them. An argument "-null-" is passed as a null pointer. After
 // an extended call the host also prints "error text: TEXT", the text of GetLastErrorTextW
 // in UTF-8.
+#include "installhelper.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -26,32 +28,60 @@
 
 namespace {
 
+// The strings of one call, 8-bit or wide as the export takes them; null for -null-.
+using Strings = std::vector<const void*>;
+
+const char* Ansi(const Strings& strings, std::size_t i)
+{
+    return static_cast<const char*>(strings[i]);
+}
+
+const wchar_t* Wide(const Strings& strings, std::size_t i)
+{
+    return static_cast<const wchar_t*>(strings[i]);
+}
+
+template <typename Function>
+Function As(FARPROC entry)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(entry));
+}
+
 struct Command {
     const wchar_t* word;
     const char* exportName;
     int stringCount;
     bool wide;
     bool extended;
+    int (*call)(FARPROC entry, const Strings& s); // through the public header's type
 };
 
 const Command kCommands[] = {
-    {L"unpack", "Unpack", 2, false, false},
-    {L"multipaths", "UnpackMultipaths", 3, false, false},
-    {L"download", "GetFileFromURL", 2, false, false},
-    {L"unpack-w", "UnpackW", 2, true, false},
-    {L"multipaths-w", "UnpackMultipathsW", 3, true, false},
-    {L"download-w", "GetFileFromURLW", 2, true, false},
-    {L"unpack-ex-w", "UnpackExW", 4, true, true},
-    {L"unpack-ex-a", "UnpackExA", 4, false, true},
-    {L"download-ex-w", "GetFileFromURLExW", 3, true, true},
-    {L"download-ex-a", "GetFileFromURLExA", 3, false, true},
+    {L"unpack", "Unpack", 2, false, false,
+     [](FARPROC f, const Strings& s) { return As<PFN_UNPACK>(f)(Ansi(s, 0), Ansi(s, 1)); }},
+    {L"multipaths", "UnpackMultipaths", 3, false, false,
+     [](FARPROC f, const Strings& s) { return As<PFN_UNPACKMULTIPATHS>(f)(Ansi(s, 0), Ansi(s, 1), Ansi(s, 2)); }},
+    {L"download", "GetFileFromURL", 2, false, false,
+     [](FARPROC f, const Strings& s) { return As<PFN_GETFILEFROMURL>(f)(Ansi(s, 0), Ansi(s, 1)); }},
+    {L"unpack-w", "UnpackW", 2, true, false,
+     [](FARPROC f, const Strings& s) { return As<PFN_UNPACKW>(f)(Wide(s, 0), Wide(s, 1)); }},
+    {L"multipaths-w", "UnpackMultipathsW", 3, true, false,
+     [](FARPROC f, const Strings& s) { return As<PFN_UNPACKMULTIPATHSW>(f)(Wide(s, 0), Wide(s, 1), Wide(s, 2)); }},
+    {L"download-w", "GetFileFromURLW", 2, true, false,
+     [](FARPROC f, const Strings& s) { return As<PFN_GETFILEFROMURLW>(f)(Wide(s, 0), Wide(s, 1)); }},
+    {L"unpack-ex-w", "UnpackExW", 4, true, true,
+     [](FARPROC f, const Strings& s) {
+         return As<PFN_UNPACKEXW>(f)(Wide(s, 0), Wide(s, 1), Wide(s, 2), Wide(s, 3));
+     }},
+    {L"unpack-ex-a", "UnpackExA", 4, false, true,
+     [](FARPROC f, const Strings& s) {
+         return As<PFN_UNPACKEXA>(f)(Ansi(s, 0), Ansi(s, 1), Ansi(s, 2), Ansi(s, 3));
+     }},
+    {L"download-ex-w", "GetFileFromURLExW", 3, true, true,
+     [](FARPROC f, const Strings& s) { return As<PFN_GETFILEFROMURLEXW>(f)(Wide(s, 0), Wide(s, 1), Wide(s, 2)); }},
+    {L"download-ex-a", "GetFileFromURLExA", 3, false, true,
+     [](FARPROC f, const Strings& s) { return As<PFN_GETFILEFROMURLEXA>(f)(Ansi(s, 0), Ansi(s, 1), Ansi(s, 2)); }},
 };
-
-// Every export takes pointers only, so one pointer type serves for 8-bit and wide strings.
-using Export2 = int(__cdecl*)(const void*, const void*);
-using Export3 = int(__cdecl*)(const void*, const void*, const void*);
-using Export4 = int(__cdecl*)(const void*, const void*, const void*, const void*);
-using ErrorTextExport = int(__cdecl*)(wchar_t*, int);
 
 int Usage()
 {
@@ -79,23 +109,9 @@ std::string Convert(const std::wstring& text, UINT codePage)
     return converted;
 }
 
-int CallExport(FARPROC entry, const std::vector<const void*>& strings)
-{
-    switch (strings.size()) {
-    case 2:
-        return reinterpret_cast<Export2>(reinterpret_cast<void*>(entry))(strings[0], strings[1]);
-    case 3:
-        return reinterpret_cast<Export3>(reinterpret_cast<void*>(entry))(strings[0], strings[1], strings[2]);
-    default:
-        return reinterpret_cast<Export4>(reinterpret_cast<void*>(entry))(strings[0], strings[1], strings[2],
-                                                                         strings[3]);
-    }
-}
-
 void PrintErrorText(HMODULE dll)
 {
-    auto errorText =
-        reinterpret_cast<ErrorTextExport>(reinterpret_cast<void*>(::GetProcAddress(dll, "GetLastErrorTextW")));
+    auto errorText = As<PFN_GETLASTERRORTEXTW>(::GetProcAddress(dll, "GetLastErrorTextW"));
     if (errorText == nullptr) {
         std::printf("error text: (no GetLastErrorTextW)\n");
         return;
@@ -126,7 +142,7 @@ int main()
 
     // The 8-bit copies live as long as the call.
     std::vector<std::string> ansi(static_cast<std::size_t>(command->stringCount));
-    std::vector<const void*> strings;
+    Strings strings;
     for (int i = 0; i < command->stringCount; ++i) {
         const wchar_t* argument = argv[2 + i];
         if (std::wcscmp(argument, L"-null-") == 0) {
@@ -152,7 +168,7 @@ int main()
         return 3;
     }
 
-    const int result = CallExport(entry, strings);
+    const int result = command->call(entry, strings);
     std::fflush(stdout);
     std::printf("%s result: %d\n", command->exportName, result);
     if (command->extended) {

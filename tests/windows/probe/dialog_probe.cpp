@@ -9,6 +9,7 @@
 //                       caption TEXT
 //                       NAME TEXT                    for each label, by the names below
 //                     exit code 0; 1 when no such dialog is shown.
+//                     Texts are printed in UTF-8, as the dialog holds them in UTF-16.
 #include "resource_ids.h"
 
 #include <windows.h>
@@ -29,6 +30,16 @@ const NamedControl kControls[] = {
     {IDC_TIME_LEFT, "time_left"},
     {IDC_RATE, "rate"},
 };
+
+// A window's text in UTF-8 on standard output, after `name` and a blank.
+void PrintText(const char* name, HWND window)
+{
+    wchar_t wide[1024] = {};
+    ::GetWindowTextW(window, wide, 1024);
+    char text[4096] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    std::printf("%s %s\n", name, text);
+}
 
 BOOL CALLBACK FindDownloadDialog(HWND window, LPARAM found)
 {
@@ -65,13 +76,9 @@ int main(int argc, char** argv)
     RECT frame = {};
     ::GetWindowRect(dialog, &frame);
     std::printf("rect %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom);
-    char text[1024] = {};
-    ::GetWindowTextA(dialog, text, sizeof text);
-    std::printf("caption %s\n", text);
+    PrintText("caption", dialog);
     for (const NamedControl& control : kControls) {
-        text[0] = '\0';
-        ::GetDlgItemTextA(dialog, control.id, text, sizeof text);
-        std::printf("%s %s\n", control.name, text);
+        PrintText(control.name, ::GetDlgItem(dialog, control.id));
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "dialog_recorder.h"
 
+#include "wide_text.h"
 #include "window_watch.h"
 
 #include <commctrl.h>
@@ -47,7 +48,7 @@ void CDialogRecorder::RecordDuring(const std::function<void()>& call)
     m_ticksPerMs = static_cast<double>(frequency.QuadPart) / 1000.0;
     ::QueryPerformanceCounter(&m_start);
     t_recorder = this;
-    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, OnMessage, nullptr, ::GetCurrentThreadId());
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, OnMessage, nullptr, ::GetCurrentThreadId());
     call();
     if (hook != nullptr) {
         ::UnhookWindowsHookEx(hook);
@@ -109,7 +110,14 @@ void CDialogRecorder::Record(const CWPSTRUCT& message)
     const bool clip = className == ANIMATE_CLASSA;
     DisplayEvent event{DisplayEvent::Text, control, std::string(), 0, atMs};
     if (message.message == WM_SETTEXT) {
-        event.text = message.lParam != 0 ? reinterpret_cast<const char*>(message.lParam) : "";
+        // The message comes as it was sent: UTF-16 to a wide window, 8-bit to another.
+        if (message.lParam == 0) {
+            event.text.clear();
+        } else if (::IsWindowUnicode(message.hwnd)) {
+            event.text = Utf8FromWide(reinterpret_cast<const wchar_t*>(message.lParam));
+        } else {
+            event.text = Utf8FromWide(WideFromAnsi(reinterpret_cast<const char*>(message.lParam)));
+        }
     } else if (bar && message.message == PBM_SETRANGE) {
         event.kind = DisplayEvent::BarRange;
         event.value = HIWORD(message.lParam);

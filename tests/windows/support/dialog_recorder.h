@@ -31,7 +31,7 @@ struct DisplayEvent {
     enum Kind { Text, BarRange, BarPosition, ClipOpen, ClipPlay, ClipStop, Shown, CancelEnabled };
     Kind kind;
     int control;      // the control's id; kDialogCaption for the dialog window itself
-    std::string text; // Text: the new text
+    std::string text; // Text: the new text, in UTF-8
     long value;       // BarRange: the top; BarPosition: the position; ClipOpen: the clip's id;
                       // CancelEnabled: 0 or 1
     double atMs;      // milliseconds since the recording began

@@ -35,11 +35,11 @@ std::string BoxTexts(const std::vector<CapturedMessageBox>& boxes)
     return texts.empty() ? "no box" : texts;
 }
 
-void ExpectOneBox(const std::vector<CapturedMessageBox>& boxes, const std::string& text)
+void ExpectOneBox(const std::vector<CapturedMessageBox>& boxes, const std::string& text, const std::string& caption)
 {
     ASSERT_EQ(boxes.size(), 1u) << BoxTexts(boxes);
     EXPECT_EQ(boxes[0].text, text);
-    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_EQ(boxes[0].caption, caption);
     EXPECT_TRUE(boxes[0].hasIcon);
 }
 

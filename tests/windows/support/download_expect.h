@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-// The application title: the caption of the dialog's boxes.
+// The application title: the caption of the plain calls' boxes.
 inline constexpr char kTitle[] = "Dunmeric ";
+// The extended calls' boxes are captioned as their dialog: "File Download" by default.
+inline constexpr char kDialogTitle[] = "File Download";
 inline constexpr char kNoValidHttpResponse[] = "Failed to receive a valid HTTP response from the server";
 inline constexpr char kAborting[] = "Aborting transfer";
 inline constexpr char kGettingInfo[] = "Getting file information";
@@ -35,9 +37,10 @@ int StatusIndex(const CDownloadRun& run, const std::string& text);
 // The boxes' texts in quotes, or "no box", for failure reports.
 std::string BoxTexts(const std::vector<CapturedMessageBox>& boxes);
 
-// The one box of a failed run: its text, with the application title as caption and the
-// exclamation icon.
-void ExpectOneBox(const std::vector<CapturedMessageBox>& boxes, const std::string& text);
+// The one box of a failed run: its text, with the caption (the application title of the
+// plain calls by default) and the exclamation icon.
+void ExpectOneBox(const std::vector<CapturedMessageBox>& boxes, const std::string& text,
+                  const std::string& caption = kTitle);
 
 // "N bytes on disk" or "no file".
 std::string FileState(const std::string& path);

@@ -1,8 +1,9 @@
 // installhelper.dll loaded by name, as a host loads it, with its exports looked up by
-// their plain names.
+// their plain names and called through the public header's types.
 #ifndef INSTALLHELPER_TESTS_LOADED_DLL_H
 #define INSTALLHELPER_TESTS_LOADED_DLL_H
 
+#include "installhelper.h"
 #include "unique_handle.h"
 
 #include <windows.h>
@@ -10,15 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-using TwoStringExport = int(__cdecl*)(const char*, const char*);
-using ThreeStringExport = int(__cdecl*)(const char*, const char*, const char*);
-using WideTwoStringExport = int(__cdecl*)(const wchar_t*, const wchar_t*);
-using WideThreeStringExport = int(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*);
-using WideFourStringExport = int(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
-using FourStringExport = int(__cdecl*)(const char*, const char*, const char*, const char*);
-using WideErrorTextExport = int(__cdecl*)(wchar_t*, int);
-using ErrorTextExport = int(__cdecl*)(char*, int);
 
 class CLoadedDll {
 public:
@@ -29,18 +21,18 @@ public:
     void Unload() { m_module.reset(); }
 
     FARPROC Export(const char* name) const { return ::GetProcAddress(m_module.get(), name); }
-    TwoStringExport GetFileFromURL() const { return As<TwoStringExport>("GetFileFromURL"); }
-    TwoStringExport Unpack() const { return As<TwoStringExport>("Unpack"); }
-    ThreeStringExport UnpackMultipaths() const { return As<ThreeStringExport>("UnpackMultipaths"); }
-    WideTwoStringExport GetFileFromURLW() const { return As<WideTwoStringExport>("GetFileFromURLW"); }
-    WideTwoStringExport UnpackW() const { return As<WideTwoStringExport>("UnpackW"); }
-    WideThreeStringExport UnpackMultipathsW() const { return As<WideThreeStringExport>("UnpackMultipathsW"); }
-    WideThreeStringExport GetFileFromURLExW() const { return As<WideThreeStringExport>("GetFileFromURLExW"); }
-    ThreeStringExport GetFileFromURLExA() const { return As<ThreeStringExport>("GetFileFromURLExA"); }
-    WideFourStringExport UnpackExW() const { return As<WideFourStringExport>("UnpackExW"); }
-    FourStringExport UnpackExA() const { return As<FourStringExport>("UnpackExA"); }
-    WideErrorTextExport GetLastErrorTextW() const { return As<WideErrorTextExport>("GetLastErrorTextW"); }
-    ErrorTextExport GetLastErrorTextA() const { return As<ErrorTextExport>("GetLastErrorTextA"); }
+    PFN_GETFILEFROMURL GetFileFromURL() const { return As<PFN_GETFILEFROMURL>("GetFileFromURL"); }
+    PFN_UNPACK Unpack() const { return As<PFN_UNPACK>("Unpack"); }
+    PFN_UNPACKMULTIPATHS UnpackMultipaths() const { return As<PFN_UNPACKMULTIPATHS>("UnpackMultipaths"); }
+    PFN_GETFILEFROMURLW GetFileFromURLW() const { return As<PFN_GETFILEFROMURLW>("GetFileFromURLW"); }
+    PFN_UNPACKW UnpackW() const { return As<PFN_UNPACKW>("UnpackW"); }
+    PFN_UNPACKMULTIPATHSW UnpackMultipathsW() const { return As<PFN_UNPACKMULTIPATHSW>("UnpackMultipathsW"); }
+    PFN_GETFILEFROMURLEXW GetFileFromURLExW() const { return As<PFN_GETFILEFROMURLEXW>("GetFileFromURLExW"); }
+    PFN_GETFILEFROMURLEXA GetFileFromURLExA() const { return As<PFN_GETFILEFROMURLEXA>("GetFileFromURLExA"); }
+    PFN_UNPACKEXW UnpackExW() const { return As<PFN_UNPACKEXW>("UnpackExW"); }
+    PFN_UNPACKEXA UnpackExA() const { return As<PFN_UNPACKEXA>("UnpackExA"); }
+    PFN_GETLASTERRORTEXTW GetLastErrorTextW() const { return As<PFN_GETLASTERRORTEXTW>("GetLastErrorTextW"); }
+    PFN_GETLASTERRORTEXTA GetLastErrorTextA() const { return As<PFN_GETLASTERRORTEXTA>("GetLastErrorTextA"); }
 
     // The calling thread's error text of the extended calls, whole.
     std::wstring LastErrorText() const;

@@ -7,6 +7,7 @@
 
 std::wstring WideFromAnsi(const std::string& text);
 std::string Utf8FromWide(const std::wstring& text);
+std::wstring WideFromUtf8(const std::string& text);
 // As the DLL shows a path in its lines: '?' for what the code page cannot hold, never a
 // look-alike.
 std::string AnsiFromWide(const std::wstring& text);

@@ -41,9 +41,9 @@ BOOL CALLBACK FindVisibleIcon(HWND child, LPARAM parameter)
 
 std::string WindowText(HWND window)
 {
-    char text[4096] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return text;
+    wchar_t text[4096] = {};
+    ::GetWindowTextW(window, text, 4096);
+    return Utf8FromWide(text);
 }
 
 std::string WindowClassName(HWND window)
@@ -55,9 +55,9 @@ std::string WindowClassName(HWND window)
 
 std::string DialogItemText(HWND dialog, int id)
 {
-    char text[4096] = {};
-    ::GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
+    wchar_t text[4096] = {};
+    ::GetDlgItemTextW(dialog, id, text, 4096);
+    return Utf8FromWide(text);
 }
 
 static BOOL CALLBACK FindOtherThanTextAndButtons(HWND child, LPARAM parameter)

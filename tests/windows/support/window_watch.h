@@ -20,6 +20,7 @@ struct CapturedMessageBox {
     bool hasOwner = false;
 };
 
+// Texts in UTF-8, read through the wide calls: what the window shows, whatever the code page.
 std::string WindowText(HWND window);
 std::string WindowClassName(HWND window);
 std::string DialogItemText(HWND dialog, int id);

@@ -599,6 +599,65 @@ TEST(SecondTransportProxyTls12Off, IsTheUsersWinInetProxy)
 
 // ---- TLS 1.2 on: the first path only -------------------------------------------------------
 
+// The clients and the X-Api-Key fields the server logged for requests that carry `id`, as
+// "client key" each, in order.
+std::vector<std::string> KeysSeen(const std::string& id)
+{
+    std::vector<std::string> seen;
+    std::istringstream lines(ServerLog());
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t client = line.find(" client=");
+        const std::size_t key = line.find(" key=");
+        if (line.find("id=" + id) != std::string::npos && client != std::string::npos && key != std::string::npos) {
+            seen.push_back(line.substr(client + 8, line.find(' ', client + 8) - (client + 8)) + " " +
+                           line.substr(key + 5, line.find_first_of(" \r", key + 5) - (key + 5)));
+        }
+    }
+    return seen;
+}
+
+struct HeaderCase {
+    const char* name;
+    const char* path;       // on the GOOD listener; {ID} is the row's id, {FILE} the file's URL
+    const wchar_t* options; // beyond /silent and the header
+    std::size_t requests;
+};
+
+class SecondTransportHeaderTls12Off : public ::testing::TestWithParam<HeaderCase> {};
+
+// The author's header on every request of the second path: the first, the one after a
+// redirect on the same listener, the retry that asks for the rest.
+TEST_P(SecondTransportHeaderTls12Off, GoesOnEveryRequest)
+{
+    const HeaderCase& c = GetParam();
+    const std::string origin = ListenerOrigin("GOOD");
+    const std::string expected = ExpectedFile();
+    ASSERT_FALSE(origin.empty() || expected.empty()) << kNeedsTls12Server;
+    const std::string id = RowId();
+    std::string path = c.path;
+    const std::size_t file = path.find("{FILE}");
+    if (file != std::string::npos) {
+        path.replace(file, 6, Encoded(origin + "/file.bin?id=" + id));
+    }
+    path.replace(path.find("{ID}"), 4, id);
+    CScratchFolder scratch;
+    const std::string dest = scratch.Path("file.bin");
+    const Outcome outcome = DownloadWide(origin + path, WideFromAscii(dest),
+                                         std::wstring(L"/silent /header=\"X-Api-Key: k3y-2nd\" ") + c.options);
+    PrintFigures(Figures(outcome, id, dest));
+    EXPECT_EQ(outcome.result, 0) << outcome.errorText;
+    EXPECT_TRUE(ReadWholeFile(dest) == expected) << FileState(dest);
+    EXPECT_EQ(KeysSeen(id), std::vector<std::string>(c.requests, "winhttp k3y-2nd"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SecondTransportHeaderTls12Off,
+    ::testing::Values(HeaderCase{"FirstRequest", "/file.bin?id={ID}", L"", 1},
+                      HeaderCase{"AfterARedirect", "/redirect?id={ID}&to={FILE}", L"", 2},
+                      HeaderCase{"RetryForTheRest", "/cut/file.bin?id={ID}", L"/retries=1", 2}),
+    [](const ::testing::TestParamInfo<HeaderCase>& param) { return param.param.name; });
+
 TEST(SecondTransportTls12On, IsNeverTried)
 {
     const std::string origin = ListenerOrigin("GOOD");

@@ -9,7 +9,8 @@ leaf first) and its key, or plain HTTP (VERSION: plain; CERT and KEY are ignored
 plain HTTP that also tunnels (VERSION: proxy). Prints "NAME PORT" per listener, in order, once every listener
 accepts connections. Every request and every handshake is logged to standard
 error, each request with the client that made it ("client=winhttp" or "client=wininet",
-told apart by the order of the request's fields). Stops on SIGTERM, when the process that started it is gone, or after ten minutes,
+told apart by the order of the request's fields) and its X-Api-Key field ("key=VALUE", "key=-"
+without one). Stops on SIGTERM, when the process that started it is gone, or after ten minutes,
 whichever comes first: it never outlives the test that needs it.
 
 Paths, on every listener (FILE is a file of DIR):
@@ -368,7 +369,9 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
             pass
 
     def log_message(self, format, *args):
-        log(f"{self.server.name}: {format % args} client={self.client_name()}")
+        headers = getattr(self, "headers", None)
+        key = (headers.get("X-Api-Key") if headers else None) or "-"
+        log(f"{self.server.name}: {format % args} client={self.client_name()} key={key}")
 
     # Which of Wine's clients wrote the request, by the order of its fields: WinHTTP writes
     # User-Agent first, WinINet writes Host (and Accept) before it.
