@@ -25,7 +25,7 @@ void ModuleAnchor() {}
 
 CPendingCallTarget::CPendingCallTarget(CTransportEvents* events, DWORD blockSize)
     : m_events(events), m_signal(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_blockSize(blockSize),
-      m_block(blockSize)
+      m_block(blockSize != 0 ? new char[blockSize] : nullptr)
 {
     NoteSignOfLife();
 }
@@ -109,9 +109,8 @@ bool CPendingCall::Open(CTransportEvents* events)
 {
     if (!m_target) {
         m_events = events;
-        m_target.reset(new CPendingCallTarget(m_events, m_blockSize));
     }
-    return Ready();
+    return PrepareRequest();
 }
 
 SilenceClock CPendingCall::Clock() const
@@ -190,26 +189,27 @@ void CPendingCall::SetAside()
         m_target->ExpectHandleClosing();
         m_target->Detach();
     }
-    m_abandoned.push_back(std::move(m_target));
+    JoinAbandoned(std::move(m_target));
     m_state = PendingState::Idle;
+}
+
+void CPendingCall::JoinAbandoned(std::unique_ptr<CPendingCallTarget> target)
+{
+    target->m_nextAbandoned = std::move(m_abandoned);
+    m_abandoned = std::move(target);
 }
 
 bool CPendingCall::Release()
 {
-    bool staying = false;
-    if (m_target) {
-        m_target->Detach();
-        if (m_state == PendingState::Pending) {
-            // Left pending on a request that was never closed: nothing will say it is done.
-            m_target.release();
-            staying = true;
-        } else if (m_state == PendingState::Abandoned) {
-            m_abandoned.push_back(std::move(m_target));
-        }
-        m_target.reset();
+    if (m_target && ClientMayCall(m_state)) {
+        SetAside();
     }
+    m_target.reset();
+    bool staying = false;
     const DWORD start = ::GetTickCount();
-    for (std::unique_ptr<CPendingCallTarget>& target : m_abandoned) {
+    while (m_abandoned) {
+        std::unique_ptr<CPendingCallTarget> target = std::move(m_abandoned);
+        m_abandoned = std::move(target->m_nextAbandoned);
         const DWORD spent = ::GetTickCount() - start;
         const DWORD left = spent < kClientAnswerWaitMs ? kClientAnswerWaitMs - spent : 0;
         const PendingEvent heard = target->AwaitHandleClosing(left) ? PendingEvent::ClientAnswered
@@ -221,7 +221,6 @@ bool CPendingCall::Release()
             staying = true;
         }
     }
-    m_abandoned.clear();
     m_state = PendingState::Idle;
     if (staying) {
         HMODULE module = nullptr;

@@ -32,7 +32,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <vector>
 
 // What the client's callbacks reach: the completion of the pending call and its result,
 // the signs of life that time the silence, what the client showed of the connection, and the
@@ -46,7 +45,7 @@ public:
     CPendingCallTarget(const CPendingCallTarget&) = delete;
     CPendingCallTarget& operator=(const CPendingCallTarget&) = delete;
 
-    bool Valid() const { return m_signal.valid() && m_block.size() == m_blockSize; }
+    bool Valid() const { return m_signal.valid() && (m_blockSize == 0 || m_block); }
 
     // On the client's threads, through its status callback.
     void NoteSignOfLife() { m_lastSignOfLife.store(::GetTickCount()); }
@@ -74,7 +73,7 @@ public:
     bool Succeeded() const { return m_succeeded; }
     DWORD Error() const { return m_error; }
     DWORD Count() const { return m_count; }
-    char* Block() { return m_block.data(); }
+    char* Block() { return m_block.get(); }
 
     // Before a close with the callback left on: from now on only the request's closing sets
     // the signal (a completion no longer does), so that its wait tells the closing for sure.
@@ -84,12 +83,16 @@ public:
     void Detach();
 
 private:
+    friend class CPendingCall;
+
+    // The abandoned targets after this one (CPendingCall's list).
+    std::unique_ptr<CPendingCallTarget> m_nextAbandoned;
     CCriticalSection m_lock;
     CTransportEvents* m_events;   // under m_lock
     bool m_closingAwaited = false; // under m_lock
     CKernelHandle m_signal;
     const DWORD m_blockSize;
-    std::vector<char> m_block;
+    std::unique_ptr<char[]> m_block;
     std::atomic<DWORD> m_lastSignOfLife{0};
     std::atomic<bool> m_requestSent{false};
     std::atomic<bool> m_connectionEnded{false};
@@ -152,6 +155,7 @@ private:
     SilenceClock Clock() const;
     // The target in hand joins the abandoned ones.
     void SetAside();
+    void JoinAbandoned(std::unique_ptr<CPendingCallTarget> target);
 
     const HANDLE m_abortEvent;
     const DWORD m_silenceLimitMs;
@@ -160,7 +164,7 @@ private:
     CTransportEvents* m_events = nullptr;
     PendingState m_state = PendingState::Idle;
     std::unique_ptr<CPendingCallTarget> m_target;
-    std::vector<std::unique_ptr<CPendingCallTarget>> m_abandoned;
+    std::unique_ptr<CPendingCallTarget> m_abandoned; // a list, through m_nextAbandoned
 };
 
 #endif
