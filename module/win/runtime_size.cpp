@@ -10,7 +10,8 @@
 //   and friends with the run-time's reference-counted strings and take the whole explicit
 //   instantiation of std::string with them (some 85 KB). Here each of them throws
 //   std::bad_alloc, which the DLL's boundaries treat exactly as they treat any exception:
-//   the call fails cleanly.
+//   the call fails cleanly. So does an empty std::function called, whose own error
+//   brings its class with it.
 // The size test (tests/windows/check_dll_size.cmake) shows at once when a change of the
 // toolchain brings the run-time's definitions back.
 #include <cstdlib>
@@ -42,6 +43,10 @@ void __throw_logic_error(const char*)
     throw bad_alloc();
 }
 void __throw_out_of_range_fmt(const char*, ...)
+{
+    throw bad_alloc();
+}
+void __throw_bad_function_call()
 {
     throw bad_alloc();
 }
