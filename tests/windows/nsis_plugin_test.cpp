@@ -377,7 +377,8 @@ Installation Install(const RunSpec& spec)
             }
             // Read after the dialog was found: the row cannot have moved on to a later
             // download meanwhile, as the status line changes only once a command has ended.
-            if (ShownRow(installer) == "cancel") {
+            const std::string shown = ShownRow(installer);
+            if (shown == "cancel" || shown == "kind cancel") {
                 ::PostMessageA(download, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                                reinterpret_cast<LPARAM>(::GetDlgItem(download, IDCANCEL)));
                 ++dialogs.cancelsPressed;
@@ -484,6 +485,17 @@ std::vector<std::string> CommonRows(const char* installer, const std::wstring& t
         "option for the second prefix: " + OptionAmongArguments("/folders", UnpackUsage()) + " depth=ok",
         "seventy option words: The option /silent is given twice depth=ok",
         "seventy stray words: The word stray follows the last argument. " + UnpackUsage() + " depth=ok",
+        "kind ok: ok 0 depth=ok",
+        "kind usage: usage 0 depth=ok",
+        "kind stray word: usage 0 depth=ok",
+        "kind http: http 404 depth=ok",
+        "kind network: network 12029 depth=ok",
+        "kind redirect: redirect 12156 depth=ok",
+        "kind hash: hash 0 depth=ok",
+        "kind file: file 3 depth=ok",
+        "kind unpack ok: ok 0 depth=ok",
+        "kind pack: pack 0 depth=ok",
+        "kind other value: The option /return=words has a value that it does not take depth=ok",
     };
     if (std::string(installer) == "IH_PLUGIN_UNICODE") {
         rows.push_back(std::string("russian: ") + kRussianNotFound + " depth=ok");
@@ -492,10 +504,10 @@ std::vector<std::string> CommonRows(const char* installer, const std::wstring& t
     return rows;
 }
 
-// The end of the rows after the last row of the way, `last`.
-void AddLastRows(std::vector<std::string>& rows, const std::string& last)
+// The end of the rows after the last rows of the way, `last`.
+void AddLastRows(std::vector<std::string>& rows, const std::vector<std::string>& last)
 {
-    rows.push_back(last);
+    rows.insert(rows.end(), last.begin(), last.end());
     rows.push_back("stack: empty");
     rows.push_back("done");
 }
@@ -644,7 +656,8 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
         {GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L"", false, true});
 
     std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
-    AddLastRows(rows, "stall: An error occurred while downloading the file, Error:12002 depth=ok");
+    AddLastRows(rows, {"stall: An error occurred while downloading the file, Error:12002 depth=ok",
+                       "kind stall: network 12002 depth=ok"});
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
     EXPECT_EQ(installation.files, RowFiles(GetParam()));
@@ -663,7 +676,7 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
                                                "rows.log", std::chrono::seconds(60), L"", false, true});
 
     std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
-    AddLastRows(rows, "cancel: Cancelled depth=ok");
+    AddLastRows(rows, {"cancel: Cancelled depth=ok", "kind cancel: cancelled 0 depth=ok"});
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
     EXPECT_EQ(installation.files, RowFiles(GetParam()));
