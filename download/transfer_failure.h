@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 enum class Ending { Completed, Cancelled, Failed };
 
@@ -40,6 +41,8 @@ enum class TransferFailure {
     RedirectTooLong,    // to an address longer than a download may have
     InsecureRedirect,   // from https to anything less
     HashMismatch,       // the file came with another SHA-256 than the one asked for
+    Signature,          // a check of /sig or /authenticode failed: the code says which
+                        // (SignatureProblem, signature_failure.h); its text is the check's
 };
 
 // How a call ended; a completed or cancelled one has no failure and code 0.
@@ -56,7 +59,16 @@ struct Outcome {
 // download was cancelled"; empty after a completed call. Nothing learns an outcome from its
 // text: the ending and the failure say it.
 struct CallOutcome : Outcome {
+    CallOutcome(const Outcome& outcome = Outcome(), std::string callText = std::string(),
+                std::string shownInBox = std::string())
+        : Outcome(outcome), text(std::move(callText)), boxText(std::move(shownInBox))
+    {
+    }
+
     std::string text;
+    // What a box shows where it differs from the text (a failed signature check, whose
+    // details the text adds); empty: the text.
+    std::string boxText;
 };
 
 inline Outcome CompletedOutcome()

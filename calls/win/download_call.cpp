@@ -31,8 +31,10 @@ std::string AgentOf(const CWinApp& app, const DownloadOptions& options)
 CallOutcome RunDownload(const CWinApp& app, const DownloadCall& call, const DownloadWords& words)
 {
     const DownloadOptions& options = call.options;
-    // A destination that already is the file asked for is the download, done.
-    if (options.extended && !options.sha256.empty() && FileHasSha256(call.destPath, options.sha256)) {
+    // A destination that already is the file asked for is the download, done (with a
+    // signature's checks too, the worker decides: it may need the signature file).
+    if (options.extended && !options.sha256.empty() && !options.signature.Wanted() &&
+        FileHasSha256(call.destPath, options.sha256)) {
         return CallOutcome();
     }
     if (call.silent || options.silent) {

@@ -167,7 +167,7 @@ LRESULT CHttpDownloadDlg::OnTransferFinished()
     if (!m_worker.AbortRequested()) {
         m_outcome = m_finished;
         if (m_outcome.ending == Ending::Failed) {
-            ShowBox(m_outcome.text);
+            ShowBox(m_outcome.boxText.empty() ? m_outcome.text : m_outcome.boxText);
         }
     }
     EndDialog(m_outcome.ending == Ending::Completed ? IDOK : IDCANCEL);

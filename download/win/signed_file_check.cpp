@@ -4,11 +4,10 @@
 
 #include <utility>
 
-bool CSignedFileCheck::Prepare(const SignatureOptions& options, std::string publishedName)
+bool CSignedFileCheck::Prepare(std::string publishedName)
 {
-    m_options = &options;
     m_publishedName = std::move(publishedName);
-    for (const PublicKeyBytes& key : options.keys) {
+    for (const PublicKeyBytes& key : m_options.keys) {
         if (!m_verifier.AddKey(key)) {
             return false;
         }
@@ -23,11 +22,15 @@ void CSignedFileCheck::TakeSignatureFile(std::string url, std::string bytes)
     m_signatureTaken = true;
 }
 
-bool CSignedFileCheck::Holds(const WrittenFile& file)
+Outcome CSignedFileCheck::Check(const WrittenFile& file)
 {
     m_verdict = SignatureVerdict();
     m_systemFailed = false;
-    return SignatureHolds(file) && PublisherHolds(file);
+    if (SignatureHolds(file) && PublisherHolds(file)) {
+        return CompletedOutcome();
+    }
+    return m_systemFailed ? FailedOutcome(TransferFailure::NotStarted, ERROR_NOT_SUPPORTED)
+                          : FailedOutcome(TransferFailure::Signature, static_cast<std::uint32_t>(m_verdict.problem));
 }
 
 bool CSignedFileCheck::Fail(SignatureProblem problem)
@@ -38,7 +41,7 @@ bool CSignedFileCheck::Fail(SignatureProblem problem)
 
 bool CSignedFileCheck::SignatureHolds(const WrittenFile& file)
 {
-    if (!m_options->SignatureFileWanted()) {
+    if (!m_options.SignatureFileWanted()) {
         return true;
     }
     const SignatureCheckResult result = m_verifier.Check(m_signatureFile, m_publishedName, file.size, file.sha256);
@@ -74,7 +77,7 @@ bool CSignedFileCheck::SignatureHolds(const WrittenFile& file)
 
 bool CSignedFileCheck::PublisherHolds(const WrittenFile& file)
 {
-    if (!m_options->PublisherWanted()) {
+    if (!m_options.PublisherWanted()) {
         return true;
     }
     const AuthenticodeResult result = CheckAuthenticode(file.path, file.handle);
@@ -82,11 +85,11 @@ bool CSignedFileCheck::PublisherHolds(const WrittenFile& file)
     using S = AuthenticodeStatus;
     switch (result.status) {
     case S::Signed:
-        if (SubjectHolds(result.subject, m_options->publisher)) {
+        if (SubjectHolds(result.subject, m_options.publisher)) {
             return true;
         }
         m_verdict.signer = SubjectText(result.subject);
-        m_verdict.expected = m_options->publisherText;
+        m_verdict.expected = m_options.publisherText;
         return Fail(SignatureProblem::OtherSubject);
     case S::Unsigned:
         return Fail(SignatureProblem::Unsigned);

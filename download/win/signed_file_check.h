@@ -18,9 +18,12 @@
 
 class CSignedFileCheck : public CWrittenFileCheck {
 public:
-    // The options and the published name of the download's first URL (PublishedNameOfUrl).
-    // False when the system cannot take a key (no ECDSA P-256 or SHA-256 here).
-    bool Prepare(const SignatureOptions& options, std::string publishedName);
+    // The options are borrowed: they outlive the check.
+    explicit CSignedFileCheck(const SignatureOptions& options) : m_options(options) {}
+
+    // The published name of the download's first URL (PublishedNameOfUrl). False when the
+    // system cannot take a key (no ECDSA P-256 or SHA-256 here).
+    bool Prepare(std::string publishedName);
 
     // The signature file of the URL in hand, as it came from `url`; none was taken yet when
     // SignatureFileTaken is false.
@@ -28,19 +31,20 @@ public:
     bool SignatureFileTaken() const { return m_signatureTaken; }
     void DropSignatureFile() { m_signatureTaken = false; }
 
+    bool NeedsDigest() const override { return m_options.SignatureFileWanted(); }
+    bool ReadsFile() const override { return m_options.PublisherWanted(); }
     // Every check asked for, in order: the signature file, then the Authenticode signature and
-    // its publisher. False with the verdict (or SystemFailed) saying which failed.
-    bool Holds(const WrittenFile& file) override;
+    // its publisher. Failed with Signature and the SignatureProblem as its code, Verdict()
+    // saying what was found; or NotStarted when this computer could not hash.
+    Outcome Check(const WrittenFile& file) override;
     const SignatureVerdict& Verdict() const { return m_verdict; }
-    // The failure was this computer's: it could not hash, nothing was checked.
-    bool SystemFailed() const { return m_systemFailed; }
 
 private:
     bool SignatureHolds(const WrittenFile& file);
     bool PublisherHolds(const WrittenFile& file);
     bool Fail(SignatureProblem problem);
 
-    const SignatureOptions* m_options = nullptr;
+    const SignatureOptions& m_options;
     std::string m_publishedName;
     CSignatureVerifier m_verifier;
     bool m_signatureTaken = false;

@@ -164,7 +164,7 @@ TEST(SignedDownload, EachFailedCheckHasItsOwnText)
         {"/missing/setup.exe",
          "The signature file " + server.Url("/missing/setup.exe.sig") + " was not found on the server"},
         {"/malformed/setup.exe",
-         "The signature file " + server.Url("/malformed/setup.exe.sig") + " is not a valid signature file (line 1"},
+         "The signature file " + server.Url("/malformed/setup.exe.sig") + " is not a valid signature file (the file has only 1 of the 6 lines)"},
         {"/long/setup.exe", "The signature file " + server.Url("/long/setup.exe.sig") +
                                 " is not a valid signature file (the file is larger than 4096 bytes)"},
         {"/forged/setup.exe", "The signature of the downloaded file is not valid (key "},
@@ -218,7 +218,7 @@ TEST(SignedDownload, AMirrorWithoutASignedCopyIsRefusedAndTheNextTaken)
     const std::string body = PatternBody(80000);
     const std::string signature = publisher.SignatureFile("setup.exe", body);
     std::string unsigned_ = body;
-    unsigned_[1000] = 'X';
+    unsigned_[1000] = static_cast<char>(unsigned_[1000] ^ 0x20);
     CHttpTestServer server;
     Publish(server, "/a/setup.exe", unsigned_, signature);
     server.On("/b/Setup-Mirror.exe", ServeBody(body));
@@ -294,7 +294,7 @@ TEST(SignedDownload, TheSignatureFileTakesTheDownloadsWay)
     server.On("/silent/setup.exe", ServeBody(body));
     server.On("/silent/setup.exe.sig", ServeWhenOpen(signature, never));
     const std::string keys = KeyOption(publisher);
-    const std::string header = " \"/header=X-Api-Key: k1\"";
+    const std::string header = " /header=\"X-Api-Key: k1\"";
 
     Destination redirected;
     const ExCall followed = DownloadEx(server.Url("/setup.exe"), redirected.path, "/silent /sig=auto" + header + keys);

@@ -110,7 +110,7 @@ TEST(PublisherDownload, ADestinationThatIsThePublishersFileIsKept)
     EXPECT_TRUE(server.Requests().empty());
 
     const ExCall refused =
-        DownloadEx(server.Url("/vendor.exe"), dest, "/silent /sha256=" + Sha256Of(acme) + " /authenticode=O=Other Corp");
+        DownloadEx(server.Url("/vendor.exe"), dest, "/silent /sha256=" + Sha256Of(acme) + " /authenticode=\"O=Other Corp\"");
     EXPECT_EQ(refused.result, 1);
     EXPECT_EQ(refused.errorText.rfind("The downloaded file is signed by C=DE", 0), 0u) << refused.errorText;
     EXPECT_EQ(ReadWholeFile(dest), acme);
