@@ -1,6 +1,7 @@
 #include "download_options.h"
 
 #include "ascii_text.h"
+#include "authenticode_subject.h"
 #include "hex_text.h"
 #include "request_header.h"
 #include "string_ids.h"
@@ -51,28 +52,28 @@ const OptionRow<DownloadOptions> kDownloadOptionRows[] = {
      }},
     {{"key", OptionSpec::Hex, 0, 2 * sizeof(PublicKeyBytes), kMaxPublisherKeys},
      [](const OptionValue& value, DownloadOptions& options) {
+         SignatureOptions& signature = options.signature;
          for (const std::string& digits : value.texts) {
-             PublicKeyBytes key;
-             ReadHexBytes(digits, HexCase::LowerOnly, key.data(), key.size());
-             options.signature.keys.push_back(key);
+             ReadHexBytes(digits, HexCase::LowerOnly, signature.keys[signature.keyCount++].data(), sizeof(PublicKeyBytes));
          }
      }},
     {{"authenticode", OptionSpec::Line, 1, kMaxPublisherRule},
-     [](const OptionValue& value, DownloadOptions& options) { options.signature.publisherText = value.texts.front(); }},
+     [](const OptionValue& value, DownloadOptions& options) { options.signature.publisher = value.texts.front(); }},
 };
 
 // The signature options together: a signature file needs the keys it is checked with, and
 // keys are for a signature file; a publisher rule must be one.
-OptionProblem ReadSignatureOptions(const std::vector<std::string>& words, SignatureOptions& signature)
+OptionProblem ReadSignatureOptions(const std::vector<std::string>& words, const SignatureOptions& signature)
 {
     OptionProblem problem;
-    if (signature.SignatureFileWanted() != !signature.keys.empty()) {
+    if (signature.SignatureFileWanted() != (signature.keyCount != 0)) {
         problem.kind = OptionProblem::Refused;
-        problem.textId = signature.keys.empty() ? IDS_SIG_WITHOUT_KEY : IDS_KEY_WITHOUT_SIG;
+        problem.textId = signature.keyCount == 0 ? IDS_SIG_WITHOUT_KEY : IDS_KEY_WITHOUT_SIG;
         return problem;
     }
+    std::vector<NameAttribute> rule;
     std::string reason;
-    if (!signature.publisherText.empty() && !ParseSubjectRule(signature.publisherText, signature.publisher, reason)) {
+    if (!signature.publisher.empty() && !ParseSubjectRule(signature.publisher, rule, reason)) {
         problem.kind = OptionProblem::BadValue;
         for (const std::string& word : words) {
             if (OptionWordName(word) == "authenticode") {

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 
 enum class Ending { Completed, Cancelled, Failed };
 
@@ -59,12 +58,6 @@ struct Outcome {
 // download was cancelled"; empty after a completed call. Nothing learns an outcome from its
 // text: the ending and the failure say it.
 struct CallOutcome : Outcome {
-    CallOutcome(const Outcome& outcome = Outcome(), std::string callText = std::string(),
-                std::string shownInBox = std::string())
-        : Outcome(outcome), text(std::move(callText)), boxText(std::move(shownInBox))
-    {
-    }
-
     std::string text;
     // What a box shows where it differs from the text (a failed signature check, whose
     // details the text adds); empty: the text.

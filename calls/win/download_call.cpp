@@ -59,7 +59,7 @@ CallOutcome RunDownloadCall(const CWinApp& app, const DownloadCall& call)
         DownloadWords words;
         words.agent = AgentOf(app, call.options);
         if (!call.options.textsPath.empty()) {
-            CallOutcome stopped{FailedOutcome(TransferFailure::Usage), std::string()};
+            CallOutcome stopped{FailedOutcome(TransferFailure::Usage), {}, {}};
             table = LoadTextTableFile(WideFromUtf8(call.options.textsPath), english, stopped.text);
             if (!table) {
                 return stopped;
@@ -75,6 +75,6 @@ CallOutcome RunDownloadCall(const CWinApp& app, const DownloadCall& call)
         }
         return RunDownload(app, call, words);
     } catch (...) {
-        return CallOutcome{FailedOutcome(TransferFailure::NotStarted), std::string()};
+        return CallOutcome{FailedOutcome(TransferFailure::NotStarted), {}, {}};
     }
 }

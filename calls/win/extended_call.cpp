@@ -122,7 +122,7 @@ std::string ModuleMessageText(const CWinApp& app, UINT id, const std::string& fi
 
 CallOutcome RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request)
 {
-    CallOutcome usage{FailedOutcome(TransferFailure::Usage), std::string()};
+    CallOutcome usage{FailedOutcome(TransferFailure::Usage), {}, {}};
     DownloadCall call;
     call.options.extended = true;
     if (!ReadOptions(app, request.options, ReadDownloadOptions, call.options, usage.text) ||
@@ -130,7 +130,7 @@ CallOutcome RunExtendedDownload(const CWinApp& app, const ExtendedDownload& requ
         return usage;
     }
     if (request.url == nullptr) {
-        return CallOutcome{FailedOutcome(TransferFailure::BadUrl), ModuleMessageText(app, IDS_BAD_URL)};
+        return CallOutcome{FailedOutcome(TransferFailure::BadUrl), ModuleMessageText(app, IDS_BAD_URL), {}};
     }
     // Checked here too for the callers that do not check their arguments (the plugin).
     if (!IsWellFormedWide(request.destPath)) {

@@ -7,12 +7,14 @@
 bool CSignedFileCheck::Prepare(std::string publishedName)
 {
     m_publishedName = std::move(publishedName);
-    for (const PublicKeyBytes& key : m_options.keys) {
-        if (!m_verifier.AddKey(key)) {
+    for (std::size_t i = 0; i < m_options.keyCount; ++i) {
+        if (!m_verifier.AddKey(m_options.keys[i])) {
             return false;
         }
     }
-    return true;
+    // The options were read with this rule: it reads.
+    std::string problem;
+    return !m_options.PublisherWanted() || ParseSubjectRule(m_options.publisher, m_publisher, problem);
 }
 
 void CSignedFileCheck::TakeSignatureFile(std::string url, std::string bytes)
@@ -33,6 +35,14 @@ Outcome CSignedFileCheck::Check(const WrittenFile& file)
                           : FailedOutcome(TransferFailure::Signature, static_cast<std::uint32_t>(m_verdict.problem));
 }
 
+Outcome CSignedFileCheck::NoteMissing(const std::string& url)
+{
+    m_verdict = SignatureVerdict();
+    m_verdict.signatureUrl = url;
+    Fail(SignatureProblem::FileMissing);
+    return FailedOutcome(TransferFailure::Signature, static_cast<std::uint32_t>(SignatureProblem::FileMissing));
+}
+
 bool CSignedFileCheck::Fail(SignatureProblem problem)
 {
     m_verdict.problem = problem;
@@ -44,10 +54,10 @@ bool CSignedFileCheck::SignatureHolds(const WrittenFile& file)
     if (!m_options.SignatureFileWanted()) {
         return true;
     }
-    const SignatureCheckResult result = m_verifier.Check(m_signatureFile, m_publishedName, file.size, file.sha256);
+    SignatureCheckResult result = m_verifier.Check(m_signatureFile, m_publishedName, file.size, file.sha256);
     m_verdict.signatureUrl = m_signatureUrl;
-    m_verdict.reason = result.problem;
-    m_verdict.signedFacts = result.signedFacts;
+    m_verdict.reason = std::move(result.problem);
+    m_verdict.signedFacts = std::move(result.signedFacts);
     m_verdict.publishedName = m_publishedName;
     m_verdict.size = file.size;
     m_verdict.sha256 = file.sha256;
@@ -85,11 +95,11 @@ bool CSignedFileCheck::PublisherHolds(const WrittenFile& file)
     using S = AuthenticodeStatus;
     switch (result.status) {
     case S::Signed:
-        if (SubjectHolds(result.subject, m_options.publisher)) {
+        if (SubjectHolds(result.subject, m_publisher)) {
             return true;
         }
         m_verdict.signer = SubjectText(result.subject);
-        m_verdict.expected = m_options.publisherText;
+        m_verdict.expected = m_options.publisher;
         return Fail(SignatureProblem::OtherSubject);
     case S::Unsigned:
         return Fail(SignatureProblem::Unsigned);

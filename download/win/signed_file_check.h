@@ -11,10 +11,12 @@
 
 #include "download_file.h"
 #include "signature_failure.h"
+#include "authenticode_subject.h"
 #include "signature_options.h"
 #include "signature_verifier.h"
 
 #include <string>
+#include <vector>
 
 class CSignedFileCheck : public CWrittenFileCheck {
 public:
@@ -38,6 +40,8 @@ public:
     // saying what was found; or NotStarted when this computer could not hash.
     Outcome Check(const WrittenFile& file) override;
     const SignatureVerdict& Verdict() const { return m_verdict; }
+    // The signature file at `url` is not there (404): the verdict, and the failure.
+    Outcome NoteMissing(const std::string& url);
 
 private:
     bool SignatureHolds(const WrittenFile& file);
@@ -45,6 +49,7 @@ private:
     bool Fail(SignatureProblem problem);
 
     const SignatureOptions& m_options;
+    std::vector<NameAttribute> m_publisher; // the publisher rule, read
     std::string m_publishedName;
     CSignatureVerifier m_verifier;
     bool m_signatureTaken = false;

@@ -149,7 +149,7 @@ Step CTransferWorker::KeepWholeFile(BodyFraming::Kind framing)
     if (placed.ending == Ending::Completed) {
         return EndComplete();
     }
-    return placed.failure == TransferFailure::Signature ? FailSignature(placed, m_signed.Verdict())
+    return placed.failure == TransferFailure::Signature ? FailSignature(placed)
                                                         : EndFailedHere(placed);
 }
 

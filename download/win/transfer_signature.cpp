@@ -9,37 +9,26 @@
 #include "response_framing.h"
 #include "signed_facts.h"
 #include "string_ids.h"
-#include "text_encoding.h"
 #include "url_text.h"
 
 #include <algorithm>
+#include <utility>
 
+// The URL is ASCII, as its request spells it.
 Outcome CTransferWorker::PrepareSignature(const std::string& url, std::string& outcomeText)
 {
-    const SignatureOptions& signature = m_options.signature;
-    if (!signature.Wanted()) {
-        return CompletedOutcome();
-    }
     // The name the publisher signed is the first URL's, as the installer gives it.
     const std::string name = PublishedNameOfUrl(url);
-    if (signature.SignatureFileWanted() && name.empty()) {
-        outcomeText = FormatMessageText(LoadText(IDS_SIG_NAMES_NO_FILE), Utf8FromAnsi(url));
+    if (m_options.signature.SignatureFileWanted() && name.empty()) {
+        outcomeText = FormatMessageText(LoadText(IDS_SIG_NAMES_NO_FILE), url);
         return FailedOutcome(TransferFailure::Usage);
     }
-    // One signature file for every URL is spelled as a mirror is.
-    UrlParts parts;
-    std::string fixed = signature.url;
-    const bool ascii = std::all_of(fixed.begin(), fixed.end(), [](char c) { return c > ' ' && c < 0x7F; });
-    if (!fixed.empty() && (!ascii || fixed.size() > kMaxRedirectTargetLength || !SplitDownloadUrl(fixed, parts))) {
-        outcomeText = FormatMessageText(LoadText(IDS_BAD_SIGNATURE_URL), Utf8FromAnsi(fixed));
-        return FailedOutcome(TransferFailure::BadUrl);
+    if (m_signed.Prepare(name)) {
+        return CompletedOutcome();
     }
-    if (!m_signed.Prepare(name)) {
-        const Outcome failed = FailedOutcome(TransferFailure::NotStarted, ERROR_NOT_SUPPORTED);
-        outcomeText = FailureText(failed);
-        return failed;
-    }
-    return CompletedOutcome();
+    const Outcome failed = FailedOutcome(TransferFailure::NotStarted, ERROR_NOT_SUPPORTED);
+    outcomeText = FailureText(failed);
+    return failed;
 }
 
 Step CTransferWorker::FetchSignatureFile()
@@ -51,14 +40,12 @@ Step CTransferWorker::FetchSignatureFile()
     std::string url = signature.fromEachUrl ? SignatureUrlOf(m_urls.InHand()) : signature.url;
     UrlParts target;
     if (url.size() > kMaxRedirectTargetLength || !SplitDownloadUrl(url, target)) {
-        return FailSignatureMissing(url);
+        return FailUrl(FailedOutcome(TransferFailure::BadUrl), FormatMessageText(LoadText(IDS_BAD_SIGNATURE_URL), url));
     }
-    // The request starts from the file's place: the author's headers go where the file's
-    // request would take them (its given origin), and no redirect leaves https once the
-    // file's address or the signature file's is https.
-    const RequestPlace file = m_place;
-    const std::uint64_t resumeFrom = m_tries.resumeFrom;
-    m_tries.resumeFrom = 0;
+    // The request starts from the file's place, as given (nothing of the URL in hand has been
+    // asked for yet): the author's headers go where the file's request would take them (its
+    // given origin), and no redirect leaves https once the file's address or the signature
+    // file's is https.
     m_signatureRequest = url;
     std::string bytes;
     Step step = MoveRequestTo(url, target);
@@ -72,10 +59,9 @@ Step CTransferWorker::FetchSignatureFile()
     // Back to the file's place and its server, for the file or for another try.
     m_transport->CloseRequest();
     m_transport->CloseConnection();
-    m_place = file;
-    m_tries.resumeFrom = resumeFrom;
+    PlaceRequestAt(m_urls.InHand());
     if (step == Step::Continue) {
-        m_signed.TakeSignatureFile(Utf8FromAnsi(url), std::move(bytes));
+        m_signed.TakeSignatureFile(url, std::move(bytes));
     }
     const Step connected = OpenConnection(false);
     return connected == Step::Continue ? step : connected;
@@ -129,20 +115,16 @@ Step CTransferWorker::KeepCheckedDestination()
     return End(FileEnd::Discard, CompletedOutcome(), std::string());
 }
 
-Step CTransferWorker::FailSignature(const Outcome& failed, const SignatureVerdict& verdict)
+Step CTransferWorker::FailSignature(const Outcome& failed)
 {
     if (failed.failure != TransferFailure::Signature) {
         return EndFailedHere(failed);
     }
-    const FailureTexts texts = SignatureFailureTexts(verdict, m_texts);
+    const FailureTexts texts = SignatureFailureTexts(m_signed.Verdict(), m_texts);
     return FailUrl(failed, texts.error, FileEnd::Discard, texts.box);
 }
 
 Step CTransferWorker::FailSignatureMissing(const std::string& url)
 {
-    SignatureVerdict verdict;
-    verdict.problem = SignatureProblem::FileMissing;
-    verdict.signatureUrl = Utf8FromAnsi(url);
-    return FailSignature(FailedOutcome(TransferFailure::Signature, static_cast<std::uint32_t>(verdict.problem)),
-                         verdict);
+    return FailSignature(m_signed.NoteMissing(url));
 }

@@ -84,7 +84,7 @@ Outcome CTransferWorker::Prepare(std::string url, const std::wstring& destPath, 
     m_urls.Add(url);
     PlaceRequestAt(url);
     Outcome prepared = AddMirrors(outcomeText);
-    if (prepared.ending == Ending::Completed) {
+    if (prepared.ending == Ending::Completed && m_options.signature.Wanted()) {
         prepared = PrepareSignature(url, outcomeText);
     }
     if (prepared.ending == Ending::Completed) {
@@ -153,7 +153,7 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
         } catch (...) {
         }
         worker->m_end.file = FileEnd::Discard;
-        worker->m_end.outcome = CallOutcome{noMemory, std::move(text)};
+        worker->m_end.outcome = CallOutcome{noMemory, std::move(text), {}};
     }
     const RunEnd& end = worker->m_end;
     worker->m_file.End(end.file);

@@ -105,7 +105,7 @@ private:
     // How the run ended, once a step has ended it: the file's end and the end report.
     struct RunEnd {
         FileEnd file = FileEnd::Discard;
-        CallOutcome outcome{FailedOutcome(TransferFailure::NotStarted), std::string()};
+        CallOutcome outcome{FailedOutcome(TransferFailure::NotStarted), {}, {}};
     };
 
     // Launch up to the start: the URL, the mirrors and the output file; Completed when the
@@ -170,9 +170,9 @@ private:
     // Once, before anything of the file is fetched: a destination that already passes every
     // check is the download, done.
     Step KeepCheckedDestination();
-    // A failed check of the URL in hand, as the verdict says: the next URL when one is left
-    // (a failure of this computer ends the run).
-    Step FailSignature(const Outcome& failed, const SignatureVerdict& verdict);
+    // A failed check of the URL in hand, as the check's verdict says: the next URL when one
+    // is left (a failure of this computer ends the run).
+    Step FailSignature(const Outcome& failed);
     // The signature file at `url` is not there (404).
     Step FailSignatureMissing(const std::string& url);
 

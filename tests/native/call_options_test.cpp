@@ -323,7 +323,7 @@ TEST(CallOptions, GivesTheSignatureValues)
     ASSERT_EQ(ReadDownloadText(text.c_str(), each).kind, OptionProblem::None);
     EXPECT_TRUE(each.signature.fromEachUrl);
     EXPECT_EQ(each.signature.url, "");
-    ASSERT_EQ(each.signature.keys.size(), 2u);
+    ASSERT_EQ(each.signature.keyCount, 2u);
     EXPECT_EQ(each.signature.keys[0][30], 0x00);
     EXPECT_EQ(each.signature.keys[0][31], 0x0A);
     EXPECT_EQ(each.signature.keys[0][32], 0xBB);
@@ -336,9 +336,7 @@ TEST(CallOptions, GivesTheSignatureValues)
     ASSERT_EQ(ReadDownloadText(fixedText.c_str(), fixed).kind, OptionProblem::None);
     EXPECT_FALSE(fixed.signature.fromEachUrl);
     EXPECT_EQ(fixed.signature.url, "http://keys.example/a.sig");
-    EXPECT_EQ(fixed.signature.publisherText, "CN=Acme Code Signing, o=\"Acme, Inc.\"");
-    EXPECT_EQ(fixed.signature.publisher,
-              (std::vector<NameAttribute>{{"2.5.4.3", "Acme Code Signing"}, {"2.5.4.10", "Acme, Inc."}}));
+    EXPECT_EQ(fixed.signature.publisher, "CN=Acme Code Signing, o=\"Acme, Inc.\"");
 }
 
 // The author's own words, written as a setup script passes them: in quotes when they hold

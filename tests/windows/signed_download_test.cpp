@@ -386,12 +386,12 @@ TEST(SignedDownload, OptionsThatCannotBeCheckedStopTheCall)
     };
     const Case cases[] = {
         {server.Url("/setup.exe"), "/silent /sig=auto",
-         "The option /sig needs the publisher's key: give it with /key=HEX"},
+         "The option /sig needs the publisher's /key=HEX"},
         {server.Url("/setup.exe"), "/silent" + KeyOption(publisher),
-         "The option /key needs the signature file to check: give it with /sig=URL or /sig=auto"},
+         "The option /key needs /sig=URL or /sig=auto"},
         {server.Url("/setup.exe"), "/silent /sig=auto /key=abc", "The option /key=abc has a value that it does not take"},
         {server.Url("/releases/"), "/silent /sig=auto" + KeyOption(publisher),
-         "The address " + server.Url("/releases/") + " names no file, so no signature can be checked for it"},
+         "The address " + server.Url("/releases/") + " names no file whose signature could be checked"},
     };
     for (const Case& c : cases) {
         Destination dest;
