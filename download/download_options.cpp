@@ -54,7 +54,8 @@ const OptionRow<DownloadOptions> kDownloadOptionRows[] = {
      [](const OptionValue& value, DownloadOptions& options) {
          SignatureOptions& signature = options.signature;
          for (const std::string& digits : value.texts) {
-             ReadHexBytes(digits, HexCase::LowerOnly, signature.keys[signature.keyCount++].data(), sizeof(PublicKeyBytes));
+             PublicKeyBytes& key = signature.keys[signature.keyCount++];
+             ReadHexBytes(digits, HexCase::LowerOnly, key.data(), key.size());
          }
      }},
     {{"authenticode", OptionSpec::Line, 1, kMaxPublisherRule},

@@ -9,9 +9,9 @@
 #ifndef INSTALLHELPER_SIGNED_FILE_CHECK_H
 #define INSTALLHELPER_SIGNED_FILE_CHECK_H
 
+#include "authenticode_subject.h"
 #include "download_file.h"
 #include "signature_failure.h"
-#include "authenticode_subject.h"
 #include "signature_options.h"
 #include "signature_verifier.h"
 
@@ -27,11 +27,9 @@ public:
     // system cannot take a key (no ECDSA P-256 or SHA-256 here).
     bool Prepare(std::string publishedName);
 
-    // The signature file of the URL in hand, as it came from `url`; none was taken yet when
-    // SignatureFileTaken is false.
+    // The signature file of the URL in hand, as it came from `url`.
     void TakeSignatureFile(std::string url, std::string bytes);
-    bool SignatureFileTaken() const { return m_signatureTaken; }
-    void DropSignatureFile() { m_signatureTaken = false; }
+    bool HasSignatureFileFrom(const std::string& url) const { return m_signatureTaken && url == m_signatureUrl; }
 
     bool NeedsDigest() const override { return m_options.SignatureFileWanted(); }
     bool ReadsFile() const override { return m_options.PublisherWanted(); }

@@ -9,7 +9,6 @@
 #include "response_framing.h"
 #include "signed_facts.h"
 #include "string_ids.h"
-#include "url_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -34,10 +33,14 @@ Outcome CTransferWorker::PrepareSignature(const std::string& url, std::string& o
 Step CTransferWorker::FetchSignatureFile()
 {
     const SignatureOptions& signature = m_options.signature;
-    if (!signature.SignatureFileWanted() || m_signed.SignatureFileTaken()) {
+    if (!signature.SignatureFileWanted()) {
         return Step::Continue;
     }
+    // Under /sig=auto each URL has its own; /sig=URL is one for all.
     std::string url = signature.fromEachUrl ? SignatureUrlOf(m_urls.InHand()) : signature.url;
+    if (m_signed.HasSignatureFileFrom(url)) {
+        return Step::Continue;
+    }
     UrlParts target;
     if (url.size() > kMaxRedirectTargetLength || !SplitDownloadUrl(url, target)) {
         return FailUrl(FailedOutcome(TransferFailure::BadUrl), FormatMessageText(LoadText(IDS_BAD_SIGNATURE_URL), url));
@@ -62,8 +65,9 @@ Step CTransferWorker::FetchSignatureFile()
     PlaceRequestAt(m_urls.InHand());
     if (step == Step::Continue) {
         m_signed.TakeSignatureFile(url, std::move(bytes));
+        step = KeepCheckedDestination();
     }
-    const Step connected = OpenConnection(false);
+    const Step connected = step == Step::Ended ? step : OpenConnection(false);
     return connected == Step::Continue ? step : connected;
 }
 

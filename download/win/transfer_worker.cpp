@@ -170,7 +170,7 @@ void CTransferWorker::RunSteps()
     if (step == Step::Continue) {
         step = StartHash();
     }
-    // Without a signature file to fetch, the destination is checked before any connection.
+    // With a signature file to fetch, the destination is checked once it has come.
     if (step == Step::Continue && !m_options.signature.SignatureFileWanted()) {
         step = KeepCheckedDestination();
     }
@@ -202,10 +202,6 @@ Step CTransferWorker::MoveToNextUrl()
     m_transport->CloseConnection();
     m_urls.MoveToNext();
     PlaceRequestAt(m_urls.InHand());
-    // Under /sig=auto each URL has its own signature file.
-    if (m_options.signature.fromEachUrl) {
-        m_signed.DropSignatureFile();
-    }
     m_soFar = FileSoFar();
     m_tries = Tries();
     m_tries.retriesLeft = static_cast<int>(m_options.retries);
@@ -222,9 +218,6 @@ Step CTransferWorker::TryOnce()
     unsigned status = 0;
     BodyFraming framing;
     Step step = FetchSignatureFile();
-    if (step == Step::Continue) {
-        step = KeepCheckedDestination();
-    }
     if (step == Step::Continue) {
         step = RequestFile(status);
     }
@@ -322,15 +315,16 @@ Step CTransferWorker::FailUrl(const Outcome& failed)
     return FailUrl(failed, FailureText(failed));
 }
 
-Step CTransferWorker::FailUrl(const Outcome& failed, const std::string& text, FileEnd file, const std::string& boxText)
+Step CTransferWorker::FailUrl(const Outcome& failed, const std::string& text, FileEnd file,
+                              const std::string& boxText)
 {
     if (!m_urls.Several()) {
         return End(file, failed, text, boxText);
     }
     const std::string url = Utf8FromAnsi(m_urls.InHand());
-    const std::string pattern = LoadText(IDS_URL_FAILURE);
-    m_urls.NoteFailure(FormatMessageText(pattern, url, text),
-                       boxText.empty() ? std::string() : FormatMessageText(pattern, url, boxText));
+    const std::string entry = LoadText(IDS_URL_FAILURE);
+    m_urls.NoteFailure(FormatMessageText(entry, url, text),
+                       FormatMessageText(entry, url, boxText.empty() ? text : boxText));
     if (StepAfterFailure(FailureReach::Url, false, m_urls.NextLeft(), m_abort.Raised()) == Step::NextUrl) {
         return Step::NextUrl;
     }
