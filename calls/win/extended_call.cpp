@@ -30,19 +30,6 @@ bool Utf8WordsOf(const CallOptionWords& given, std::vector<std::string>& words)
     return !notText;
 }
 
-// The error text of options that stop a call.
-std::string OptionProblemText(const CWinApp& app, const OptionProblem& problem)
-{
-    UINT id = IDS_OPTION_UNKNOWN;
-    if (problem.kind == OptionProblem::Twice) {
-        id = IDS_OPTION_TWICE;
-    } else if (problem.kind == OptionProblem::BadValue) {
-        id = IDS_OPTION_BAD_VALUE;
-    } else if (problem.kind == OptionProblem::Refused) {
-        id = problem.textId;
-    }
-    return ModuleMessageText(app, id, problem.word);
-}
 
 // The options of one call: false, with the error text set, when they stop it.
 template <typename Options>
@@ -114,6 +101,19 @@ std::string UnpackFailureText(const CWinApp& app, const UnpackCall& call, const 
 }
 
 } // namespace
+
+std::string OptionProblemText(const CWinApp& app, const OptionProblem& problem)
+{
+    UINT id = IDS_OPTION_UNKNOWN;
+    if (problem.kind == OptionProblem::Twice) {
+        id = IDS_OPTION_TWICE;
+    } else if (problem.kind == OptionProblem::BadValue) {
+        id = IDS_OPTION_BAD_VALUE;
+    } else if (problem.kind == OptionProblem::Refused) {
+        id = problem.textId;
+    }
+    return ModuleMessageText(app, id, problem.word);
+}
 
 std::string ModuleMessageText(const CWinApp& app, UINT id, const std::string& first, const std::string& second)
 {

@@ -4,6 +4,7 @@
 #ifndef INSTALLHELPER_EXTENDED_CALL_H
 #define INSTALLHELPER_EXTENDED_CALL_H
 
+#include "call_options.h"
 #include "transfer_failure.h"
 #include "unpack_call.h"
 #include "win_app.h"
@@ -49,6 +50,9 @@ struct UnpackOutcome {
     std::string text;
 };
 UnpackOutcome RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request);
+
+// The error text of options that stop a call (UTF-8).
+std::string OptionProblemText(const CWinApp& app, const OptionProblem& problem);
 
 // A string-table text of app's module with its placeholders filled (UTF-8).
 std::string ModuleMessageText(const CWinApp& app, UINT id, const std::string& first = std::string(),

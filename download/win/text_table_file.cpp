@@ -4,7 +4,7 @@
 #include "message_format.h"
 #include "string_ids.h"
 #include "text_encoding.h"
-#include "unique_handle.h"
+#include "unique_handle_core.h"
 
 #include <windows.h>
 

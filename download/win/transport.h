@@ -20,14 +20,9 @@
 #include <string>
 #include <vector>
 
-// How a client's call that may wait for the network ended, as the client's own layer
-// (wininet_call.h, winhttp_client.h) answers it to its transport.
-enum class ClientCallEnd {
-    Completed, // done; a body read has its count
-    Failed,    // with the error code as the end report shows it
-    Aborted,   // the abort event was set while the call was pending: the call is abandoned
-    Silent     // nothing came for the silence limit: the call is abandoned
-};
+// How a client's call on behalf of a transport maps the client's code of a failed call into
+// the transfer's failures (transfer_failure.h: SendFailureOf, ReadFailureOf).
+using FailureOfCode = TransferFailure (*)(const ClientFailureCodes& codes, std::uint32_t error);
 
 // The response fields the transfer reads.
 enum class ResponseField {

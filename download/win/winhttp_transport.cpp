@@ -1,6 +1,5 @@
 #include "winhttp_transport.h"
 
-#include "string_ids.h"
 #include "text_encoding.h"
 #include "winhttp_client.h"
 
@@ -39,49 +38,6 @@ DWORD QueryOf(ResponseField field)
     return WINHTTP_QUERY_RAW_HEADERS_CRLF;
 }
 
-// The status line's text for a client status; 0 for none.
-UINT ConnectionStatusId(DWORD status)
-{
-    switch (status) {
-    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME:
-        return IDS_RESOLVING_NAME;
-    case WINHTTP_CALLBACK_STATUS_NAME_RESOLVED:
-        return IDS_RESOLVED_NAME;
-    case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER:
-        return IDS_CONNECTING_TO;
-    case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
-        return IDS_CONNECTED_TO;
-    default:
-        return 0;
-    }
-}
-
-// WinHTTP's codes for what a failed send or read met (transfer_failure.h).
-const ClientFailureCodes kWinHttpFailureCodes = {
-    ERROR_WINHTTP_TIMEOUT,
-    ERROR_WINHTTP_SECURE_CHANNEL_ERROR,
-    {ERROR_WINHTTP_CONNECTION_ERROR, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 0},
-    {ERROR_WINHTTP_SECURE_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID,
-     ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED, ERROR_WINHTTP_SECURE_INVALID_CA, ERROR_WINHTTP_SECURE_CERT_REV_FAILED,
-     ERROR_WINHTTP_SECURE_INVALID_CERT, ERROR_WINHTTP_SECURE_CERT_REVOKED, ERROR_WINHTTP_SECURE_FAILURE,
-     ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE}};
-
-// A call that waited, as the transfer takes it, the client's codes mapped by failureOf.
-Outcome Taken(WinHttpCallEnd end, DWORD error, TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t))
-{
-    switch (end) {
-    case WinHttpCallEnd::Succeeded:
-        return CompletedOutcome();
-    case WinHttpCallEnd::Aborted:
-        return CancelledOutcome();
-    case WinHttpCallEnd::Silent:
-        return FailedOutcome(TransferFailure::Silence, ERROR_WINHTTP_TIMEOUT);
-    case WinHttpCallEnd::Failed:
-        break;
-    }
-    return FailedOutcome(failureOf(kWinHttpFailureCodes, error), error);
-}
-
 // The strongest scheme both sides know; 0 for none.
 DWORD ChosenScheme(DWORD supported)
 {
@@ -115,11 +71,10 @@ std::wstring Wide(const std::string& text)
     return WideFromText(text, CP_ACP);
 }
 
-class CWinHttpTransport : public CTransport, private CWinHttpStatusSink {
+class CWinHttpTransport : public CTransport {
 public:
     CWinHttpTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs, const TransportProxy& proxy)
-        : m_events(events), m_proxy({Wide(proxy.server), Wide(proxy.bypass)}),
-          m_client(abortEvent, silenceLimitMs, this)
+        : m_proxy({Wide(proxy.server), Wide(proxy.bypass)}), m_client(abortEvent, silenceLimitMs, &events)
     {
     }
     ~CWinHttpTransport() override { Close(); }
@@ -145,17 +100,9 @@ public:
     }
 
     // Also the second send of a request, with the credentials set on it.
-    Outcome SendRequest() override
-    {
-        const WinHttpCallEnd end = m_client.SendRequest(m_fields);
-        return Taken(end, m_client.Error(), SendFailureOf);
-    }
+    Outcome SendRequest() override { return m_client.SendRequest(m_fields); }
 
-    Outcome ReadBody(char* buffer, DWORD size, DWORD& count) override
-    {
-        const WinHttpCallEnd end = m_client.Read(buffer, size, count);
-        return Taken(end, m_client.Error(), ReadFailureOf);
-    }
+    Outcome ReadBody(char* buffer, DWORD size, DWORD& count) override { return m_client.Read(buffer, size, count); }
 
     ChunkedEnd EndOfChunkedBody() override
     {
@@ -205,15 +152,6 @@ private:
         return true;
     }
 
-    void OnConnectionStatus(DWORD status, const std::wstring& text) override
-    {
-        const UINT messageId = ConnectionStatusId(status);
-        if (messageId != 0) {
-            m_events.ShowConnectionStatus(messageId, TextFromWide(text, CP_ACP));
-        }
-    }
-
-    CTransportEvents& m_events;
     const WinHttpProxy m_proxy;
     std::wstring m_server;
     std::wstring m_fields;

@@ -76,7 +76,7 @@ bool QueryHeaderText(HINTERNET request, DWORD query, std::string& value, DWORD* 
 }
 
 // Unregistering first spares the client the status calls of a handle that is going away;
-// what keeps a late callback harmless is the call's target (wininet_call.h).
+// what keeps a late callback harmless is the pending-call core's rule (pending_call.h).
 void CloseInternetHandle(CInternetHandle& handle)
 {
     if (handle) {
@@ -91,11 +91,12 @@ const DWORD kRequestCloseWaitMs = 1000;
 // Closing a request whose body was not read to its end makes the client read the rest of an
 // announced length first, for as long as the server has more bytes ready (a server can keep
 // it busy without end), and nothing of ours could stop that read. So the close runs on a
-// thread that runs the client's code and nothing of this DLL's, and the call waits for it
-// a second at most: a close that takes longer goes on by itself, and the client is pinned
-// in the process, as for an abandoned call (wininet_call.h), so that a host may unload this
-// DLL meanwhile. True when the close ended within that second. A watched close keeps the
-// callback on, for what the client does with the connection as the request goes.
+// thread that runs the client's code, and the call waits for it a second at most: a close
+// that takes longer goes on by itself, and the client is pinned in the process, so that a
+// host may unload this DLL meanwhile. True when the close ended within that second. A
+// watched close keeps the callback on, for what the client does with the connection as the
+// request goes, or for its last word on an abandoned call: its target is then the core's to
+// keep until that word has come (pending_call.h).
 bool CloseRequestHandle(CInternetHandle& handle, bool watched = false)
 {
     if (!handle) {
@@ -133,15 +134,6 @@ bool IsPersistent(HINTERNET request)
            (info.Flags & IDSI_FLAG_KEEP_ALIVE) != 0;
 }
 
-// WinINet's codes for what a failed send or read met (transfer_failure.h).
-const ClientFailureCodes kWinInetFailureCodes = {
-    ERROR_INTERNET_TIMEOUT,
-    ERROR_INTERNET_SECURITY_CHANNEL_ERROR,
-    {ERROR_INTERNET_CONNECTION_ABORTED, ERROR_INTERNET_CONNECTION_RESET, ERROR_HTTP_INVALID_SERVER_RESPONSE},
-    {ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SEC_CERT_CN_INVALID, ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED,
-     ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_ERRORS, ERROR_INTERNET_SEC_CERT_NO_REV,
-     ERROR_INTERNET_SEC_CERT_REV_FAILED, ERROR_INTERNET_SEC_INVALID_CERT, ERROR_INTERNET_SEC_CERT_REVOKED}};
-
 class CWinInetTransport : public CTransport {
 public:
     // events: where connection events go until Close; abortEvent: borrowed, see CWinInetCall.
@@ -163,12 +155,7 @@ public:
     void Close() override;
 
 private:
-    // A call that waited, as the transfer takes it: the client's time-out and the rest of its
-    // codes mapped by how they mean for the call (SendFailureOf or ReadFailureOf).
-    Outcome Taken(ClientCallEnd outcome, DWORD error, TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t));
-
     CTransportEvents& m_events;
-    const DWORD m_silenceLimitMs;
     CWinInetCall m_call;
     // The client holds the connection of the answer in hand as one to keep.
     bool m_persistent = false;
@@ -180,7 +167,7 @@ private:
 } // namespace
 
 CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs)
-    : m_events(events), m_silenceLimitMs(silenceLimitMs), m_call(abortEvent, silenceLimitMs)
+    : m_events(events), m_call(abortEvent, silenceLimitMs)
 {
 }
 
@@ -214,8 +201,10 @@ Outcome CWinInetTransport::Connect(const TransportTarget& target)
     // An https URL is HTTP over TLS: the HTTP service, and a secure request. The connection
     // never carries credentials; the credentials dialog supplies them.
     const DWORD service = target.serviceType == kServiceHttps ? kServiceHttp : target.serviceType;
-    m_connection.reset(::InternetConnectA(m_session.get(), target.server.c_str(), target.port, nullptr, nullptr,
-                                          service, 0, m_call.Context()));
+    // No context: the connection's own statuses tell nothing, and only a request's target
+    // may ever be abandoned.
+    m_connection.reset(
+        ::InternetConnectA(m_session.get(), target.server.c_str(), target.port, nullptr, nullptr, service, 0, 0));
     return m_connection ? CompletedOutcome() : FailedOutcome(TransferFailure::ConnectFailed, ::GetLastError());
 }
 
@@ -224,6 +213,9 @@ Outcome CWinInetTransport::OpenRequest(const TransportTarget& target, const std:
     // The client's certificate checks stay on: no flag here ever ignores a certificate error.
     const DWORD flags = target.secure ? kRequestFlags | INTERNET_FLAG_SECURE : kRequestFlags;
     const char* acceptTypes[] = {"*/*", nullptr};
+    if (!m_call.PrepareRequest()) {
+        return FailedOutcome(TransferFailure::ConnectFailed, ERROR_NOT_ENOUGH_MEMORY);
+    }
     m_request.reset(::HttpOpenRequestA(m_connection.get(), nullptr, target.object.c_str(), nullptr, nullptr,
                                        acceptTypes, flags, m_call.Context()));
     if (!m_request) {
@@ -231,7 +223,7 @@ Outcome CWinInetTransport::OpenRequest(const TransportTarget& target, const std:
     }
     // The client then ends a silent wait for the response head or the body by itself, per
     // socket wait, so a slow head that keeps coming is never cut.
-    DWORD timeout = m_silenceLimitMs;
+    DWORD timeout = m_call.SilenceLimitMs();
     ::InternetSetOptionA(m_request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     if (!extraFields.empty() &&
         !::HttpAddRequestHeadersA(m_request.get(), extraFields.c_str(), static_cast<DWORD>(extraFields.size()),
@@ -246,16 +238,15 @@ Outcome CWinInetTransport::OpenRequest(const TransportTarget& target, const std:
 Outcome CWinInetTransport::SendRequest()
 {
     m_call.ExpectRequest();
-    ClientCallEnd outcome = ClientCallEnd::Completed;
-    DWORD error = 0;
+    Outcome sent = CompletedOutcome();
     if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
-        outcome = m_call.Finish(error);
+        sent = m_call.Finish(SendFailureOf);
     }
-    if (outcome == ClientCallEnd::Completed) {
+    if (sent.ending == Ending::Completed) {
         m_persistent = IsPersistent(m_request.get());
         m_call.WatchConnection();
     }
-    return Taken(outcome, error, SendFailureOf);
+    return sent;
 }
 
 Outcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count)
@@ -277,29 +268,11 @@ Outcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count)
             }
             return CompletedOutcome();
         }
-        DWORD error = 0;
-        const ClientCallEnd outcome = m_call.Finish(error);
-        if (outcome != ClientCallEnd::Completed) {
-            return Taken(outcome, error, ReadFailureOf);
+        const Outcome read = m_call.Finish(ReadFailureOf);
+        if (read.ending != Ending::Completed) {
+            return read;
         }
     }
-}
-
-Outcome CWinInetTransport::Taken(ClientCallEnd outcome, DWORD error,
-                                 TransferFailure (*failureOf)(const ClientFailureCodes&, std::uint32_t))
-{
-    switch (outcome) {
-    case ClientCallEnd::Completed:
-        return CompletedOutcome();
-    case ClientCallEnd::Aborted:
-        return CancelledOutcome();
-    case ClientCallEnd::Silent:
-        return FailedOutcome(TransferFailure::Silence, ERROR_INTERNET_TIMEOUT);
-    case ClientCallEnd::Failed:
-        break;
-    }
-    const DWORD code = m_call.FailureCode(error);
-    return FailedOutcome(failureOf(kWinInetFailureCodes, code), code);
 }
 
 // The client ends a body in chunks alike whether it found the last chunk or met the end of
@@ -308,9 +281,9 @@ Outcome CWinInetTransport::Taken(ClientCallEnd outcome, DWORD error,
 // connection was to be kept.
 ChunkedEnd CWinInetTransport::EndOfChunkedBody()
 {
-    m_call.RequestClosed();
     m_call.ExpectHandleClosing();
-    const bool closeComplete = CloseRequestHandle(m_request, true) && m_call.AwaitHandleClosing(kRequestCloseWaitMs);
+    const bool closeEnded = CloseRequestHandle(m_request, true);
+    const bool closeComplete = m_call.AwaitHandleClosing(closeEnded ? kRequestCloseWaitMs : 0) && closeEnded;
     return ChunkedEndFromConnection(m_persistent, closeComplete, m_call.ConnectionClosed());
 }
 
@@ -349,8 +322,11 @@ bool CWinInetTransport::AskForCredentials(HWND owner)
 
 void CWinInetTransport::CloseRequest()
 {
-    m_call.RequestClosed();
-    CloseRequestHandle(m_request);
+    if (m_request) {
+        // An abandoned call's request keeps its callback, for the client's last word on it.
+        const bool abandoned = m_call.RequestClosing();
+        CloseRequestHandle(m_request, abandoned);
+    }
 }
 
 void CWinInetTransport::CloseConnection()

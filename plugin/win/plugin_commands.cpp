@@ -3,7 +3,9 @@
 //   installhelper_nsis::Unpack [/option ...] PACK PREFIX [PREFIX2 /END]
 // Each pops exactly its own words (plugin_arguments.h) and pushes one text: "OK",
 // "Cancelled" (the user pressed Cancel), or the error text the extended call would give;
-// words out of place stop it with a text that shows its usage. Each stack word above the
+// words out of place stop it with a text that shows its usage. With /return=kind (the
+// plugin's own option) it pushes one word pair "KIND CODE" instead, in every language the
+// same (download/result_kind.h). Each stack word above the
 // arguments is one option, blanks and quotes in its value included.
 // The installer's silent flag (/S, SetSilent) means /silent. The dialog and the boxes are
 // owned by the installer's window and centred on it. Unpack's lines also go to the
@@ -22,6 +24,7 @@
 #include "plugin_arguments.h"
 #include "plugin_stack.h"
 #include "request_header.h"
+#include "result_kind.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 
@@ -34,7 +37,9 @@
 namespace {
 
 struct CommandWords {
-    std::vector<std::wstring> options; // one option a word
+    std::vector<std::wstring> options; // one option a word, the call's
+    bool kindWords = false;            // /return=kind, the plugin's own option
+    std::string formProblem;           // why the /return option stops the command; empty: none
     std::vector<PluginText> arguments;
     ArgumentPlan::Problem problem = ArgumentPlan::None;
     std::string wrongWord; // the word out of place, for OptionAsArgument and StrayWord (UTF-8)
@@ -54,12 +59,24 @@ CommandWords PopCommandWords(std::size_t required, std::size_t optional)
     const ArgumentPlan plan = PlanArguments(kinds, required, optional);
     const std::vector<PluginText> texts = PopStackTexts(plan.items);
     CommandWords words;
+    // The plugin's own /return words apart from the call's options (plugin_arguments.h).
+    std::vector<std::string> formWords;
     for (std::size_t i = 0; i < texts.size() && i < plan.options + plan.arguments; ++i) {
-        if (i < plan.options) {
-            words.options.push_back(WideOf(texts[i]));
-        } else {
+        if (i >= plan.options) {
             words.arguments.push_back(texts[i]);
+            continue;
         }
+        std::wstring option = WideOf(texts[i]);
+        std::string utf8 = Utf8FromWide(option);
+        if (IsResultFormWord(utf8)) {
+            formWords.push_back(std::move(utf8));
+        } else {
+            words.options.push_back(std::move(option));
+        }
+    }
+    const OptionProblem formProblem = ReadResultForm(formWords, words.kindWords);
+    if (formProblem.kind != OptionProblem::None) {
+        words.formProblem = OptionProblemText(ThePluginApp(), formProblem);
     }
     words.problem = plan.problem;
     const bool outOfPlace = plan.problem == ArgumentPlan::OptionAsArgument || plan.problem == ArgumentPlan::StrayWord;
@@ -78,7 +95,7 @@ std::string UsageProblem(const CommandWords& words, const char* const* names, UI
     const CWinApp& app = ThePluginApp();
     switch (words.problem) {
     case ArgumentPlan::None:
-        break;
+        return words.formProblem;
     case ArgumentPlan::Missing:
         return ModuleMessageText(app, IDS_STACK_ARGUMENT_MISSING, names[words.arguments.size()]);
     case ArgumentPlan::OptionAsArgument:
@@ -106,10 +123,13 @@ HWND OwnerWindow(HWND parent, bool silent)
     return !silent && parent != nullptr && ::IsWindow(parent) ? parent : nullptr;
 }
 
-// The result a command pushes: "OK", "Cancelled" (the user pressed Cancel), or the text
-// of the failure (UTF-8).
-std::string DownloadResult(const CallOutcome& outcome)
+// The result a command pushes: with /return=kind its word pair ("http 404"); else "OK",
+// "Cancelled" (the user pressed Cancel), or the text of the failure (UTF-8).
+std::string DownloadResult(const CallOutcome& outcome, bool kindWords)
 {
+    if (kindWords) {
+        return ResultKindText(ResultKindOf(outcome), outcome.code);
+    }
     switch (outcome.ending) {
     case Ending::Completed:
         return "OK";
@@ -127,7 +147,7 @@ std::string RunDownload(HWND parent, const extra_parameters* extra)
     const CommandWords words = PopCommandWords(2, 0);
     const std::string usageProblem = UsageProblem(words, kNames, IDS_DOWNLOAD_USAGE);
     if (!usageProblem.empty()) {
-        return usageProblem;
+        return words.kindWords ? ResultKindText(ResultKind::Usage, 0) : usageProblem;
     }
     std::string url;
     ExtendedDownload request;
@@ -137,7 +157,7 @@ std::string RunDownload(HWND parent, const extra_parameters* extra)
     request.silent = InstallerIsSilent(extra);
     request.owner = OwnerWindow(parent, request.silent);
     COwnerCentring centring(request.owner);
-    return DownloadResult(RunExtendedDownload(ThePluginApp(), request));
+    return DownloadResult(RunExtendedDownload(ThePluginApp(), request), words.kindWords);
 }
 
 std::string RunUnpack(HWND parent, const extra_parameters* extra)
@@ -146,7 +166,7 @@ std::string RunUnpack(HWND parent, const extra_parameters* extra)
     const CommandWords words = PopCommandWords(2, 1);
     const std::string usageProblem = UsageProblem(words, kNames, IDS_UNPACK_USAGE);
     if (!usageProblem.empty()) {
-        return usageProblem;
+        return words.kindWords ? ResultKindText(ResultKind::Usage, 0) : usageProblem;
     }
     const bool silent = InstallerIsSilent(extra);
     ExtendedUnpack request;
@@ -163,6 +183,9 @@ std::string RunUnpack(HWND parent, const extra_parameters* extra)
     request.silent = silent;
     COwnerCentring centring(call.owner);
     const UnpackOutcome outcome = RunExtendedUnpack(ThePluginApp(), std::move(request));
+    if (words.kindWords) {
+        return ResultKindText(UnpackResultKind(outcome.usage, outcome.complete), 0);
+    }
     return outcome.complete ? "OK" : outcome.text;
 }
 

@@ -1,7 +1,7 @@
 #include "system_unpack_files.h"
 
 #include "text_encoding.h"
-#include "unique_handle.h"
+#include "unique_handle_core.h"
 
 #include <io.h>
 #include <stdio.h>
