@@ -64,6 +64,8 @@ ResultKind ResultKindOf(const Outcome& outcome)
         return ResultKind::Redirect;
     case F::HashMismatch:
         return ResultKind::Hash;
+    case F::Signature:
+        return ResultKind::Signature;
     }
     return ResultKind::File;
 }

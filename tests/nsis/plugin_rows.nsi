@@ -263,6 +263,10 @@ Section "Rows"
     installhelper_nsis::Download /return=kind /nobox /sha256=${WRONG_SHA256} "${BASE}/file.txt" "$PLUGINSDIR\kind-hash.txt" /END
     !insertmacro Check "kind hash"
 
+    !insertmacro Row "kind signature"
+    installhelper_nsis::Download /return=kind /nobox /sig=auto /key=${OTHER_KEY} "${BASE}/file.txt" "$PLUGINSDIR\kind-signature.txt" /END
+    !insertmacro Check "kind signature"
+
     !insertmacro Row "kind file"
     installhelper_nsis::Download /return=kind /nobox "${BASE}/file.txt" "$PLUGINSDIR\no such folder\kind.txt" /END
     !insertmacro Check "kind file"

@@ -504,6 +504,7 @@ std::vector<std::string> CommonRows(const char* installer, const std::wstring& t
         "kind network: network 12029 depth=ok",
         "kind redirect: redirect 12156 depth=ok",
         "kind hash: hash 0 depth=ok",
+        "kind signature: signature 3 depth=ok",
         "kind file: file 3 depth=ok",
         "kind unpack ok: ok 0 depth=ok",
         "kind pack: pack 0 depth=ok",
