@@ -4,6 +4,7 @@
 #define INSTALLHELPER_DOWNLOAD_OPTIONS_H
 
 #include "call_options.h"
+#include "signature_options.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,7 @@ struct DownloadOptions {
     bool noBox = false;           // /nobox: the dialog as usual, but no error box
     std::vector<std::string> headers; // /header="Name: value", up to 16, as given
     std::string headerLines;      // ... checked (request_header.h): the lines each request carries
+    SignatureOptions signature;   // /sig=URL|auto, /key=HEX up to 8 times, /authenticode=SUBJECT
 };
 
 // What the options ask of the transfer: the longest silence, the bytes a read asks for, the

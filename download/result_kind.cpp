@@ -5,8 +5,8 @@
 const char* ResultKindWord(ResultKind kind)
 {
     // In the enum's order.
-    static const char* const kWords[] = {"ok",    "cancelled", "usage", "http",    "network", "tls",    "redirect",
-                                         "hash",  "file",      "disk",  "pack",    "skipped", "pending"};
+    static const char* const kWords[] = {"ok",   "cancelled", "usage", "http", "network", "tls",     "redirect",
+                                         "hash", "signature", "file",  "disk", "pack",    "skipped", "pending"};
     return kWords[static_cast<int>(kind)];
 }
 
@@ -64,6 +64,8 @@ ResultKind ResultKindOf(const Outcome& outcome)
         return ResultKind::Redirect;
     case F::HashMismatch:
         return ResultKind::Hash;
+    case F::Signature:
+        return ResultKind::Signature;
     }
     return ResultKind::File;
 }

@@ -17,6 +17,7 @@ enum class ResultKind {
     Tls,       // no secure connection, a certificate refused
     Redirect,  // too many redirects, or to an address that cannot be downloaded
     Hash,      // the file is not the one /sha256 names
+    Signature, // a check of /sig or /authenticode failed: the code is which (signature_failure.h)
     File,      // the destination cannot be created or written
     Disk,      // too little room on the destination's volume
     Pack,      // the pack file cannot be read or is damaged

@@ -2,6 +2,8 @@
 
 #include "hex_text.h"
 
+#include <algorithm>
+
 SignedFactsCheck CompareSignedFacts(const SignedFacts& facts, std::string_view publishedName, std::uint64_t size,
                                     const Sha256Digest& sha256)
 {
@@ -39,4 +41,14 @@ std::string PublishedNameOfUrl(std::string_view url)
         }
     }
     return name;
+}
+
+std::string SignatureUrlOf(std::string_view url)
+{
+    url = url.substr(0, url.find('#'));
+    const std::size_t query = std::min(url.find('?'), url.size());
+    std::string address(url.substr(0, query));
+    address += ".sig";
+    address += url.substr(query);
+    return address;
 }

@@ -29,4 +29,9 @@ SignedFactsCheck CompareSignedFacts(const SignedFacts& facts, std::string_view p
 // the path is empty or ends with '/'.
 std::string PublishedNameOfUrl(std::string_view url);
 
+// The address of a URL's own signature file (/sig=auto): ".sig" added to its path, so that
+// the file the signer wrote beside it is found beside it on the server; a query stays after
+// the path ("setup.exe?v=2" gives "setup.exe.sig?v=2"), a fragment goes (it is never sent).
+std::string SignatureUrlOf(std::string_view url);
+
 #endif

@@ -23,6 +23,7 @@ unsigned FailureTextId(TransferFailure failure, bool serverAnswerNamed)
     switch (failure) {
     case F::None:
     case F::Usage:
+    case F::Signature:
         return 0;
     case F::BadUrl:
         return IDS_BAD_URL;

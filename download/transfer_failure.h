@@ -40,6 +40,8 @@ enum class TransferFailure {
     RedirectTooLong,    // to an address longer than a download may have
     InsecureRedirect,   // from https to anything less
     HashMismatch,       // the file came with another SHA-256 than the one asked for
+    Signature,          // a check of /sig or /authenticode failed: the code says which
+                        // (SignatureProblem, signature_failure.h); its text is the check's
 };
 
 // How a call ended; a completed or cancelled one has no failure and code 0.
@@ -57,6 +59,9 @@ struct Outcome {
 // text: the ending and the failure say it.
 struct CallOutcome : Outcome {
     std::string text;
+    // What a box shows where it differs from the text (a failed signature check, whose
+    // details the text adds); empty: the text.
+    std::string boxText;
 };
 
 inline Outcome CompletedOutcome()

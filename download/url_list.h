@@ -19,15 +19,18 @@ public:
     bool NextLeft() const { return m_inHand + 1 < m_urls.size(); }
     void MoveToNext() { ++m_inHand; }
 
-    // The failure of the URL in hand, as the end text names it.
-    void NoteFailure(const std::string& text) { m_failures.push_back(text); }
-    // Every failure noted, in order, "; " between two.
-    std::string JoinedFailures() const;
+    // The failure of the URL in hand, as the end text names it, and as a box shows it where
+    // that differs (empty: the same).
+    void NoteFailure(const std::string& text, const std::string& boxText = std::string());
+    // Every failure noted, in order, "; " between two: as the end text names them, or as a
+    // box shows them.
+    std::string JoinedFailures(bool forBox = false) const;
 
 private:
     std::vector<std::string> m_urls;
     std::size_t m_inHand = 0;
     std::vector<std::string> m_failures;
+    std::vector<std::string> m_boxFailures;
 };
 
 #endif

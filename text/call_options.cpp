@@ -22,9 +22,10 @@ bool ParseNumber(const std::string& text, unsigned long min, unsigned long max, 
     return true;
 }
 
-bool ParseSha256(const std::string& text, std::string& digits)
+// Exactly `count` hexadecimal digits in either case, into `digits` in lower case.
+bool ParseHexDigits(const std::string& text, std::size_t count, std::string& digits)
 {
-    if (text.size() != 64) {
+    if (text.size() != count) {
         return false;
     }
     digits.clear();
@@ -87,7 +88,8 @@ bool TakeValue(const OptionSpec& spec, bool hasValue, const std::string& text, O
     case OptionSpec::Number:
         return hasValue && ParseNumber(text, spec.min, spec.max, value.number);
     case OptionSpec::Sha256:
-        if (!hasValue || !ParseSha256(text, digits)) {
+    case OptionSpec::Hex:
+        if (!hasValue || !ParseHexDigits(text, spec.kind == OptionSpec::Sha256 ? 64 : spec.max, digits)) {
             return false;
         }
         value.texts.push_back(digits);

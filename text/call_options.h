@@ -22,6 +22,7 @@ struct OptionSpec {
         Flag,     // "/name" alone
         Number,   // "/name=N", a decimal number from min to max
         Sha256,   // "/name=HEX", 64 hexadecimal digits in either case
+        Hex,      // "/name=HEX", exactly max hexadecimal digits in either case
         Text,     // "/name=TEXT" or "/name=\"TEXT\"", any text of min to max bytes (min 1 at least)
         Line,     // as Text, but one line of printable text: no control character (below 0x20,
                   // or 0x7F), since such a value goes into a request header or onto a window
@@ -36,7 +37,7 @@ struct OptionSpec {
 struct OptionValue {
     unsigned given = 0;             // how many times
     unsigned long number = 0;       // Number
-    std::vector<std::string> texts; // Sha256 (the digits in lower case), Text: one per time given
+    std::vector<std::string> texts; // Sha256, Hex (the digits in lower case), Text: one per time given
 };
 
 struct OptionProblem {
@@ -44,7 +45,7 @@ struct OptionProblem {
         None,
         Unknown,  // not an option of this call, or not "/name[=value]" at all
         Twice,    // the same option again, more often than it may be given
-        BadValue, // a value missing, not allowed, not a number, out of range, not 64 hex digits
+        BadValue, // a value missing, not allowed, not a number, out of range, not the hex digits asked
         Refused,  // a value that a rule of the call's own refuses: textId says why
     } kind = None;
     std::string word;    // the word as given; Refused: what the text names (%1), if anything

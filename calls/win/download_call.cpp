@@ -31,8 +31,10 @@ std::string AgentOf(const CWinApp& app, const DownloadOptions& options)
 CallOutcome RunDownload(const CWinApp& app, const DownloadCall& call, const DownloadWords& words)
 {
     const DownloadOptions& options = call.options;
-    // A destination that already is the file asked for is the download, done.
-    if (options.extended && !options.sha256.empty() && FileHasSha256(call.destPath, options.sha256)) {
+    // A destination that already is the file asked for is the download, done (with a
+    // signature's checks too, the worker decides: it may need the signature file).
+    if (options.extended && !options.sha256.empty() && !options.signature.Wanted() &&
+        FileHasSha256(call.destPath, options.sha256)) {
         return CallOutcome();
     }
     if (call.silent || options.silent) {
@@ -57,7 +59,7 @@ CallOutcome RunDownloadCall(const CWinApp& app, const DownloadCall& call)
         DownloadWords words;
         words.agent = AgentOf(app, call.options);
         if (!call.options.textsPath.empty()) {
-            CallOutcome stopped{FailedOutcome(TransferFailure::Usage), std::string()};
+            CallOutcome stopped{FailedOutcome(TransferFailure::Usage), {}, {}};
             table = LoadTextTableFile(WideFromUtf8(call.options.textsPath), english, stopped.text);
             if (!table) {
                 return stopped;
@@ -73,6 +75,6 @@ CallOutcome RunDownloadCall(const CWinApp& app, const DownloadCall& call)
         }
         return RunDownload(app, call, words);
     } catch (...) {
-        return CallOutcome{FailedOutcome(TransferFailure::NotStarted), std::string()};
+        return CallOutcome{FailedOutcome(TransferFailure::NotStarted), {}, {}};
     }
 }

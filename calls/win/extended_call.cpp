@@ -50,17 +50,22 @@ bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
     return false;
 }
 
-// The download's mirrors (UTF-8, as the options were read) as the requests carry them,
-// converted as the wide calls' URL is. False, with the error text naming the mirror, for
-// one that has no such form.
-bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::string& errorText)
+// The download's mirrors and its one signature file (UTF-8, as the options were read) as the
+// requests carry them, converted as the wide calls' URL is. False, with the error text
+// naming the address, for one that has no such form.
+bool ConvertAddresses(const CWinApp& app, DownloadOptions& options, std::string& errorText)
 {
-    for (std::string& mirror : mirrors) {
+    for (std::string& mirror : options.mirrors) {
         const std::string given = mirror;
         if (!WideUrlToAscii(WideFromUtf8(given), mirror)) {
             errorText = ModuleMessageText(app, IDS_BAD_MIRROR, given);
             return false;
         }
+    }
+    const std::string signature = options.signature.url;
+    if (!signature.empty() && !WideUrlToAscii(WideFromUtf8(signature), options.signature.url)) {
+        errorText = ModuleMessageText(app, IDS_BAD_SIGNATURE_URL, signature);
+        return false;
     }
     return true;
 }
@@ -117,15 +122,15 @@ std::string ModuleMessageText(const CWinApp& app, UINT id, const std::string& fi
 
 CallOutcome RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request)
 {
-    CallOutcome usage{FailedOutcome(TransferFailure::Usage), std::string()};
+    CallOutcome usage{FailedOutcome(TransferFailure::Usage), {}, {}};
     DownloadCall call;
     call.options.extended = true;
     if (!ReadOptions(app, request.options, ReadDownloadOptions, call.options, usage.text) ||
-        !ConvertMirrors(app, call.options.mirrors, usage.text)) {
+        !ConvertAddresses(app, call.options, usage.text)) {
         return usage;
     }
     if (request.url == nullptr) {
-        return CallOutcome{FailedOutcome(TransferFailure::BadUrl), ModuleMessageText(app, IDS_BAD_URL)};
+        return CallOutcome{FailedOutcome(TransferFailure::BadUrl), ModuleMessageText(app, IDS_BAD_URL), {}};
     }
     // Checked here too for the callers that do not check their arguments (the plugin).
     if (!IsWellFormedWide(request.destPath)) {

@@ -1,7 +1,9 @@
 #include "download_file.h"
 
+#include "hex_text.h"
 #include "unique_handle_core.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -73,7 +75,7 @@ bool CDownloadFile::CreateBeside(const std::wstring& destPath)
     const std::wstring folder = FolderOf(destPath);
     for (int attempt = 0; attempt < kOwnNameTries; ++attempt) {
         const std::wstring name = OwnName(folder, attempt);
-        if (m_file.CreateExclusive(name)) {
+        if (m_file.CreateExclusive(name, m_check != nullptr && m_check->ReadsFile())) {
             m_ownPath = name;
             // The file goes with its handle, so a process that dies (killed, or ended
             // before the worker could clean up) leaves nothing beside the destination; the
@@ -92,7 +94,7 @@ bool CDownloadFile::CreateBeside(const std::wstring& destPath)
 
 Outcome CDownloadFile::StartHash()
 {
-    const bool started = m_expectedSha256.empty() || m_hash.Restart();
+    const bool started = !m_hashed || m_hash.Restart();
     return started ? CompletedOutcome() : FailedOutcome(TransferFailure::NotStarted, ERROR_NOT_SUPPORTED);
 }
 
@@ -102,7 +104,7 @@ Outcome CDownloadFile::Write(const char* block, DWORD count)
         return FailedOutcome(TransferFailure::FileNotWritten, ::GetLastError());
     }
     // Hashed as written: the digest covers exactly the bytes on disk, over every try.
-    if (!m_expectedSha256.empty() && !m_hash.Add(block, count)) {
+    if (m_hashed && !m_hash.Add(block, count)) {
         return FailedOutcome(TransferFailure::FileNotWritten, ERROR_NOT_SUPPORTED);
     }
     m_bytesWritten += count;
@@ -120,10 +122,13 @@ Outcome CDownloadFile::Restart()
 
 bool CDownloadFile::Verify(std::string& actual)
 {
+    unsigned char digest[32] = {};
+    const bool finished = !m_hashed || m_hash.FinishDigest(digest);
+    std::copy(digest, digest + 32, m_digest.begin());
     if (m_expectedSha256.empty()) {
-        return true;
+        return finished;
     }
-    actual = m_hash.FinishHex();
+    actual = finished ? LowerHexText(digest, 32) : std::string();
     return actual == m_expectedSha256;
 }
 
@@ -132,16 +137,21 @@ Outcome CDownloadFile::PutInPlace()
     if (!m_beside) {
         return CompletedOutcome();
     }
-    bool placed = m_file.Flush() && m_file.DeleteWhenClosed(false);
-    if (placed) {
-        m_file.Close();
-        placed = ::MoveFileExW(m_ownPath.c_str(), m_destPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (m_check != nullptr) {
+        const Outcome checked = m_check->Check(WrittenFile{m_file.Handle(), m_ownPath, m_bytesWritten, m_digest});
+        if (checked.ending != Ending::Completed) {
+            return checked;
+        }
     }
+    const bool placed = m_file.Flush() && m_file.DeleteWhenClosed(false) && m_file.RenameReplacing(m_destPath);
     if (!placed) {
         const DWORD error = ::GetLastError();
         DeleteOwnFile();
         return FailedOutcome(TransferFailure::FileNotPlaced, error);
     }
+    // The data went to the disk before the new name; the name goes after it.
+    m_file.Flush();
+    m_file.Close();
     m_ownPath.clear();
     return CompletedOutcome();
 }
@@ -174,22 +184,53 @@ void CDownloadFile::End(FileEnd end)
     }
 }
 
+namespace {
+
+// The count and SHA-256 of the bytes of an open file, read from its start.
+bool ReadDigest(HANDLE file, std::uint64_t& size, std::array<unsigned char, 32>& digest)
+{
+    CSha256 hash;
+    if (!hash.Restart()) {
+        return false;
+    }
+    std::vector<char> block(kHashBlockSize);
+    size = 0;
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(file, block.data(), kHashBlockSize, &count, nullptr) || !hash.Add(block.data(), count)) {
+            return false;
+        }
+        if (count == 0) {
+            unsigned char bytes[32];
+            const bool finished = hash.FinishDigest(bytes);
+            std::copy(bytes, bytes + 32, digest.begin());
+            return finished;
+        }
+        size += count;
+    }
+}
+
+} // namespace
+
 bool FileHasSha256(const std::wstring& path, const std::string& expectedSha256)
 {
     CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    CSha256 hash;
-    if (!file.valid() || !hash.Restart()) {
+    std::uint64_t size = 0;
+    std::array<unsigned char, 32> digest{};
+    return file.valid() && ReadDigest(file.get(), size, digest) && LowerHexText(digest.data(), 32) == expectedSha256;
+}
+
+// Readers may share the file, writers may not: the bytes checked stay the bytes on disk.
+bool FilePasses(const std::wstring& path, const std::string& expectedSha256, CWrittenFileCheck& check)
+{
+    CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::uint64_t size = 0;
+    std::array<unsigned char, 32> digest{};
+    if (!file.valid() || !ReadDigest(file.get(), size, digest) ||
+        (!expectedSha256.empty() && LowerHexText(digest.data(), 32) != expectedSha256)) {
         return false;
     }
-    std::vector<char> block(kHashBlockSize);
-    for (;;) {
-        DWORD count = 0;
-        if (!::ReadFile(file.get(), block.data(), kHashBlockSize, &count, nullptr) || !hash.Add(block.data(), count)) {
-            return false;
-        }
-        if (count == 0) {
-            return hash.FinishHex() == expectedSha256;
-        }
-    }
+    return check.Check(WrittenFile{file.get(), path, size, digest}).ending == Ending::Completed;
 }

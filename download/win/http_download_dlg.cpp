@@ -32,7 +32,7 @@ CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, const DownloadOptions& op
       m_worker(*this, static_cast<CTransferDisplay*>(this), m_texts, words.agent, options)
 {
     // Until the end says otherwise: a run that never reaches one was stopped.
-    m_outcome = CallOutcome{CancelledOutcome(), m_texts.LoadText(IDS_CANCELLED)};
+    m_outcome = CallOutcome{CancelledOutcome(), m_texts.LoadText(IDS_CANCELLED), {}};
 }
 
 // The worker has ended and closed its handles already (OnDialogDestroy); an output file
@@ -106,7 +106,7 @@ BOOL CHttpDownloadDlg::OnDialogStart()
         ShowBox(launchText);
     }
     if (launch.ending != Ending::Completed) {
-        m_outcome = CallOutcome{launch, launchText};
+        m_outcome = CallOutcome{launch, launchText, {}};
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -167,7 +167,7 @@ LRESULT CHttpDownloadDlg::OnTransferFinished()
     if (!m_worker.AbortRequested()) {
         m_outcome = m_finished;
         if (m_outcome.ending == Ending::Failed) {
-            ShowBox(m_outcome.text);
+            ShowBox(m_outcome.boxText.empty() ? m_outcome.text : m_outcome.boxText);
         }
     }
     EndDialog(m_outcome.ending == Ending::Completed ? IDOK : IDCANCEL);

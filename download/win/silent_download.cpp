@@ -13,7 +13,7 @@ CallOutcome CSilentDownload::Run(std::string url, const std::wstring& destPath)
     std::string text;
     const Outcome launch = m_worker.RunHere(std::move(url), destPath, text);
     if (launch.ending != Ending::Completed) {
-        return CallOutcome{launch, text};
+        return CallOutcome{launch, text, {}};
     }
     m_worker.CloseHandles();
     return m_outcome;

@@ -144,8 +144,13 @@ Step CTransferWorker::KeepWholeFile(BodyFraming::Kind framing)
         const Outcome failed = FailedOutcome(TransferFailure::HashMismatch);
         return FailUrl(failed, FormatMessageText(LoadText(FailureTextId(failed.failure)), m_file.ExpectedSha256(), actual));
     }
+    // The signed download's checks run in the download file, on the handle that wrote it.
     const Outcome placed = m_file.PutInPlace();
-    return placed.ending == Ending::Completed ? EndComplete() : EndFailedHere(placed);
+    if (placed.ending == Ending::Completed) {
+        return EndComplete();
+    }
+    return placed.failure == TransferFailure::Signature ? FailSignature(placed)
+                                                        : EndFailedHere(placed);
 }
 
 bool CTransferWorker::BodyIsWhole(BodyFraming::Kind framing)

@@ -20,7 +20,9 @@
 CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
                                  std::string agent, const DownloadOptions& options)
     : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(options),
-      m_file(options.sha256, options.extended), m_block(BlockSize(options)),
+      m_signed(options.signature),
+      m_file(options.sha256, options.extended, options.signature.Wanted() ? &m_signed : nullptr),
+      m_block(BlockSize(options)),
       m_transport(CreateTransport(0, *this, m_abort.Event(), SilenceLimitMs(options)))
 {
     m_tries.retriesLeft = static_cast<int>(options.retries);
@@ -82,6 +84,9 @@ Outcome CTransferWorker::Prepare(std::string url, const std::wstring& destPath, 
     m_urls.Add(url);
     PlaceRequestAt(url);
     Outcome prepared = AddMirrors(outcomeText);
+    if (prepared.ending == Ending::Completed && m_options.signature.Wanted()) {
+        prepared = PrepareSignature(url, outcomeText);
+    }
     if (prepared.ending == Ending::Completed) {
         prepared = m_file.Create(destPath);
         if (prepared.ending != Ending::Completed) {
@@ -148,7 +153,7 @@ unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
         } catch (...) {
         }
         worker->m_end.file = FileEnd::Discard;
-        worker->m_end.outcome = CallOutcome{noMemory, std::move(text)};
+        worker->m_end.outcome = CallOutcome{noMemory, std::move(text), {}};
     }
     const RunEnd& end = worker->m_end;
     worker->m_file.End(end.file);
@@ -164,6 +169,10 @@ void CTransferWorker::RunSteps()
     Step step = OpenSession();
     if (step == Step::Continue) {
         step = StartHash();
+    }
+    // With a signature file to fetch, the destination is checked once it has come.
+    if (step == Step::Continue && !m_options.signature.SignatureFileWanted()) {
+        step = KeepCheckedDestination();
     }
     while (step == Step::Continue) {
         step = TryUrl();
@@ -208,7 +217,10 @@ Step CTransferWorker::TryOnce()
 {
     unsigned status = 0;
     BodyFraming framing;
-    Step step = RequestFile(status);
+    Step step = FetchSignatureFile();
+    if (step == Step::Continue) {
+        step = RequestFile(status);
+    }
     if (step == Step::Continue) {
         step = CheckResponse(framing);
     }
@@ -303,20 +315,30 @@ Step CTransferWorker::FailUrl(const Outcome& failed)
     return FailUrl(failed, FailureText(failed));
 }
 
-Step CTransferWorker::FailUrl(const Outcome& failed, const std::string& text, FileEnd file)
+Step CTransferWorker::FailUrl(const Outcome& failed, const std::string& text, FileEnd file,
+                              const std::string& boxText)
 {
     if (!m_urls.Several()) {
-        return End(file, failed, text);
+        return End(file, failed, text, boxText);
     }
-    m_urls.NoteFailure(FormatMessageText(LoadText(IDS_URL_FAILURE), Utf8FromAnsi(m_urls.InHand()), text));
+    const std::string url = Utf8FromAnsi(m_urls.InHand());
+    const std::string entry = LoadText(IDS_URL_FAILURE);
+    m_urls.NoteFailure(FormatMessageText(entry, url, text),
+                       FormatMessageText(entry, url, boxText.empty() ? text : boxText));
     if (StepAfterFailure(FailureReach::Url, false, m_urls.NextLeft(), m_abort.Raised()) == Step::NextUrl) {
         return Step::NextUrl;
     }
-    return End(file, failed, FormatMessageText(LoadText(IDS_EVERY_URL_FAILED), m_urls.JoinedFailures()));
+    const std::string every = LoadText(IDS_EVERY_URL_FAILED);
+    return End(file, failed, FormatMessageText(every, m_urls.JoinedFailures()),
+               FormatMessageText(every, m_urls.JoinedFailures(true)));
 }
 
 Step CTransferWorker::FailOnStatus(unsigned status)
 {
+    // A signature file that is not there is a failed check of its own.
+    if (!m_signatureRequest.empty() && status == 404) {
+        return FailSignatureMissing(m_signatureRequest);
+    }
     const Outcome failed = FailedOutcome(TransferFailure::HttpStatus, status);
     // The extended calls name the server's answer.
     if (!m_options.extended) {
@@ -347,10 +369,10 @@ Step CTransferWorker::EndComplete()
     return End(FileEnd::Keep, CompletedOutcome(), std::string());
 }
 
-Step CTransferWorker::End(FileEnd file, const Outcome& outcome, std::string text)
+Step CTransferWorker::End(FileEnd file, const Outcome& outcome, std::string text, std::string boxText)
 {
     m_end.file = file;
-    m_end.outcome = CallOutcome{outcome, std::move(text)};
+    m_end.outcome = CallOutcome{outcome, std::move(text), std::move(boxText)};
     return Step::Ended;
 }
 

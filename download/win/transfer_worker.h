@@ -21,6 +21,7 @@
 #include "download_file.h"
 #include "download_options.h"
 #include "response_framing.h"
+#include "signed_file_check.h"
 #include "text_source.h"
 #include "transfer_front_end.h"
 #include "transfer_plan.h"
@@ -104,7 +105,7 @@ private:
     // How the run ended, once a step has ended it: the file's end and the end report.
     struct RunEnd {
         FileEnd file = FileEnd::Discard;
-        CallOutcome outcome{FailedOutcome(TransferFailure::NotStarted), std::string()};
+        CallOutcome outcome{FailedOutcome(TransferFailure::NotStarted), {}, {}};
     };
 
     // Launch up to the start: the URL, the mirrors and the output file; Completed when the
@@ -124,7 +125,8 @@ private:
     Step TryUrl();
     // The file starts anew from the next URL, with tries of its own.
     Step MoveToNextUrl();
-    // One try: the request, its challenges and redirects, and the body.
+    // One try: the signature file when it is still wanted, the request, its challenges and
+    // redirects, and the body.
     Step TryOnce();
     // The request, its challenges and its redirects: Continue once the answer is the file's.
     Step RequestFile(unsigned& status);
@@ -158,6 +160,22 @@ private:
     // A body read of at most `size` bytes: Continue with count (0 at the end of the body).
     Step ReadBody(char* buffer, DWORD size, DWORD& count);
 
+    // The signed download's steps (transfer_signature.cpp). Launch: the published name and
+    // the keys, and the address of one signature file for every URL.
+    Outcome PrepareSignature(const std::string& url, std::string& outcomeText);
+    // The signature file of the URL in hand, once: its request goes as the file's would,
+    // from the file's place, which is restored after it.
+    Step FetchSignatureFile();
+    Step ReadSignatureFile(std::string& bytes);
+    // Once, before anything of the file is fetched: a destination that already passes every
+    // check is the download, done.
+    Step KeepCheckedDestination();
+    // A failed check of the URL in hand, as the check's verdict says: the next URL when one
+    // is left (a failure of this computer ends the run).
+    Step FailSignature(const Outcome& failed);
+    // The signature file at `url` is not there (404).
+    Step FailSignatureMissing(const std::string& url);
+
     // How a step takes the outcome of a call: Completed goes on; Cancelled (an abort noticed
     // while it was pending) ends the run; a failure fails the try (broken) or the URL.
     Step TakeBroken(const Outcome& call);
@@ -170,7 +188,9 @@ private:
     // A failure of the URL in hand: the next URL when one is left, else the end; the file
     // ends as `file` says. The text is the failure's own (FailureTextId) unless given.
     Step FailUrl(const Outcome& failed);
-    Step FailUrl(const Outcome& failed, const std::string& text, FileEnd file = FileEnd::Discard);
+    // boxText: what a box shows of the failure where it differs from the text (empty: the text).
+    Step FailUrl(const Outcome& failed, const std::string& text, FileEnd file = FileEnd::Discard,
+                 const std::string& boxText = std::string());
     // The server answered with a status that is no file.
     Step FailOnStatus(unsigned status);
     std::string FailureText(const Outcome& failed) const;
@@ -184,7 +204,7 @@ private:
     // An abort noticed while a call was under way or during the body: the file goes.
     Step EndStoppedDiscardingFile() { return EndStopped(FileEnd::Discard); }
     Step EndComplete();
-    Step End(FileEnd file, const Outcome& outcome, std::string text);
+    Step End(FileEnd file, const Outcome& outcome, std::string text, std::string boxText = std::string());
     // A Cancelled end, with the file kept (LeaveOpen) or discarded.
     Step EndStopped(FileEnd file);
     Step EndIfAborted();
@@ -204,6 +224,11 @@ private:
     // The URL list, and where the request in hand goes.
     CUrlList m_urls;
     RequestPlace m_place;
+    // The checks of a signed download, and where they are: before the file, which hands them
+    // the bytes it wrote. The signature file's address while its request is under way.
+    CSignedFileCheck m_signed;
+    bool m_destinationChecked = false;
+    std::string m_signatureRequest;
     // The file so far: on disk, and what the URL in hand has told of it.
     CDownloadFile m_file;
     FileSoFar m_soFar;

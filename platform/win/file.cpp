@@ -1,5 +1,8 @@
 #include "file.h"
 
+#include <cstring>
+#include <vector>
+
 bool CFile::OpenForWriting(const std::wstring& path)
 {
     Close();
@@ -8,11 +11,11 @@ bool CFile::OpenForWriting(const std::wstring& path)
     return m_handle.valid();
 }
 
-bool CFile::CreateExclusive(const std::wstring& path)
+bool CFile::CreateExclusive(const std::wstring& path, bool readable)
 {
     Close();
-    m_handle.reset(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD access = GENERIC_WRITE | DELETE | (readable ? GENERIC_READ : 0);
+    m_handle.reset(::CreateFileW(path.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     return m_handle.valid();
 }
 
@@ -30,6 +33,22 @@ bool CFile::DeleteWhenClosed(bool deleted)
 bool CFile::Flush()
 {
     return ::FlushFileBuffers(m_handle.get()) != FALSE;
+}
+
+// By the handle rather than by name (MoveFileEx): between the last look at the file and its
+// new name there is no moment in which another handle could open it, since this one shares
+// nothing.
+bool CFile::RenameReplacing(const std::wstring& path)
+{
+    const DWORD nameBytes = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = nameBytes;
+    std::memcpy(rename->FileName, path.data(), nameBytes);
+    return ::SetFileInformationByHandle(m_handle.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) !=
+           FALSE;
 }
 
 // A write that took only part of the block (a disk that filled up during it) goes on with

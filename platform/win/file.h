@@ -11,10 +11,11 @@ public:
     // Creates the file, truncating an existing one, for writing only; others may read it
     // meanwhile but not write it. Answers false on failure, with the reason in GetLastError.
     bool OpenForWriting(const std::wstring& path);
-    // Creates a file that must not exist yet, for writing (and deleting) only, shared with
-    // nobody: no other handle can open it while this one is open. False on failure
-    // (ERROR_FILE_EXISTS when the name is taken), with the reason in GetLastError.
-    bool CreateExclusive(const std::wstring& path);
+    // Creates a file that must not exist yet, for writing (and deleting, and with `readable`
+    // reading) only, shared with nobody: no other handle can open it while this one is open.
+    // False on failure (ERROR_FILE_EXISTS when the name is taken), with the reason in
+    // GetLastError.
+    bool CreateExclusive(const std::wstring& path, bool readable = false);
 
     // After CreateExclusive: whether the file goes when its handle is closed, by Close or
     // by the system as the process ends, killed or not. The file keeps its name meanwhile.
@@ -24,6 +25,15 @@ public:
     // Writes what the system still holds of the file through to the disk; false on failure,
     // with the reason in GetLastError.
     bool Flush();
+
+    // After CreateExclusive: gives the open file the name `path`, replacing a file of that
+    // name, through this handle, which stays open and keeps the file to itself. False on
+    // failure, with the reason in GetLastError, the file under its name as before.
+    bool RenameReplacing(const std::wstring& path);
+
+    // The open handle, for a reader that is given the file rather than its name (a check
+    // after CreateExclusive with `readable`); the file keeps it.
+    HANDLE Handle() const { return m_handle.get(); }
 
     // Empties the file and writes from its start again; false on failure, with the reason in
     // GetLastError.

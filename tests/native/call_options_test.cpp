@@ -2,6 +2,7 @@
 // ships: an extended call's one text split into its words, or the plugin's words as given.
 #include "call_options.h"
 #include "download_options.h"
+#include "string_ids.h"
 #include "unpack_options.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,79 @@ TEST(CallOptions, GivesTheDownloadValues)
     EXPECT_TRUE(all.silent);
     EXPECT_EQ(all.timeoutSeconds, 3600u);
     EXPECT_EQ(all.retries, 10u);
+}
+
+// The signed download's options: a signature file with its keys (up to 8, in either case),
+// a publisher rule; each refused alone where it cannot be checked.
+TEST(CallOptions, SignatureOptions)
+{
+    const std::string key(128, 'a');
+    const std::string upperKey = "/key=" + std::string(64, 'F') + std::string(64, '0');
+    std::string nineKeys;
+    for (int i = 0; i < 9; ++i) {
+        nineKeys += " /key=" + key;
+    }
+    struct Case {
+        const char* label;
+        std::string text;
+        OptionProblem::Kind problem;
+        std::string word;
+        unsigned textId;
+    };
+    const Case cases[] = {
+        {"each URL's own file", "/sig=auto /key=" + key, OptionProblem::None, "", 0},
+        {"auto in any case", "/sig=AUTO /key=" + key, OptionProblem::None, "", 0},
+        {"one file for all", "/sig=https://example.com/setup.exe.sig " + upperKey, OptionProblem::None, "", 0},
+        {"eight keys", "/sig=auto" + nineKeys.substr(134), OptionProblem::None, "", 0},
+        {"a ninth key", "/sig=auto" + nineKeys, OptionProblem::Twice, "/key=" + key, 0},
+        {"a key too short", "/sig=auto /key=" + key.substr(1), OptionProblem::BadValue, "/key=" + key.substr(1), 0},
+        {"a key not hexadecimal", "/sig=auto /key=" + key.substr(1) + "x", OptionProblem::BadValue,
+         "/key=" + key.substr(1) + "x", 0},
+        {"a signature file without a key", "/sig=auto", OptionProblem::Refused, "", IDS_SIG_WITHOUT_KEY},
+        {"a key without a signature file", "/key=" + key, OptionProblem::Refused, "", IDS_KEY_WITHOUT_SIG},
+        {"no signature file address", "/sig= /key=" + key, OptionProblem::BadValue, "/sig=", 0},
+        {"two signature files", "/sig=auto /sig=auto /key=" + key, OptionProblem::Twice, "/sig=auto", 0},
+        {"a publisher rule", "/authenticode=\"O=\"\"Acme, Inc.\"\"\"", OptionProblem::None, "", 0},
+        {"a publisher rule and a signature file", "/authenticode=O=Acme /sig=auto /key=" + key, OptionProblem::None,
+         "", 0},
+        {"no publisher rule", "/authenticode=X=Acme", OptionProblem::BadValue, "/authenticode=X=Acme", 0},
+        {"an empty publisher rule", "/authenticode=", OptionProblem::BadValue, "/authenticode=", 0},
+    };
+    for (const Case& c : cases) {
+        DownloadOptions options;
+        const OptionProblem problem = ReadDownloadText(c.text.c_str(), options);
+        EXPECT_EQ(problem.kind, c.problem) << c.label;
+        EXPECT_EQ(problem.word, c.word) << c.label;
+        EXPECT_EQ(problem.textId, c.textId) << c.label;
+    }
+}
+
+TEST(CallOptions, GivesTheSignatureValues)
+{
+    DownloadOptions none;
+    ASSERT_EQ(ReadDownloadText("/silent", none).kind, OptionProblem::None);
+    EXPECT_FALSE(none.signature.Wanted());
+
+    DownloadOptions each;
+    const std::string first = std::string(62, '0') + "0A" + std::string(64, 'b');
+    const std::string text = "/sig=Auto /key=" + first + " /key=" + std::string(128, 'C');
+    ASSERT_EQ(ReadDownloadText(text.c_str(), each).kind, OptionProblem::None);
+    EXPECT_TRUE(each.signature.fromEachUrl);
+    EXPECT_EQ(each.signature.url, "");
+    ASSERT_EQ(each.signature.keyCount, 2u);
+    EXPECT_EQ(each.signature.keys[0][30], 0x00);
+    EXPECT_EQ(each.signature.keys[0][31], 0x0A);
+    EXPECT_EQ(each.signature.keys[0][32], 0xBB);
+    EXPECT_EQ(each.signature.keys[1][63], 0xCC);
+    EXPECT_FALSE(each.signature.PublisherWanted());
+
+    DownloadOptions fixed;
+    const std::string fixedText = "/sig=http://keys.example/a.sig /key=" + std::string(128, '1') +
+                                  " /authenticode=\"CN=Acme Code Signing, o=\"\"Acme, Inc.\"\"\"";
+    ASSERT_EQ(ReadDownloadText(fixedText.c_str(), fixed).kind, OptionProblem::None);
+    EXPECT_FALSE(fixed.signature.fromEachUrl);
+    EXPECT_EQ(fixed.signature.url, "http://keys.example/a.sig");
+    EXPECT_EQ(fixed.signature.publisher, "CN=Acme Code Signing, o=\"Acme, Inc.\"");
 }
 
 // The author's own words, written as a setup script passes them: in quotes when they hold

@@ -116,6 +116,7 @@ TEST(ResultKind, GivesOneWordPairPerKind)
         {ResultKind::Tls, 12157, "tls 12157"},
         {ResultKind::Redirect, 12156, "redirect 12156"},
         {ResultKind::Hash, 0, "hash 0"},
+        {ResultKind::Signature, 4, "signature 4"},
         {ResultKind::File, 5, "file 5"},
         {ResultKind::Disk, 112, "disk 112"},
         {ResultKind::Pack, 0, "pack 0"},

@@ -37,6 +37,10 @@ TEST(ResultKind, EachFailureOfADownloadHasItsKind)
         {FailedOutcome(F::RedirectTooLong), K::Redirect, "redirect 0"},
         {FailedOutcome(F::InsecureRedirect, 12040), K::Redirect, "redirect 12040"},
         {FailedOutcome(F::HashMismatch), K::Hash, "hash 0"},
+        // The code is the check that failed (signature_failure.h).
+        {FailedOutcome(F::Signature, 1), K::Signature, "signature 1"},
+        {FailedOutcome(F::Signature, 7), K::Signature, "signature 7"},
+        {FailedOutcome(F::Signature, 11), K::Signature, "signature 11"},
         {FailedOutcome(F::FileNotCreated, 5), K::File, "file 5"},
         {FailedOutcome(F::FileNotCreated, 3), K::File, "file 3"},
         {FailedOutcome(F::FileNotWritten, 112), K::Disk, "disk 112"},

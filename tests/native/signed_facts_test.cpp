@@ -71,4 +71,23 @@ TEST(SignedFacts, PublishedNameIsTheLastSegmentOfThePath)
     }
 }
 
+TEST(SignedFacts, SignatureUrlIsTheFilesWithSigAdded)
+{
+    struct Case {
+        const char* url;
+        const char* signatureUrl;
+    };
+    const Case cases[] = {
+        {"https://www.example.com/releases/Setup.exe", "https://www.example.com/releases/Setup.exe.sig"},
+        {"http://127.0.0.1:8080/setup.exe?v=2", "http://127.0.0.1:8080/setup.exe.sig?v=2"},
+        {"http://example.com/setup.exe?next=/a.exe#part", "http://example.com/setup.exe.sig?next=/a.exe"},
+        {"http://example.com/setup.exe#part?x", "http://example.com/setup.exe.sig"},
+        {"http://example.com/My%20Setup.exe", "http://example.com/My%20Setup.exe.sig"},
+        {"example.com/setup.exe", "example.com/setup.exe.sig"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SignatureUrlOf(c.url), c.signatureUrl) << c.url;
+    }
+}
+
 } // namespace

@@ -100,6 +100,7 @@ TEST(TransferFailure, EachFailureHasItsText)
         {F::RedirectTooLong, IDS_REDIRECT_TOO_LONG},
         {F::InsecureRedirect, IDS_INSECURE_REDIRECT},
         {F::HashMismatch, IDS_HASH_MISMATCH},
+        {F::Signature, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FailureTextId(c.failure), c.textId) << static_cast<int>(c.failure);

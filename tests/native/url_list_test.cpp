@@ -38,6 +38,21 @@ TEST(UrlList, TriesEachUrlInTurnAndListsTheFailures)
     EXPECT_FALSE(urls.NextLeft());
     urls.NoteFailure("c failed");
     EXPECT_EQ(urls.JoinedFailures(), "a failed; b failed; c failed");
+    EXPECT_EQ(urls.JoinedFailures(true), "a failed; b failed; c failed");
+}
+
+// A failure whose box shows less than its text (a signature check's details): the box's
+// list has the box's words, the end text's the text's.
+TEST(UrlList, ABoxListsTheBoxesWords)
+{
+    CUrlList urls;
+    urls.Add("http://a/f");
+    urls.Add("http://b/f");
+    urls.NoteFailure("a not signed (signed: SHA-256 ab12)", "a not signed");
+    urls.MoveToNext();
+    urls.NoteFailure("b failed");
+    EXPECT_EQ(urls.JoinedFailures(), "a not signed (signed: SHA-256 ab12); b failed");
+    EXPECT_EQ(urls.JoinedFailures(true), "a not signed; b failed");
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 ;
 ; makensis -DPLUGINS=build/windows/bin/nsis -DPACK=components.pak -DWORDS_PACK=words.pak
 ;          -DTEXTS=translations/de.txt -DRU_TEXTS=translations/ru.txt -DBASE=http://127.0.0.1:PORT
-;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
+;          -DREFUSED=http://127.0.0.1:FREEPORT -DFILE_SHA256=<hex> -DPUBLISHER_KEY=<hex> -DOTHER_KEY=<hex>
+;          [-DANSI] -DOUTFILE=x.exe plugin_rows.nsi
 ; Run it with /D=FOLDER; it writes FOLDER\rows.log.
 
 !ifdef ANSI
@@ -137,6 +138,20 @@ Section "Rows"
     installhelper_nsis::Download /sha256=${WRONG_SHA256} "${BASE}/file.txt" "$INSTDIR\wrong.txt" /END
     !insertmacro Check "wrong hash"
 
+    ; Signed by the publisher whose key the installer holds: kept. Signed by a key it does not
+    ; hold, or with no signature file: refused, each with its own text.
+    !insertmacro Row "signed"
+    installhelper_nsis::Download /sig=auto /key=${OTHER_KEY} /key=${PUBLISHER_KEY} "${BASE}/file.txt" "$INSTDIR\data\signed.txt" /END
+    !insertmacro Check "signed"
+
+    !insertmacro Row "signed by another key"
+    installhelper_nsis::Download /sig=auto /key=${OTHER_KEY} "${BASE}/file.txt" "$INSTDIR\other.txt" /END
+    !insertmacro Check "signed by another key"
+
+    !insertmacro Row "no signature file"
+    installhelper_nsis::Download /sig=${BASE}/missing.txt.sig /key=${PUBLISHER_KEY} "${BASE}/file.txt" "$INSTDIR\unsigned.txt" /END
+    !insertmacro Check "no signature file"
+
     !insertmacro Row "refused"
     installhelper_nsis::Download "${REFUSED}/file.txt" "$INSTDIR\refused.txt" /END
     !insertmacro Check "refused"
@@ -247,6 +262,10 @@ Section "Rows"
     !insertmacro Row "kind hash"
     installhelper_nsis::Download /return=kind /nobox /sha256=${WRONG_SHA256} "${BASE}/file.txt" "$PLUGINSDIR\kind-hash.txt" /END
     !insertmacro Check "kind hash"
+
+    !insertmacro Row "kind signature"
+    installhelper_nsis::Download /return=kind /nobox /sig=auto /key=${OTHER_KEY} "${BASE}/file.txt" "$PLUGINSDIR\kind-signature.txt" /END
+    !insertmacro Check "kind signature"
 
     !insertmacro Row "kind file"
     installhelper_nsis::Download /return=kind /nobox "${BASE}/file.txt" "$PLUGINSDIR\no such folder\kind.txt" /END

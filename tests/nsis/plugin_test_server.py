@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The web server of the plugin's installer tests, on 127.0.0.1 only:
     /file.txt   200 with FILE_TEXT
+    /file.txt.sig  200 with the bytes of SIGNATURE_FILE (file.txt's signature file)
     /agent      200 with the request's User-Agent, as it came
     /key        200 with the request's X-Api-Key, as it came
     /loop       302 to itself, for ever
@@ -12,7 +13,7 @@
     anything else 404
 It writes its port, and a port that nothing listens on, to PORT_FILE once it listens.
 
-    plugin_test_server.py PORT_FILE FILE_TEXT HOLD
+    plugin_test_server.py PORT_FILE FILE_TEXT HOLD SIGNATURE_FILE
 """
 import http.server
 import os
@@ -23,6 +24,8 @@ import threading
 
 def main():
     port_file, file_text, hold = sys.argv[1], sys.argv[2].encode(), float(sys.argv[3])
+    with open(sys.argv[4], "rb") as f:
+        signature = f.read()
     releases = threading.Condition()
     released = [0]
 
@@ -33,11 +36,12 @@ def main():
             pass
 
         def do_GET(self):
-            if self.path == "/file.txt":
+            if self.path in ("/file.txt", "/file.txt.sig"):
+                body = file_text if self.path == "/file.txt" else signature
                 self.send_response(200)
-                self.send_header("Content-Length", str(len(file_text)))
+                self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
-                self.wfile.write(file_text)
+                self.wfile.write(body)
             elif self.path in ("/agent", "/key"):
                 field = "User-Agent" if self.path == "/agent" else "X-Api-Key"
                 value = self.headers.get(field, "").encode("latin-1")

@@ -29,9 +29,21 @@ mkdir -p "$work"
 } >"$work/words.pak"
 
 file_text='latest components list'
+# The publisher of the signed rows: a key made for the run, file.txt signed with it as
+# pack sign signs (tests/signing/openssl_sign.sh follows the same format); another key that
+# signed nothing.
+printf '%s' "$file_text" >"$work/file.txt"
+for name in publisher other; do
+    openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$work/$name.pem" 2>/dev/null
+done
+publisher_key=$("$source_dir/tests/signing/openssl_sign.sh" public "$work/publisher.pem")
+other_key=$("$source_dir/tests/signing/openssl_sign.sh" public "$work/other.pem")
+"$source_dir/tests/signing/openssl_sign.sh" sign "$work/publisher.pem" "$work/file.txt"
+publisher_key_id=$(sed -n 's/^key //p' "$work/file.txt.sig")
 # A stalled request is held for 3 seconds at most: Wine's client does not end a pending
 # request whose handle is closed, so its thread waits for the peer to hang up.
-python3 "$source_dir/tests/nsis/plugin_test_server.py" "$work/ports" "$file_text" 3 </dev/null >/dev/null 2>&1 &
+python3 "$source_dir/tests/nsis/plugin_test_server.py" "$work/ports" "$file_text" 3 "$work/file.txt.sig" \
+    </dev/null >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
@@ -46,7 +58,8 @@ build() { # OUTFILE NSI [DEFINE...]
     makensis -V2 -INPUTCHARSET UTF8 "-DPLUGINS=$plugins" "-DPACK=$work/components.pak" \
         "-DWORDS_PACK=$work/words.pak" "-DTEXTS=$source_dir/translations/de.txt" \
         "-DBASE=http://127.0.0.1:$port" "-DREFUSED=http://127.0.0.1:$refused" \
-        "-DFILE_SHA256=$file_sha256" "-DRU_TEXTS=$source_dir/translations/ru.txt" "-DOUTFILE=$work/$out" "$@" \
+        "-DFILE_SHA256=$file_sha256" "-DPUBLISHER_KEY=$publisher_key" "-DOTHER_KEY=$other_key" \
+        "-DRU_TEXTS=$source_dir/translations/ru.txt" "-DOUTFILE=$work/$out" "$@" \
         "$source_dir/tests/nsis/$nsi"
 }
 build rows-unicode.exe plugin_rows.nsi
@@ -91,6 +104,6 @@ IH_PLUGIN_UNICODE=$(winpath "$work/rows-unicode.exe") IH_PLUGIN_ANSI=$(winpath "
 IH_PLUGIN_UNLOAD=$(winpath "$work/unload.exe") IH_PLUGIN_CANCELS=$(winpath "$work/cancels.exe") \
 IH_PLUGIN_EXAMPLE=$(winpath "$work/example-unicode.exe") \
 IH_PLUGIN_WORK=$(winpath "$work/runs") \
-IH_PLUGIN_FILE_SHA256=$file_sha256 IH_PLUGIN_BASE=http://127.0.0.1:$port \
+IH_PLUGIN_FILE_SHA256=$file_sha256 IH_PLUGIN_KEY_ID=$publisher_key_id IH_PLUGIN_BASE=http://127.0.0.1:$port \
     "$wine_run" "$test_exe" || { echo "plugin installer test: failed" >&2; exit 1; }
 echo "plugin installer test: passed"

@@ -40,6 +40,11 @@ declare -A member_text=([corvane.exe]='MZprogram!' [readme.txt]='Read me now.' [
 
 printf 'latest components list\n' >"$work/site/latest.txt"
 latest_sha256=$(sha256sum "$work/site/latest.txt" | cut -d' ' -f1)
+# The publisher of the signed-download block: a key made for the run, latest.txt.sig beside
+# the file, signed as pack sign signs (tests/signing/openssl_sign.sh follows the same format).
+openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$work/publisher.pem" 2>/dev/null
+publisher_key=$("$source_dir/tests/signing/openssl_sign.sh" public "$work/publisher.pem")
+"$source_dir/tests/signing/openssl_sign.sh" sign "$work/publisher.pem" "$work/site/latest.txt"
 
 . "$source_dir/scripts/lib/http-server.sh"
 trap http_server_stop EXIT
@@ -82,9 +87,10 @@ while IFS=$'\t' read -r name line heading; do
     label="block $name (README.md line $line, under \"$heading\")"
     ran+=("$label")
     make_pack >"$dir/components.pak"
-    # As the author builds it; the one define a block asks for on the command line is
-    # the SHA-256 of the file at its URL.
-    if ! (cd "$dir" && makensis -V2 -WX -INPUTCHARSET UTF8 "-DURL_SHA256=$latest_sha256" block.nsi); then
+    # As the author builds it; the defines a block asks for on the command line are the
+    # SHA-256 of the file at its URL and the public key of its publisher.
+    if ! (cd "$dir" && makensis -V2 -WX -INPUTCHARSET UTF8 "-DURL_SHA256=$latest_sha256" \
+              "-DPUBLISHER_KEY=$publisher_key" block.nsi); then
         echo "$label: makensis failed" >&2
         failed+=("$name")
         continue

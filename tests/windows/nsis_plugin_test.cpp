@@ -10,6 +10,7 @@
 //   IH_PLUGIN_CANCELS                   the installer of the unload run with three Cancels
 //   IH_PLUGIN_WORK                      a folder for the installations
 //   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
+//   IH_PLUGIN_KEY_ID                    the id of the key that signed it (file.txt.sig)
 //   IH_PLUGIN_BASE                      the plugin test server's address, http://127.0.0.1:PORT
 // Without them every case fails, naming what is missing.
 #include "child_process.h"
@@ -431,6 +432,13 @@ std::string WrongHashText()
            Environment("IH_PLUGIN_FILE_SHA256");
 }
 
+const char kUnknownKey[] = "The file is signed with a key that this installer does not trust";
+
+std::string MissingSignatureText()
+{
+    return "The signature file " + Environment("IH_PLUGIN_BASE") + "/missing.txt.sig was not found on the server";
+}
+
 std::string DownloadUsage()
 {
     return "Usage: installhelper_nsis::Download [/option ...] URL FILE /END";
@@ -463,6 +471,10 @@ std::vector<std::string> CommonRows(const char* installer, const std::wstring& t
         "unpack, German: OK depth=ok",
         std::string("404: ") + kNotFound + " depth=ok",
         "wrong hash: " + WrongHashText() + " depth=ok",
+        "signed: OK depth=ok",
+        std::string("signed by another key: ") + kUnknownKey + " (key " + Environment("IH_PLUGIN_KEY_ID") +
+            ") depth=ok",
+        "no signature file: " + MissingSignatureText() + " depth=ok",
         std::string("refused: ") + kRefused + " depth=ok",
         "unknown option: Unknown option: /bogus depth=ok",
         "agent with blanks: OK depth=ok",
@@ -492,6 +504,7 @@ std::vector<std::string> CommonRows(const char* installer, const std::wstring& t
         "kind network: network 12029 depth=ok",
         "kind redirect: redirect 12156 depth=ok",
         "kind hash: hash 0 depth=ok",
+        "kind signature: signature 3 depth=ok",
         "kind file: file 3 depth=ok",
         "kind unpack ok: ok 0 depth=ok",
         "kind pack: pack 0 depth=ok",
@@ -633,6 +646,7 @@ std::map<std::wstring, std::string> RowFiles(const char* installer)
     }
     files[L"data\\agent.txt"] = "AcmeSetup/2.0 (Windows; x86)";
     files[L"data\\key.txt"] = "s3cret value";
+    files[L"data\\signed.txt"] = "latest components list";
     return files;
 }
 
@@ -689,7 +703,9 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
         EXPECT_TRUE(box.hasOwner) << box.text;
     }
     const std::string captioned = "File Download: ";
-    std::vector<std::string> expected = {captioned + kNotFound, captioned + WrongHashText(), captioned + kRefused,
+    std::vector<std::string> expected = {captioned + kNotFound,     captioned + WrongHashText(),
+                                         captioned + kUnknownKey,   captioned + MissingSignatureText(),
+                                         captioned + kRefused,
                                          std::string("Acme Widget Setup: ") + kNotFound,
                                          std::string("Acme: ") + kNotFound, captioned + "Antwort: 404 Not Found"};
     const bool unicode = std::string(GetParam()) == "IH_PLUGIN_UNICODE";

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Authenticode check: makes two self-signed code-signing certificates for this run
 # (one for "Acme, Inc.", one for another publisher), signs copies of a small program of
-# this build with osslsigncode, alters one byte of a signed copy, and runs
-# authenticode_tests.exe under Wine on the files.
+# this build with osslsigncode, alters one byte of a signed copy, and runs TEST_EXE under
+# Wine on the files: authenticode_tests.exe (the check itself) or publisher_download_tests.exe
+# (the check in the extended download).
 #   run_authenticode_test.sh WINE_RUN TEST_EXE PROGRAM WORK_DIR
 set -euo pipefail
 wine_run=$1 test_exe=$2 program=$3 work=$4

@@ -1,0 +1,96 @@
+#include "signature_failure.h"
+
+#include "hex_text.h"
+#include "message_format.h"
+#include "string_ids.h"
+
+namespace {
+
+// The system's answer as its documentation writes it, "0x800B0100".
+std::string CodeText(std::uint32_t code)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(code >> 24), static_cast<unsigned char>(code >> 16),
+                                    static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)};
+    std::string digits = LowerHexText(bytes, 4);
+    for (char& c : digits) {
+        c = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return "0x" + digits;
+}
+
+// The texts of each check, in SignatureProblem's order: the box's, and the details' (0 for
+// none, or the signature file reader's own words).
+struct ProblemTexts {
+    unsigned box;
+    unsigned details;
+};
+const ProblemTexts kProblemTexts[] = {
+    {0, 0},
+    {IDS_SIGNATURE_MISSING, 0},
+    {IDS_SIGNATURE_MALFORMED, 0},
+    {IDS_SIGNATURE_UNKNOWN_KEY, IDS_DETAILS_KEY},
+    {IDS_SIGNATURE_INVALID, IDS_DETAILS_KEY},
+    {IDS_SIGNED_NAME_DIFFERS, 0},
+    {IDS_SIGNED_SIZE_DIFFERS, IDS_DETAILS_SIZE},
+    {IDS_SIGNED_HASH_DIFFERS, IDS_DETAILS_SHA256},
+    {IDS_AUTHENTICODE_UNSIGNED, IDS_DETAILS_CODE},
+    {IDS_AUTHENTICODE_ALTERED, IDS_DETAILS_CODE},
+    {IDS_AUTHENTICODE_REFUSED, IDS_DETAILS_CODE},
+    {IDS_AUTHENTICODE_OTHER_SUBJECT, IDS_DETAILS_PUBLISHER},
+};
+
+// What fills the placeholders of the box's text (box) and of the details (details).
+void FillWords(const SignatureVerdict& verdict, std::string (&box)[2], std::string (&details)[2])
+{
+    using P = SignatureProblem;
+    const SignedFacts& facts = verdict.signedFacts;
+    switch (verdict.problem) {
+    case P::FileMissing:
+        box[0] = verdict.signatureUrl;
+        break;
+    case P::Malformed:
+        box[0] = verdict.signatureUrl;
+        details[0] = verdict.reason;
+        break;
+    case P::UnknownKey:
+    case P::WrongSignature:
+        details[0] = LowerHexText(facts.keyId.data(), facts.keyId.size());
+        break;
+    case P::NameDiffers:
+        box[0] = facts.fileName;
+        box[1] = verdict.publishedName;
+        break;
+    case P::SizeDiffers:
+        details[0] = std::to_string(facts.size);
+        details[1] = std::to_string(verdict.size);
+        break;
+    case P::HashDiffers:
+        details[0] = LowerHexText(facts.sha256.data(), facts.sha256.size());
+        details[1] = LowerHexText(verdict.sha256.data(), verdict.sha256.size());
+        break;
+    case P::OtherSubject:
+        box[0] = verdict.signer;
+        details[0] = verdict.expected;
+        break;
+    default:
+        details[0] = CodeText(verdict.code);
+        break;
+    }
+}
+
+} // namespace
+
+FailureTexts SignatureFailureTexts(const SignatureVerdict& verdict, const CTextSource& texts)
+{
+    const ProblemTexts& ids = kProblemTexts[static_cast<std::uint32_t>(verdict.problem)];
+    std::string box[2];
+    std::string details[2];
+    FillWords(verdict, box, details);
+    FailureTexts words;
+    words.box = FormatMessageText(texts.LoadText(ids.box), box[0], box[1]);
+    // The reader's own words are the details of a malformed file.
+    const std::string shown = ids.details != 0 ? FormatMessageText(texts.LoadText(ids.details), details[0], details[1])
+                                               : details[0];
+    words.error = shown.empty() ? words.box : FormatMessageText(texts.LoadText(IDS_FAILURE_DETAILS), words.box, shown);
+    return words;
+}
