@@ -13,14 +13,13 @@
 #include "unpack_options.h"
 #include "wide_url.h"
 
-namespace {
-
 #ifndef IH_VERSION
 #error "IH_VERSION must give the project's version"
 #endif
 
-// The User-Agent of the author's defaults: the project and its version, no vendor's name.
 const char kAuthorsAgent[] = "installhelper/" IH_VERSION;
+
+namespace {
 
 // A call's option words in UTF-8, as the option tables read them: the text's, split at its
 // blanks, then the listed ones. So a title, a name, a path or a mirror beyond the ANSI code
@@ -35,20 +34,6 @@ bool Utf8WordsOf(const CallOptionWords& given, std::vector<std::string>& words)
         notText = notText || wordNotText;
     }
     return !notText;
-}
-
-// The error text of options that stop a call.
-std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem)
-{
-    UINT id = IDS_OPTION_UNKNOWN;
-    if (problem.kind == OptionProblem::Twice) {
-        id = IDS_OPTION_TWICE;
-    } else if (problem.kind == OptionProblem::BadValue) {
-        id = IDS_OPTION_BAD_VALUE;
-    } else if (problem.kind == OptionProblem::Refused) {
-        id = problem.textId;
-    }
-    return ModuleMessageText(app, id, WideFromUtf8(problem.word));
 }
 
 // The options of one call: false, with the error text set, when they stop it.
@@ -70,21 +55,6 @@ bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
     return false;
 }
 
-// The download's mirrors (UTF-8, as the options were read) as the requests carry them,
-// converted as the wide calls' URL is. False, with the error text naming the mirror, for
-// one that has no such form.
-bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::wstring& errorText)
-{
-    for (std::string& mirror : mirrors) {
-        const std::wstring wide = WideFromUtf8(mirror);
-        if (!WideUrlToAscii(wide, mirror)) {
-            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, wide);
-            return false;
-        }
-    }
-    return true;
-}
-
 // The name of the first path of the unpack that holds an unpaired surrogate; null for none.
 const wchar_t* PathThatIsNoText(const UnpackCall& call)
 {
@@ -98,6 +68,31 @@ const wchar_t* PathThatIsNoText(const UnpackCall& call)
 }
 
 } // namespace
+
+std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem)
+{
+    UINT id = IDS_OPTION_UNKNOWN;
+    if (problem.kind == OptionProblem::Twice) {
+        id = IDS_OPTION_TWICE;
+    } else if (problem.kind == OptionProblem::BadValue) {
+        id = IDS_OPTION_BAD_VALUE;
+    } else if (problem.kind == OptionProblem::Refused) {
+        id = problem.textId;
+    }
+    return ModuleMessageText(app, id, WideFromUtf8(problem.word));
+}
+
+bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::wstring& errorText)
+{
+    for (std::string& mirror : mirrors) {
+        const std::wstring wide = WideFromUtf8(mirror);
+        if (!WideUrlToAscii(wide, mirror)) {
+            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, wide);
+            return false;
+        }
+    }
+    return true;
+}
 
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first, const std::wstring& second)
 {

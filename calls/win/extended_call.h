@@ -4,6 +4,7 @@
 #ifndef INSTALLHELPER_EXTENDED_CALL_H
 #define INSTALLHELPER_EXTENDED_CALL_H
 
+#include "call_options.h"
 #include "unpack_call.h"
 #include "win_app.h"
 
@@ -11,6 +12,9 @@
 
 #include <string>
 #include <vector>
+
+// The User-Agent of the author's defaults: the project and its version, no vendor's name.
+extern const char kAuthorsAgent[];
 
 // A call's option words as its front door has them: the extended exports' one text of
 // blank-separated words, the plugin's stack words one option each. The words of the text
@@ -41,6 +45,15 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
 // Strict: 1 only when the pack was opened and every member was written whole, else 0 and
 // errorText says what went wrong.
 int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& errorText);
+
+// The error text of options that stop a call (an option of the call's table unknown,
+// given twice, with a bad value, or refused by a rule of its own).
+std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem);
+
+// The download's mirrors (UTF-8, as the options were read) as the requests carry them,
+// converted as the wide calls' URL is. False, with the error text naming the mirror, for
+// one that has no such form.
+bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::wstring& errorText);
 
 // A string-table text of app's module with its placeholders filled, as UTF-16.
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first,

@@ -1,0 +1,66 @@
+#include "queue_showing.h"
+
+#include "installer_cancel.h"
+#include "page_display.h"
+#include "queue_refresh.h"
+#include "system_tick_source.h"
+
+namespace {
+
+// The displays' refresh: about ten times a second, as the single download's dialog.
+const DWORD kRefreshIntervalMs = 100;
+
+// Messages for the windows of the command's thread, if it has any, while it waits.
+void PumpMessages()
+{
+    MSG message = {};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+void Refresh(CQueuePageDisplay& display, CTickSource& ticks, QueueRefresh& refresh, const QueueSnapshot& snapshot)
+{
+    if (snapshot.sizing) {
+        display.ShowSizing();
+    }
+    UpdateQueueDisplay(display, ticks, refresh, snapshot.view);
+}
+
+void ShowInPage(CDownloadQueue& queue, const InstFilesPage& page, const CTextSource& texts)
+{
+    CQueuePageDisplay display(page, texts);
+    const CInstallerCancel cancel(page.installer);
+    queue.SetCredentialsOwner(page.installer);
+    CSystemTickSource ticks;
+    QueueRefresh refresh = StartQueueRefresh(ticks.ReadTickCount(), queue.View().view.figures);
+    const HANDLE events[] = {queue.EndedEvent(), cancel.CancelEvent()};
+    DWORD watched = cancel.CancelEvent() != nullptr ? 2 : 1;
+    for (;;) {
+        Refresh(display, ticks, refresh, queue.View());
+        const DWORD woken = ::MsgWaitForMultipleObjects(watched, events, FALSE, kRefreshIntervalMs, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) {
+            break;
+        }
+        if (woken == WAIT_OBJECT_0 + 1 && watched == 2) {
+            // One Cancel for every file; the page goes on showing until the end.
+            queue.Cancel();
+            watched = 1;
+        }
+        PumpMessages();
+    }
+    queue.Wait();
+    Refresh(display, ticks, refresh, queue.View());
+}
+
+} // namespace
+
+void ShowQueueToItsEnd(CDownloadQueue& queue, const QueueShowing& showing)
+{
+    if (showing.mode == DisplayMode::Page && showing.texts != nullptr) {
+        ShowInPage(queue, showing.page, *showing.texts);
+        return;
+    }
+    queue.Wait();
+}
