@@ -107,30 +107,38 @@ public:
     std::string ResultText(const QueueResultForm& form) const;
 
 private:
+    // A file and what the queue keeps of it beside the schedule (download_queue.cpp).
     struct FileRecord;
-    class CRunner;
+    class CFileEvents;
+    enum class Work { None, Size, DiskCheck, Transfer };
+
+    // Under the lock: the progress told of every file the schedule has ended since.
+    void ReportEnds();
+    void FailRun(const std::string& text);
 
     // The runners' side (download_queue_run.cpp).
     static unsigned __stdcall RunnerProc(void* queue);
     void RunFiles();
-    bool TakeWork(std::size_t& file, bool& sizing);
+    // Under the lock, sleeping until there is something: the next thing to do, None at the end.
+    Work TakeWork(std::size_t& file);
     void SizeFile(std::size_t file);
-    void TransferFile(std::size_t file);
     void CheckDisk();
-    void WakeRunners();
+    void TransferFile(std::size_t file);
+    // Under the lock: the files' transfers are asked to stop.
     void StopFiles(const std::vector<std::size_t>& files);
     void RunnerEnded();
 
     mutable CCriticalSection m_lock;
+    CConditionVariable m_changed; // a report, Cancel: a runner with nothing to take looks again
     std::vector<FileRecord> m_files;
     std::unique_ptr<CQueueSchedule> m_schedule;
     std::unique_ptr<CQueueProgress> m_progress;
     QueueRunOptions m_options;
-    bool m_started = false;
+    HWND m_credentialsOwner = nullptr;
     bool m_diskCheckTaken = false;
+    bool m_transfersBegun = false;
     unsigned m_runnersLeft = 0;
-    CKernelHandle m_abort;   // manual-reset: set on Cancel and on a stop, for every running file
-    CKernelHandle m_changed; // auto-reset: a report or Cancel; a runner with nothing to take waits on it
+    CKernelHandle m_abort; // manual-reset: set on Cancel, for every sizing request
     CKernelHandle m_ended;
     std::unique_ptr<CQueueSessions> m_sessions;
     std::vector<std::unique_ptr<CWinThread>> m_runners;

@@ -166,8 +166,20 @@ TransportProxy ReadUserProxy()
     return proxy;
 }
 
-CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs)
-    : m_events(events), m_call(abortEvent, silenceLimitMs)
+CInternetHandle OpenSharedSession(const std::string& agent)
+{
+    CInternetHandle session(::InternetOpenW(WideFromUtf8(agent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
+                                            nullptr, INTERNET_FLAG_ASYNC));
+    if (session &&
+        ::InternetSetStatusCallbackA(session.get(), CWinInetCall::Callback()) == INTERNET_INVALID_STATUS_CALLBACK) {
+        session.reset();
+    }
+    return session;
+}
+
+CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs,
+                                     HINTERNET session)
+    : m_events(events), m_call(abortEvent, silenceLimitMs), m_borrowedSession(session)
 {
 }
 
@@ -178,6 +190,9 @@ CWinInetTransport::~CWinInetTransport()
 
 DWORD CWinInetTransport::OpenSession(const std::string& agent)
 {
+    if (m_borrowedSession != nullptr) {
+        return m_call.Open(m_events);
+    }
     // Asynchronous: a call that waits for the network is left pending, so that an abort or
     // the silence limit can end the wait (a synchronous call cannot be interrupted at all).
     // The agent is UTF-8 and goes to the client whole, through its wide call.
@@ -204,7 +219,7 @@ DWORD CWinInetTransport::Connect(const TransportTarget& target)
     // No context: the connection's own statuses tell nothing, and only a request's target
     // may ever be abandoned.
     m_connection.reset(
-        ::InternetConnectA(m_session.get(), target.server.c_str(), target.port, nullptr, nullptr, service, 0, 0));
+        ::InternetConnectA(Session(), target.server.c_str(), target.port, nullptr, nullptr, service, 0, 0));
     return m_connection ? 0 : ::GetLastError();
 }
 
@@ -216,7 +231,8 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
     if (!m_call.PrepareRequest()) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    m_request.reset(::HttpOpenRequestA(m_connection.get(), nullptr, target.object.c_str(), nullptr, nullptr,
+    const char* verb = target.verb.empty() ? nullptr : target.verb.c_str();
+    m_request.reset(::HttpOpenRequestA(m_connection.get(), verb, target.object.c_str(), nullptr, nullptr,
                                        acceptTypes, flags, m_call.Context()));
     if (!m_request) {
         return ::GetLastError();

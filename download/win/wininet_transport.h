@@ -16,10 +16,19 @@
 // is WinINet's own).
 TransportProxy ReadUserProxy();
 
+// A session for many transports at once (a download queue's): asynchronous, with the
+// calls' status callback on it, so that every connection made through it reports to its own
+// transport. The client pools connections per session: a server's connection that one
+// transport has finished with goes to the next. Null with the error set when it cannot be
+// opened. The agent is UTF-8.
+CInternetHandle OpenSharedSession(const std::string& agent);
+
 class CWinInetTransport : public CTransport {
 public:
     // events: where connection events go until Close; abortEvent: borrowed, see CWinInetCall.
-    CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs);
+    // session: borrowed, from OpenSharedSession, outlives the transport (OpenSession then
+    // opens none and Close leaves it open); null: OpenSession opens one of its own.
+    CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs, HINTERNET session = nullptr);
     ~CWinInetTransport() override;
 
     DWORD OpenSession(const std::string& agent) override;
@@ -41,6 +50,9 @@ private:
     CWinInetCall m_call;
     // The client holds the connection of the answer in hand as one to keep.
     bool m_persistent = false;
+    HINTERNET Session() const { return m_borrowedSession != nullptr ? m_borrowedSession : m_session.get(); }
+
+    HINTERNET const m_borrowedSession;
     CInternetHandle m_session;
     CInternetHandle m_connection;
     CInternetHandle m_request;
