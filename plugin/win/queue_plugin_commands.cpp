@@ -204,7 +204,7 @@ std::wstring RunResult(HWND, const extra_parameters*)
     const std::wstring number = WideOf(words.arguments[0]);
     std::size_t index = 0;
     if (!ReadFileNumber(Utf8FromWide(number), files, index)) {
-        return Text(IDS_QUEUE_NO_FILE, number, std::to_wstring(files));
+        return Text(IDS_QUEUE_NO_FILE, number, WideFromUtf8(std::to_string(files)));
     }
     return WideFromUtf8(EntryResultText(plugin.Queue().Status(index), plugin.Start().kindWords));
 }
