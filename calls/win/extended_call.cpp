@@ -37,20 +37,6 @@ bool Utf8WordsOf(const CallOptionWords& given, std::vector<std::string>& words)
     return !notText;
 }
 
-// The error text of options that stop a call.
-std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem)
-{
-    UINT id = IDS_OPTION_UNKNOWN;
-    if (problem.kind == OptionProblem::Twice) {
-        id = IDS_OPTION_TWICE;
-    } else if (problem.kind == OptionProblem::BadValue) {
-        id = IDS_OPTION_BAD_VALUE;
-    } else if (problem.kind == OptionProblem::Refused) {
-        id = problem.textId;
-    }
-    return ModuleMessageText(app, id, WideFromUtf8(problem.word));
-}
-
 // The options of one call: false, with the error text set, when they stop it.
 template <typename Options>
 bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
@@ -98,6 +84,19 @@ const wchar_t* PathThatIsNoText(const UnpackCall& call)
 }
 
 } // namespace
+
+std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem)
+{
+    UINT id = IDS_OPTION_UNKNOWN;
+    if (problem.kind == OptionProblem::Twice) {
+        id = IDS_OPTION_TWICE;
+    } else if (problem.kind == OptionProblem::BadValue) {
+        id = IDS_OPTION_BAD_VALUE;
+    } else if (problem.kind == OptionProblem::Refused) {
+        id = problem.textId;
+    }
+    return ModuleMessageText(app, id, WideFromUtf8(problem.word));
+}
 
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first, const std::wstring& second)
 {

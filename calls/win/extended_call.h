@@ -4,6 +4,7 @@
 #ifndef INSTALLHELPER_EXTENDED_CALL_H
 #define INSTALLHELPER_EXTENDED_CALL_H
 
+#include "call_options.h"
 #include "unpack_call.h"
 #include "win_app.h"
 
@@ -45,5 +46,8 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
 // A string-table text of app's module with its placeholders filled, as UTF-16.
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first,
                                const std::wstring& second = std::wstring());
+
+// The error text of options that stop a call (unknown, given twice, a bad value, refused).
+std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem);
 
 #endif
