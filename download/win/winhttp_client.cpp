@@ -1,8 +1,9 @@
 #include "winhttp_client.h"
 
-#include "winhttp_call_target.h"
+#include "text_encoding.h"
 
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -17,13 +18,81 @@ const DWORD kProtocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECU
 const DWORD kClientTimeoutSlackMs = 5000;
 const DWORD kMaxClientTimeoutMs = 0x7FFFFFFF;
 
-// Winsock's time-out, which WinHTTP passes on for a silent socket.
-const DWORD kSocketTimedOut = 10060;
+const ConnectionStatusCodes kConnectionStatuses = {
+    WINHTTP_CALLBACK_STATUS_RESOLVING_NAME, WINHTTP_CALLBACK_STATUS_NAME_RESOLVED,
+    WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER, WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER};
+
+// The DWORD a status carries, or `otherwise` when it carries none.
+DWORD DwordOf(LPVOID info, DWORD infoLength, DWORD otherwise)
+{
+    return info != nullptr && infoLength >= sizeof(DWORD) ? *static_cast<DWORD*>(info) : otherwise;
+}
+
+// A status that is no completion: a sign of life (a closing connection is none, or a silent
+// one would never count), and the connection events for the status line.
+void OnProgressStatus(CPendingCallTarget& target, DWORD status, LPVOID info, DWORD infoLength)
+{
+    if (status != WINHTTP_CALLBACK_STATUS_CLOSING_CONNECTION && status != WINHTTP_CALLBACK_STATUS_CONNECTION_CLOSED) {
+        target.NoteSignOfLife();
+    }
+    const UINT messageId = ConnectionStatusMessageId(kConnectionStatuses, status);
+    if (messageId == 0) {
+        return;
+    }
+    // The text comes from the client: read no further than the length it gives.
+    std::wstring text;
+    if (info != nullptr) {
+        const wchar_t* chars = static_cast<const wchar_t*>(info);
+        text.assign(chars, ::wcsnlen(chars, infoLength));
+    }
+    target.ShowConnectionStatus(messageId, TextFromWide(text, CP_ACP));
+}
+
+void OnStatus(CPendingCallTarget& target, DWORD status, LPVOID info, DWORD infoLength)
+{
+    switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        target.Complete(true, 0, 0);
+        return;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+        target.Complete(true, 0, DwordOf(info, infoLength, 0));
+        return;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+        target.Complete(true, 0, infoLength);
+        return;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        target.Complete(false,
+                        info != nullptr && infoLength >= sizeof(WINHTTP_ASYNC_RESULT)
+                            ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError
+                            : static_cast<DWORD>(ERROR_WINHTTP_INTERNAL_ERROR),
+                        0);
+        return;
+    case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+        if (info != nullptr && infoLength >= sizeof(DWORD)) {
+            target.NoteSecureFailure(*static_cast<DWORD*>(info));
+        }
+        return;
+    case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
+        // The bytes one receive from the connection gave: none is its end.
+        if (DwordOf(info, infoLength, 1) == 0) {
+            target.NoteConnectionEnd();
+        }
+        target.NoteSignOfLife();
+        return;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+        target.NoteHandleClosing();
+        return;
+    default:
+        OnProgressStatus(target, status, info, infoLength);
+        return;
+    }
+}
 
 } // namespace
 
-CWinHttpClient::CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs, CWinHttpStatusSink* sink)
-    : m_abortEvent(abortEvent), m_silenceLimitMs(silenceLimitMs), m_sink(sink)
+CWinHttpClient::CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs, CTransportEvents* events)
+    : m_events(events), m_call(abortEvent, silenceLimitMs, L"winhttp.dll", kBlockSize)
 {
 }
 
@@ -34,7 +103,8 @@ CWinHttpClient::~CWinHttpClient()
 
 bool CWinHttpClient::OpenSession(const std::wstring& agent, const WinHttpProxy& proxy)
 {
-    if (!NewTarget()) {
+    if (!m_call.Open(m_events)) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
     const bool named = !proxy.server.empty();
@@ -56,9 +126,9 @@ bool CWinHttpClient::OpenSession(const std::wstring& agent, const WinHttpProxy& 
     // The silence limit is timed here. WinHTTP's own time-outs come a little later, so that
     // the limit is always noticed here first; they only end the socket call of an abandoned
     // request (which would otherwise wait 30 s, or for ever in a handshake).
-    const DWORD later = m_silenceLimitMs <= kMaxClientTimeoutMs - kClientTimeoutSlackMs
-                            ? m_silenceLimitMs + kClientTimeoutSlackMs
-                            : kMaxClientTimeoutMs;
+    const DWORD limit = m_call.SilenceLimitMs();
+    const DWORD later =
+        limit <= kMaxClientTimeoutMs - kClientTimeoutSlackMs ? limit + kClientTimeoutSlackMs : kMaxClientTimeoutMs;
     const int timeout = static_cast<int>(later);
     ::WinHttpSetTimeouts(m_session.get(), 0, timeout, timeout, timeout);
     // Set before the connection and the request are made: they take it over.
@@ -74,7 +144,7 @@ bool CWinHttpClient::Connect(const std::wstring& host, INTERNET_PORT port)
 
 bool CWinHttpClient::OpenRequest(const std::wstring& path, bool secure)
 {
-    if (!m_target || !m_target->Valid()) {
+    if (!m_call.PrepareRequest()) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
@@ -92,26 +162,25 @@ bool CWinHttpClient::OpenRequest(const std::wstring& path, bool secure)
 
 WinHttpCallEnd CWinHttpClient::SendRequest(const std::wstring& headers)
 {
-    m_target->ExpectCompletion();
+    m_call.Target().ExpectCompletion();
     const wchar_t* lines = headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str();
     const DWORD length = static_cast<DWORD>(headers.size());
-    WinHttpCallEnd end =
-        Started(::WinHttpSendRequest(m_request.get(), lines, length, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                                     reinterpret_cast<DWORD_PTR>(m_target.get())));
+    WinHttpCallEnd end = Started(
+        ::WinHttpSendRequest(m_request.get(), lines, length, WINHTTP_NO_REQUEST_DATA, 0, 0, m_call.Context()));
     if (end != WinHttpCallEnd::Succeeded) {
         return end;
     }
-    m_target->ExpectCompletion();
+    m_call.Target().ExpectCompletion();
     end = Started(::WinHttpReceiveResponse(m_request.get(), nullptr));
     if (end == WinHttpCallEnd::Succeeded) {
-        m_target->WatchConnection();
+        m_call.Target().WatchConnection();
     }
     return end;
 }
 
 bool CWinHttpClient::ConnectionEnded() const
 {
-    return m_target && m_target->ConnectionEnded();
+    return m_call.Ready() && m_call.Target().ConnectionEnded();
 }
 
 DWORD CWinHttpClient::StatusCode() const
@@ -148,33 +217,34 @@ bool CWinHttpClient::QueryField(DWORD query, std::wstring& value, DWORD index) c
 WinHttpCallEnd CWinHttpClient::Read(char* buffer, DWORD size, DWORD& count)
 {
     count = 0;
+    CPendingCallTarget& target = m_call.Target();
     if (m_available == 0) {
-        m_target->ExpectCompletion();
+        target.ExpectCompletion();
         const WinHttpCallEnd end = Started(::WinHttpQueryDataAvailable(m_request.get(), nullptr));
         if (end != WinHttpCallEnd::Succeeded) {
             return end;
         }
-        m_available = m_target->Count();
+        m_available = target.Count();
         if (m_available == 0) {
             return WinHttpCallEnd::Succeeded; // the end of the body
         }
     }
     DWORD wanted = size < m_available ? size : m_available;
-    wanted = wanted < CWinHttpCallTarget::kBlockSize ? wanted : CWinHttpCallTarget::kBlockSize;
-    m_target->ExpectCompletion();
-    const WinHttpCallEnd end = Started(::WinHttpReadData(m_request.get(), m_target->Block(), wanted, nullptr));
+    wanted = wanted < kBlockSize ? wanted : kBlockSize;
+    target.ExpectCompletion();
+    const WinHttpCallEnd end = Started(::WinHttpReadData(m_request.get(), target.Block(), wanted, nullptr));
     if (end != WinHttpCallEnd::Succeeded) {
         return end;
     }
-    count = m_target->Count() <= wanted ? m_target->Count() : wanted;
-    std::memcpy(buffer, m_target->Block(), count);
+    count = target.Count() <= wanted ? target.Count() : wanted;
+    std::memcpy(buffer, target.Block(), count);
     m_available = count < m_available ? m_available - count : 0;
     return WinHttpCallEnd::Succeeded;
 }
 
 DWORD CWinHttpClient::SecureFailureFlags() const
 {
-    return m_target ? m_target->SecureFailureFlags() : 0;
+    return m_call.Ready() ? m_call.Target().SecureFailureFlags() : 0;
 }
 
 WinHttpCallEnd CWinHttpClient::Started(BOOL started)
@@ -183,36 +253,20 @@ WinHttpCallEnd CWinHttpClient::Started(BOOL started)
         m_error = ::GetLastError();
         return WinHttpCallEnd::Failed;
     }
-    m_pending = true;
-    return Await();
-}
-
-WinHttpCallEnd CWinHttpClient::Await()
-{
-    const HANDLE events[] = {m_target->Completed(), m_abortEvent};
-    for (;;) {
-        const DWORD silent = m_target->SilentFor();
-        if (silent >= m_silenceLimitMs) {
-            return WinHttpCallEnd::Silent;
-        }
-        const DWORD woken = ::WaitForMultipleObjects(2, events, FALSE, m_silenceLimitMs - silent);
-        if (woken == WAIT_OBJECT_0) {
-            m_pending = false;
-            if (m_target->Succeeded()) {
-                return WinHttpCallEnd::Succeeded;
-            }
-            m_error = m_target->Error();
-            // The client's own time-out is silence too, however it names it.
-            const bool timedOut = m_error == kSocketTimedOut || m_error == ERROR_WINHTTP_TIMEOUT;
-            return timedOut ? WinHttpCallEnd::Silent : WinHttpCallEnd::Failed;
-        }
-        if (woken == WAIT_OBJECT_0 + 1) {
-            return WinHttpCallEnd::Aborted;
-        }
-        if (woken != WAIT_TIMEOUT) {
-            return WinHttpCallEnd::Silent; // the wait itself failed: nothing would ever end it
-        }
+    switch (m_call.Await()) {
+    case CallOutcome::Aborted:
+        return WinHttpCallEnd::Aborted;
+    case CallOutcome::Silent:
+        return WinHttpCallEnd::Silent;
+    default:
+        break;
     }
+    if (m_call.Target().Succeeded()) {
+        return WinHttpCallEnd::Succeeded;
+    }
+    m_error = m_call.Target().Error();
+    // The client's own time-out is silence too, however it names it.
+    return IsClientTimeOut(m_error) ? WinHttpCallEnd::Silent : WinHttpCallEnd::Failed;
 }
 
 // No callback may arrive on a handle that is going away, so it is taken off first. (A
@@ -226,27 +280,16 @@ void CWinHttpClient::CloseHandle(CWinHttpHandle& handle)
     }
 }
 
-bool CWinHttpClient::NewTarget()
-{
-    m_target.reset(new CWinHttpCallTarget(m_sink));
-    return m_target->Valid();
-}
-
 void CWinHttpClient::CloseRequest()
 {
-    CloseHandle(m_request);
-    m_available = 0;
-    if (m_pending) {
-        // A callback already under way may still reach the target: it is left to it, and the
-        // client's code stays for the rest of the process (the abandoned call lives on).
-        m_target->Detach();
-        CWinHttpCallTarget* abandoned = m_target.release();
-        static_cast<void>(abandoned);
-        HMODULE client = nullptr;
-        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"winhttp.dll", &client);
-        NewTarget();
-        m_pending = false;
+    // An abandoned call's request keeps its callback, for WinHTTP's last word on it (the
+    // core keeps the target, its block included, until that word).
+    if (m_request && m_call.RequestClosing()) {
+        m_request.reset();
+    } else {
+        CloseHandle(m_request);
     }
+    m_available = 0;
 }
 
 void CWinHttpClient::CloseConnection()
@@ -255,25 +298,22 @@ void CWinHttpClient::CloseConnection()
     CloseHandle(m_connection);
 }
 
-void CWinHttpClient::Close()
+bool CWinHttpClient::Close()
 {
     CloseConnection();
     CloseHandle(m_session);
-    if (m_target) {
-        m_target->Detach();
-    }
-    m_target.reset();
+    return m_call.Release();
 }
 
 void CALLBACK CWinHttpClient::StatusCallback(HINTERNET /*handle*/, DWORD_PTR context, DWORD status, LPVOID info,
                                              DWORD infoLength)
 {
-    auto* target = reinterpret_cast<CWinHttpCallTarget*>(context);
+    auto* target = reinterpret_cast<CPendingCallTarget*>(context);
     if (target == nullptr) {
         return; // the session and the connection carry no context
     }
     try {
-        target->OnCallback(status, info, infoLength);
+        OnStatus(*target, status, info, infoLength);
     } catch (...) {
         // Nothing may unwind into the client.
     }

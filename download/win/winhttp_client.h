@@ -5,21 +5,24 @@
 // Nothing it waits for can hold its caller for ever. The client runs asynchronously: each
 // call that waits for the network is left pending while the calling thread waits for its
 // completion, for the owner's abort event, or for the silence limit to pass, whichever comes
-// first. An abandoned call is left to WinHTTP: the callback is taken off every handle before
-// it is closed, and the closes return at once (WinHTTP ends the abandoned socket call itself
-// later, at its own time-out or never). See docs/winhttp-notes.md for the measured facts.
+// first. The waits, the silence and the rule for an abandoned call are the pending-call
+// core's (pending_call.h); this client maps WinHTTP's statuses and codes onto it. The
+// callback is taken off every handle before it is closed, but for an abandoned request,
+// which keeps it for WinHTTP's last word on the request; the closes return at once (WinHTTP
+// ends the abandoned socket call itself later, at its own time-out or never). See
+// docs/winhttp-notes.md for the measured facts.
 //
 // <winhttp.h> and <wininet.h> cannot meet in one file: this header is for the WinHTTP side
 // only, and it holds no WinINet type.
 #ifndef INSTALLHELPER_WINHTTP_CLIENT_H
 #define INSTALLHELPER_WINHTTP_CLIENT_H
 
+#include "pending_call.h"
 #include "unique_handle_core.h"
 
 #include <windows.h>
 #include <winhttp.h>
 
-#include <memory>
 #include <string>
 
 // WinHTTP session, connection and request handles.
@@ -37,16 +40,6 @@ struct WinHttpProxy {
     std::wstring bypass; // WinINet's bypass list; may be empty
 };
 
-// Where the client's connection statuses go (name resolution, connecting), on the client's
-// threads, with the text WinHTTP gives (a name, an address); until the client closes.
-class CWinHttpStatusSink {
-public:
-    virtual void OnConnectionStatus(DWORD status, const std::wstring& text) = 0;
-
-protected:
-    ~CWinHttpStatusSink() = default;
-};
-
 enum class WinHttpCallEnd {
     Succeeded,
     Aborted, // the abort event was set: the call is abandoned
@@ -54,14 +47,17 @@ enum class WinHttpCallEnd {
     Failed,  // the client failed the call: Error() says why
 };
 
-class CWinHttpCallTarget; // what the client's callbacks reach (winhttp_call_target.h)
-
 class CWinHttpClient {
 public:
+    // The most one read asks for; the body's bytes pass through the target's block.
+    static constexpr DWORD kBlockSize = 65536;
+
     // abortEvent: a manual-reset event that the owner sets, from any thread, to abandon the
     // pending call; borrowed, it outlives the client.
-    // sink: borrowed, may be null; it hears nothing once the client has closed.
-    CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs, CWinHttpStatusSink* sink = nullptr);
+    // events: where the connection statuses go (name resolution, connecting), on the
+    // client's threads, with WinHTTP's text in the ANSI code page; borrowed, may be null; it
+    // hears nothing once the client has closed.
+    CWinHttpClient(HANDLE abortEvent, DWORD silenceLimitMs, CTransportEvents* events = nullptr);
     ~CWinHttpClient();
 
     CWinHttpClient(const CWinHttpClient&) = delete;
@@ -102,31 +98,25 @@ public:
     HINTERNET Request() const { return m_request.get(); }
 
     // Closes the request, the connection (and its request), or everything; at once, also
-    // with a call pending.
+    // with a call pending. Close waits, as the core's Release does, for WinHTTP's last word
+    // on an abandoned request: true when it came for each (nothing of the calls stays).
     void CloseRequest();
     void CloseConnection();
-    void Close();
+    bool Close();
 
 private:
-
     // After a call that was to complete through the callback: FALSE from the call fails it.
     WinHttpCallEnd Started(BOOL started);
-    WinHttpCallEnd Await();
     void CloseHandle(CWinHttpHandle& handle);
-    bool NewTarget();
 
     static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                         DWORD infoLength);
 
-    const HANDLE m_abortEvent;
-    const DWORD m_silenceLimitMs;
-    CWinHttpStatusSink* const m_sink;
+    CTransportEvents* const m_events;
     DWORD m_protocols = 0;
     DWORD m_error = 0;
     DWORD m_available = 0; // body bytes announced and not read yet
-    // A call was left pending and not completed: WinHTTP may still complete it.
-    bool m_pending = false;
-    std::unique_ptr<CWinHttpCallTarget> m_target;
+    CPendingCall m_call;
     CWinHttpHandle m_session;
     CWinHttpHandle m_connection;
     CWinHttpHandle m_request;

@@ -1,6 +1,5 @@
 #include "winhttp_transport.h"
 
-#include "string_ids.h"
 #include "text_encoding.h"
 #include "winhttp_client.h"
 
@@ -37,23 +36,6 @@ DWORD QueryOf(ResponseField field)
         return WINHTTP_QUERY_STATUS_TEXT;
     }
     return WINHTTP_QUERY_RAW_HEADERS_CRLF;
-}
-
-// The status line's text for a client status; 0 for none.
-UINT ConnectionStatusId(DWORD status)
-{
-    switch (status) {
-    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME:
-        return IDS_RESOLVING_NAME;
-    case WINHTTP_CALLBACK_STATUS_NAME_RESOLVED:
-        return IDS_RESOLVED_NAME;
-    case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER:
-        return IDS_CONNECTING_TO;
-    case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
-        return IDS_CONNECTED_TO;
-    default:
-        return 0;
-    }
 }
 
 CallOutcome OutcomeOf(WinHttpCallEnd end)
@@ -104,11 +86,10 @@ std::wstring Wide(const std::string& text)
     return WideFromText(text, CP_ACP);
 }
 
-class CWinHttpTransport : public CTransport, private CWinHttpStatusSink {
+class CWinHttpTransport : public CTransport {
 public:
     CWinHttpTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs, const TransportProxy& proxy)
-        : m_events(events), m_proxy({Wide(proxy.server), Wide(proxy.bypass)}),
-          m_client(abortEvent, silenceLimitMs, this)
+        : m_proxy({Wide(proxy.server), Wide(proxy.bypass)}), m_client(abortEvent, silenceLimitMs, &events)
     {
     }
     ~CWinHttpTransport() override { Close(); }
@@ -191,15 +172,6 @@ private:
         return true;
     }
 
-    void OnConnectionStatus(DWORD status, const std::wstring& text) override
-    {
-        const UINT messageId = ConnectionStatusId(status);
-        if (messageId != 0) {
-            m_events.ShowConnectionStatus(messageId, TextFromWide(text, CP_ACP));
-        }
-    }
-
-    CTransportEvents& m_events;
     const WinHttpProxy m_proxy;
     std::wstring m_server;
     std::wstring m_fields;

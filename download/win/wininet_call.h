@@ -1,47 +1,45 @@
-// The asynchronous WinINet call: the session runs with INTERNET_FLAG_ASYNC, so a call that
-// has to wait for the network answers ERROR_IO_PENDING and completes later on a thread of
-// the client's own. The worker then waits for the completion, for the abort event, or for
-// the silence limit to pass, whichever comes first; an aborted or silent call is abandoned.
+// The asynchronous WinINet call, over the pending-call core (pending_call.h): the session
+// runs with INTERNET_FLAG_ASYNC, so a call that has to wait for the network answers
+// ERROR_IO_PENDING and completes later on a thread of the client's own. This file maps
+// WinINet's statuses onto the core's target and its codes onto the call's outcome; the
+// waits, the silence and the rule for an abandoned call are the core's.
 //
-// The status callback's target: the client calls back with the context pointer that a
-// handle was opened with, also for a call that was abandoned, and also after its handle was
-// closed. The guarantee that no callback ever reaches freed memory or unloaded code is
-// this, and only this: a target whose call was abandoned is never freed, and the client
-// library is pinned in the process (Release). Unregistering the callback before a handle is
-// closed (wininet_transport.cpp) only spares the client work; it cannot be the guarantee,
-// as a callback already running on the client's thread is not stopped by it.
+// Every request and its calls are given the core's context; the connection and the session
+// none. Unregistering the callback before a handle is closed (wininet_transport.cpp) only
+// spares the client work: what keeps a late callback harmless is the core's rule.
 #ifndef INSTALLHELPER_WININET_CALL_H
 #define INSTALLHELPER_WININET_CALL_H
 
+#include "pending_call.h"
 #include "transport.h"
 
 #include <windows.h>
 #include <wininet.h>
 
-#include <memory>
-
 class CWinInetCall {
 public:
     // abortEvent: set by the worker's Abort; borrowed, outlives this object.
     CWinInetCall(HANDLE abortEvent, DWORD silenceLimitMs);
-    // Releases the target (Release).
-    ~CWinInetCall();
 
     CWinInetCall(const CWinInetCall&) = delete;
     CWinInetCall& operator=(const CWinInetCall&) = delete;
 
+    DWORD SilenceLimitMs() const { return m_call.SilenceLimitMs(); }
+
     // Creates the callback target, which forwards connection events to `events`; 0 or the
     // error.
     DWORD Open(CTransportEvents& events);
-    // The context every handle and call is given, and the callback to register.
-    DWORD_PTR Context() const;
+    // Before each request is opened: a target for it (CPendingCall::PrepareRequest).
+    bool PrepareRequest() { return m_call.PrepareRequest(); }
+    // The context a request and its calls are given, and the callback to register.
+    DWORD_PTR Context() const { return m_call.Context(); }
     static INTERNET_STATUS_CALLBACK Callback();
 
     // Before a request is sent: no earlier completion counts for it, and the silence is
     // timed from now.
-    void ExpectRequest();
+    void ExpectRequest() { m_call.Target().ExpectCompletion(); }
     // Bytes came without a wait.
-    void NoteSignOfLife();
+    void NoteSignOfLife() { m_call.Target().NoteSignOfLife(); }
     // After a client call answered FALSE: waits for it when it was left pending.
     CallOutcome Finish(DWORD& error);
     // The code a failed call's error is reported with: the client's time-out code when the
@@ -50,34 +48,24 @@ public:
 
     // Once a response head is in: from now on the target notes whether the client closes the
     // connection, during the body or at the request's close (ConnectionClosed).
-    void WatchConnection();
-    bool ConnectionClosed() const;
+    void WatchConnection() { m_call.Target().WatchConnection(); }
+    bool ConnectionClosed() const { return m_call.Target().ConnectionEnded(); }
     // Around a close whose end is awaited (the request's, with the callback still on): true
     // when the client said within waitMs that the handle is closing.
-    void ExpectHandleClosing();
-    bool AwaitHandleClosing(DWORD waitMs);
+    void ExpectHandleClosing() { m_call.ExpectHandleClosing(); }
+    bool AwaitHandleClosing(DWORD waitMs) { return m_call.AwaitHandleClosing(waitMs); }
 
-    // The request a call may still be pending on goes: that call is abandoned.
-    void RequestClosed();
-    // After every handle is closed: from now on nothing is forwarded to the events; the
-    // target is freed unless a call was abandoned, in which case it stays, and so does the
-    // client library, for the rest of the process.
-    void Release();
+    // Before the request a call may still be pending on is closed: true when that call is
+    // abandoned, and the request is to be closed with the callback left on.
+    bool RequestClosing() { return m_call.RequestClosing(); }
+    // After every handle is closed (CPendingCall::Release).
+    bool Release() { return m_call.Release(); }
 
 private:
-    class CTarget;
-    // Idle: no call waits. Pending: a call was left pending and has not completed.
-    // Abandoned: a call was left behind on a closed request; stays so for the object's life.
-    enum class State { Idle, Pending, Abandoned };
-
-    CallOutcome AwaitCompletion();
     static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                         DWORD infoLength);
 
-    HANDLE m_abortEvent;
-    const DWORD m_silenceLimitMs;
-    State m_state = State::Idle;
-    std::unique_ptr<CTarget> m_target;
+    CPendingCall m_call;
 };
 
 #endif

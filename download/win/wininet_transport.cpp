@@ -71,7 +71,7 @@ bool QueryHeaderText(HINTERNET request, DWORD query, std::string& value, DWORD* 
 }
 
 // Unregistering first spares the client the status calls of a handle that is going away;
-// what keeps a late callback harmless is the call's target (wininet_call.h).
+// what keeps a late callback harmless is the pending-call core's rule (pending_call.h).
 void CloseInternetHandle(CInternetHandle& handle)
 {
     if (handle) {
@@ -86,11 +86,12 @@ const DWORD kRequestCloseWaitMs = 1000;
 // Closing a request whose body was not read to its end makes the client read the rest of an
 // announced length first, for as long as the server has more bytes ready (a server can keep
 // it busy without end), and nothing of ours could stop that read. So the close runs on a
-// thread that runs the client's code and nothing of this DLL's, and the call waits for it
-// a second at most: a close that takes longer goes on by itself, and the client is pinned
-// in the process, as for an abandoned call (wininet_call.h), so that a host may unload this
-// DLL meanwhile. True when the close ended within that second. A watched close keeps the
-// callback on, for what the client does with the connection as the request goes.
+// thread that runs the client's code, and the call waits for it a second at most: a close
+// that takes longer goes on by itself, and the client is pinned in the process, so that a
+// host may unload this DLL meanwhile. True when the close ended within that second. A
+// watched close keeps the callback on, for what the client does with the connection as the
+// request goes, or for its last word on an abandoned call: its target is then the core's to
+// keep until that word has come (pending_call.h).
 bool CloseRequestHandle(CInternetHandle& handle, bool watched = false)
 {
     if (!handle) {
@@ -178,8 +179,7 @@ CInternetHandle OpenSharedSession(const std::string& agent)
 
 CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs,
                                      HINTERNET session)
-    : m_events(events), m_silenceLimitMs(silenceLimitMs), m_call(abortEvent, silenceLimitMs),
-      m_borrowedSession(session)
+    : m_events(events), m_call(abortEvent, silenceLimitMs), m_borrowedSession(session)
 {
 }
 
@@ -216,8 +216,10 @@ DWORD CWinInetTransport::Connect(const TransportTarget& target)
     // An https URL is HTTP over TLS: the HTTP service, and a secure request. The connection
     // never carries credentials; the credentials dialog supplies them.
     const DWORD service = target.serviceType == kServiceHttps ? kServiceHttp : target.serviceType;
-    m_connection.reset(::InternetConnectA(Session(), target.server.c_str(), target.port, nullptr, nullptr,
-                                          service, 0, m_call.Context()));
+    // No context: the connection's own statuses tell nothing, and only a request's target
+    // may ever be abandoned.
+    m_connection.reset(
+        ::InternetConnectA(Session(), target.server.c_str(), target.port, nullptr, nullptr, service, 0, 0));
     return m_connection ? 0 : ::GetLastError();
 }
 
@@ -226,6 +228,9 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
     // The client's certificate checks stay on: no flag here ever ignores a certificate error.
     const DWORD flags = target.secure ? kRequestFlags | INTERNET_FLAG_SECURE : kRequestFlags;
     const char* acceptTypes[] = {"*/*", nullptr};
+    if (!m_call.PrepareRequest()) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
     const char* verb = target.verb.empty() ? nullptr : target.verb.c_str();
     m_request.reset(::HttpOpenRequestA(m_connection.get(), verb, target.object.c_str(), nullptr, nullptr,
                                        acceptTypes, flags, m_call.Context()));
@@ -234,7 +239,7 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
     }
     // The client then ends a silent wait for the response head or the body by itself, per
     // socket wait, so a slow head that keeps coming is never cut.
-    DWORD timeout = m_silenceLimitMs;
+    DWORD timeout = m_call.SilenceLimitMs();
     ::InternetSetOptionA(m_request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     if (!extraFields.empty() &&
         !::HttpAddRequestHeadersA(m_request.get(), extraFields.c_str(), static_cast<DWORD>(extraFields.size()),
@@ -298,9 +303,9 @@ CallOutcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count, 
 // connection was to be kept.
 ChunkedEnd CWinInetTransport::EndOfChunkedBody()
 {
-    m_call.RequestClosed();
     m_call.ExpectHandleClosing();
-    const bool closeComplete = CloseRequestHandle(m_request, true) && m_call.AwaitHandleClosing(kRequestCloseWaitMs);
+    const bool closeEnded = CloseRequestHandle(m_request, true);
+    const bool closeComplete = m_call.AwaitHandleClosing(closeEnded ? kRequestCloseWaitMs : 0) && closeEnded;
     return ChunkedEndFromConnection(m_persistent, closeComplete, m_call.ConnectionClosed());
 }
 
@@ -339,8 +344,11 @@ bool CWinInetTransport::AskForCredentials(HWND owner)
 
 void CWinInetTransport::CloseRequest()
 {
-    m_call.RequestClosed();
-    CloseRequestHandle(m_request);
+    if (m_request) {
+        // An abandoned call's request keeps its callback, for the client's last word on it.
+        const bool abandoned = m_call.RequestClosing();
+        CloseRequestHandle(m_request, abandoned);
+    }
 }
 
 void CWinInetTransport::CloseConnection()

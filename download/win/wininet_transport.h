@@ -47,7 +47,6 @@ public:
 
 private:
     CTransportEvents& m_events;
-    const DWORD m_silenceLimitMs;
     CWinInetCall m_call;
     // The client holds the connection of the answer in hand as one to keep.
     bool m_persistent = false;

@@ -6,6 +6,9 @@
     /loop       302 to itself, for ever
     /stall      reads the request and never answers, until the client goes or HOLD seconds
                 have passed (the client's cancelled request may keep its connection open)
+    /stall-body a head that announces 100,000 bytes and the first 1,000 of them, then nothing
+                until /release is asked for (or HOLD seconds have passed); then it closes
+    /release    ends every body stalled until then: 200 "released"
     anything else 404
 It writes its port, and a port that nothing listens on, to PORT_FILE once it listens.
 
@@ -15,10 +18,13 @@ import http.server
 import os
 import socket
 import sys
+import threading
 
 
 def main():
     port_file, file_text, hold = sys.argv[1], sys.argv[2].encode(), float(sys.argv[3])
+    releases = threading.Condition()
+    released = [0]
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -52,6 +58,25 @@ def main():
                 except OSError:
                     pass
                 self.close_connection = True
+            elif self.path == "/stall-body":
+                self.send_response(200)
+                self.send_header("Content-Length", "100000")
+                self.end_headers()
+                self.wfile.write(b"x" * 1000)
+                self.wfile.flush()
+                with releases:
+                    before = released[0]
+                    releases.wait_for(lambda: released[0] != before, timeout=hold)
+                self.close_connection = True
+            elif self.path == "/release":
+                with releases:
+                    released[0] += 1
+                    releases.notify_all()
+                body = b"released"
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
             else:
                 body = b"not here"
                 self.send_response(404)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plugin's test installers with makensis (both character sets, and the unload
-# run) and the two examples against the plugin test server and a sample pack, and runs them
+# Builds the plugin's test installers with makensis (both character sets, and the two
+# unload runs) and the two examples against the plugin test server and a sample pack, and runs them
 # under Wine: the 8-bit example silently, checked here; the others through TEST_EXE
 # (nsis_plugin_tests), which drives their windows and checks what they logged.
 #   run_plugin_test.sh SOURCE_DIR WINE_RUN PLUGINS_DIR WORK_DIR TEST_EXE
@@ -52,6 +52,7 @@ build() { # OUTFILE NSI [DEFINE...]
 build rows-unicode.exe plugin_rows.nsi
 build rows-ansi.exe plugin_rows.nsi -DANSI
 build unload.exe plugin_unload.nsi
+build cancels.exe plugin_unload_cancels.nsi
 
 # The examples of examples/nsis, as an author builds them against the plugins.
 example() { # OUTFILE NSI
@@ -87,7 +88,8 @@ check data/latest.txt "$file_text"
 
 mkdir -p "$work/runs"
 IH_PLUGIN_UNICODE=$(winpath "$work/rows-unicode.exe") IH_PLUGIN_ANSI=$(winpath "$work/rows-ansi.exe") \
-IH_PLUGIN_UNLOAD=$(winpath "$work/unload.exe") IH_PLUGIN_EXAMPLE=$(winpath "$work/example-unicode.exe") \
+IH_PLUGIN_UNLOAD=$(winpath "$work/unload.exe") IH_PLUGIN_CANCELS=$(winpath "$work/cancels.exe") \
+IH_PLUGIN_EXAMPLE=$(winpath "$work/example-unicode.exe") \
 IH_PLUGIN_WORK=$(winpath "$work/runs") \
 IH_PLUGIN_FILE_SHA256=$file_sha256 IH_PLUGIN_BASE=http://127.0.0.1:$port \
     "$wine_run" "$test_exe" || { echo "plugin installer test: failed" >&2; exit 1; }

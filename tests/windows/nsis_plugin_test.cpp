@@ -2,10 +2,12 @@
 // character set, run under Wine silently (/S) and interactively, with their windows driven
 // as a person would: each row's pushed result and the stack depth, the dialog owned by the
 // installer's window and centred on it, the boxes owned, no window at all under /S; and 200
-// commands in one installer with the plugin freed after each. tests/nsis/run_plugin_test.sh
-// builds the installers and passes
+// commands in one installer with the plugin freed after each, twice: with a stall that the
+// client does not end in the plugin's wait after each Cancel, and with three stalled bodies
+// that it does. tests/nsis/run_plugin_test.sh builds the installers and passes
 //   IH_PLUGIN_UNICODE, IH_PLUGIN_ANSI   the rows installer of each character set
 //   IH_PLUGIN_UNLOAD                    the installer of the unload run
+//   IH_PLUGIN_CANCELS                   the installer of the unload run with three Cancels
 //   IH_PLUGIN_WORK                      a folder for the installations
 //   IH_PLUGIN_FILE_SHA256               the SHA-256 of the served file
 //   IH_PLUGIN_BASE                      the plugin test server's address, http://127.0.0.1:PORT
@@ -188,8 +190,68 @@ struct DialogSightings {
     std::set<HWND> ownedByInstaller;
     std::set<HWND> centred;
     int cancelsPressed = 0;
+    int bodyCancelsPressed = 0; // on the row "cancel body"
+    int stallsReleased = 0;
     std::set<std::string> texts; // every caption and control text they showed, in UTF-8
     std::set<HWND> unownedOffCentre; // seen in .onInit, but not centred on the work area
+};
+
+// Asks the plugin test server for `path` and reads its answer; true when it gave one.
+bool AskServer(const std::string& path)
+{
+    CInternetHandle session(::InternetOpenA("nsis plugin test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    CInternetHandle request(::InternetOpenUrlA(session.get(), (Environment("IH_PLUGIN_BASE") + path).c_str(), nullptr, 0,
+                                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    char answer[64];
+    DWORD count = 0;
+    return request && ::InternetReadFile(request.get(), answer, sizeof answer, &count) && count != 0;
+}
+
+// The row "cancel body": Cancel once the dialog has shown the body begun and the stall has
+// lasted a moment (a read is then pending), and a moment after the Cancel the stalled
+// server is let go, which ends its connection. That is what lets Wine's client finish with
+// the closed request within the plugin's wait; Windows' client finishes at the close itself.
+class CStalledBodyCancel {
+public:
+    // Once per look at the installer: the row it shows, read after its download dialogs.
+    void Poll(const std::string& row, const std::vector<HWND>& downloads, DialogSightings& dialogs)
+    {
+        if (row != "cancel body") {
+            *this = CStalledBodyCancel();
+            return;
+        }
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (m_cancelled) {
+            if (!m_released && now - m_cancelledAt >= std::chrono::milliseconds(200)) {
+                m_released = AskServer("/release");
+                dialogs.stallsReleased += m_released ? 1 : 0;
+            }
+            return;
+        }
+        for (HWND download : downloads) {
+            if (!m_bodySeen && WindowText(::GetDlgItem(download, kStatusLine)) == "Retrieving the file") {
+                m_bodySeen = true;
+                m_bodySeenAt = now;
+            }
+            if (m_bodySeen && now - m_bodySeenAt >= std::chrono::milliseconds(300)) {
+                ::PostMessageA(download, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(download, IDCANCEL)));
+                ++dialogs.bodyCancelsPressed;
+                m_cancelled = true;
+                m_cancelledAt = now;
+                return;
+            }
+        }
+    }
+
+private:
+    using SteadyClock = std::chrono::steady_clock;
+
+    bool m_bodySeen = false;
+    SteadyClock::time_point m_bodySeenAt;
+    bool m_cancelled = false;
+    SteadyClock::time_point m_cancelledAt;
+    bool m_released = false;
 };
 
 BOOL CALLBACK CollectTextOnce(HWND child, LPARAM texts)
@@ -277,6 +339,7 @@ Installation Install(const RunSpec& spec)
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool stopped = false;
     CNextButtonClicker clicker;
+    CStalledBodyCancel bodyCancel;
     DialogSightings& dialogs = installation.dialogs;
     ChildOptions options;
     options.whileRunning = [&](DWORD processId) {
@@ -324,6 +387,7 @@ Installation Install(const RunSpec& spec)
             ReadNewDetails(processId, installer, installation.details);
         }
         const std::string row = installer != nullptr ? ShownRow(installer) : std::string();
+        bodyCancel.Poll(row, downloads, dialogs);
         const std::wstring measured = installation.target + L"\\measured.txt";
         if (row.rfind("measure ", 0) == 0 && installation.counts.count(row.substr(8)) == 0) {
             installation.counts[row.substr(8)] = CountsOf(processId);
@@ -694,6 +758,40 @@ TEST(NsisPluginUnload, TwoHundredCommandsLeaveNothingBehind)
     const long abandonedAfterTheFirstRound = 19;
     EXPECT_LE(end.threads, round.threads + 2);
     EXPECT_LE(end.handles, round.handles + abandonedAfterTheFirstRound + 10);
+}
+
+// 200 commands, the plugin freed after each as NSIS does, with three Cancels while a body
+// stalls: the client finishes with each cancelled request while the plugin waits for it, so
+// the plugin goes after those commands too, as after every other.
+TEST(NsisPluginUnload, TwoHundredCommandsWithThreeCancelsDuringAStalledBodyUnloadThePlugin)
+{
+    if (Environment("IH_PLUGIN_CANCELS").empty() || Environment("IH_PLUGIN_WORK").empty() ||
+        Environment("IH_PLUGIN_BASE").empty()) {
+        FAIL() << "IH_PLUGIN_CANCELS, IH_PLUGIN_WORK or IH_PLUGIN_BASE is not set: run through "
+                  "tests/nsis/run_plugin_test.sh, which builds the installers";
+    }
+    const Installation installation =
+        Install({"IH_PLUGIN_CANCELS", "cancels", false, "unload.log", std::chrono::seconds(240), L""});
+
+    for (const std::string& line : installation.log) {
+        std::printf("unload.log: %s\n", line.c_str());
+    }
+    EXPECT_EQ(installation.run.exitCode, 0u);
+    ASSERT_FALSE(installation.log.empty());
+    EXPECT_EQ(installation.log.back(), "done");
+    int calls = 0;
+    int loadedAfter = -1;
+    for (const std::string& line : installation.log) {
+        EXPECT_NE(line.rfind("call ", 0), 0u) << line;
+        std::sscanf(line.c_str(), "calls=%d loaded-after=%d", &calls, &loadedAfter);
+    }
+    std::printf("the plugin was unloaded after %d of %d commands; %d Cancels during a stalled body, %d stalls "
+                "let go during the plugin's wait\n",
+                calls - loadedAfter, calls, installation.dialogs.bodyCancelsPressed, installation.dialogs.stallsReleased);
+    EXPECT_EQ(installation.dialogs.bodyCancelsPressed, 3);
+    EXPECT_EQ(calls, 200);
+    ASSERT_GE(loadedAfter, 0) << "no count in unload.log";
+    EXPECT_GE(calls - loadedAfter, 197);
 }
 
 // The Unicode example of examples/nsis, into a folder that the ANSI code page cannot hold

@@ -20,7 +20,8 @@ Paths, on every listener (FILE is a file of DIR):
   /cut/FILE?id=ID     the first request for an ID is answered with the whole file's head
                       and half its body, and the connection is closed; later ones as /FILE
   /stall/FILE         the head and 1000 bytes of the body, then nothing (until the client
-                      goes, at most a minute)
+                      goes or /release is asked for, at most a minute)
+  /release            ends every stall of the listener begun before it: 200, empty
   /wrong-hash/FILE    the file with its first byte changed, as a file of its own
   /chunked/FILE       the file in chunks of 4096 bytes (Transfer-Encoding: chunked)
   /chunked-cut/FILE?at=inside|boundary&id=ID[&cuts=N]
@@ -93,6 +94,7 @@ class TlsServer(http.server.ThreadingHTTPServer):
         self.cuts_done = set()
         self.cuts_lock = threading.Lock()
         self.requests_seen = {}
+        self.releases = 0
 
     def finish_request(self, request, client_address):
         # The handshake runs on the connection's own thread, so a client that stalls or
@@ -122,6 +124,14 @@ class TlsServer(http.server.ThreadingHTTPServer):
             self.cuts_done.add(key)
             return True
 
+    def release_stalls(self):
+        with self.cuts_lock:
+            self.releases += 1
+
+    def releases_so_far(self):
+        with self.cuts_lock:
+            return self.releases
+
     # How many requests for the key came before this one.
     def earlier_requests(self, key):
         with self.cuts_lock:
@@ -141,6 +151,9 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
         kind, name = (parts[0], "/".join(parts[1:])) if len(parts) > 1 else ("", parts[0])
         if url.path == "/redirect":
             self.send_redirect(query.get("to", [""])[0])
+        elif url.path == "/release":
+            self.server.release_stalls()
+            self.send_empty(200)
         elif kind == "status" and name.isdigit():
             self.send_empty(int(name))
         elif kind in ("", "cut", "stall", "wrong-hash", "chunked", "chunked-cut", "lengths", "auth"):
@@ -327,11 +340,15 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
 
     def stall(self):
-        # Until the client goes: a read returns nothing once it has closed.
-        self.connection.settimeout(1)
+        # Until the client goes (a read returns nothing once it has closed) or a release.
+        self.connection.settimeout(0.05)
         started = time.monotonic()
+        releases = self.server.releases_so_far()
         ended = "the stall's end"
         while time.monotonic() < started + STALL_SECONDS:
+            if self.server.releases_so_far() != releases:
+                ended = "a release"
+                break
             try:
                 if not self.connection.recv(1):
                     ended = "the client's close"

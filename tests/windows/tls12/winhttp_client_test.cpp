@@ -1,12 +1,14 @@
 // The WinHTTP client class (download/win/winhttp_client.h) in the prefix whose TLS 1.2 is
 // off by default, against the TLS-1.2-only listeners: the file, refused certificates, a
-// cancel during a stalled body and during a silent handshake, the silence limit, and a
-// resume after a cut. Each row prints what it measured.
+// cancel during a stalled body (with the server holding on, and hanging up a moment after)
+// and during a silent handshake, the silence limit, and a resume after a cut. Each row
+// prints what it measured.
 // winsock2.h (through the listener) must come before windows.h.
 #include "silent_listener.h"
 
 #include "tls12_setup.h"
 #include "winhttp_client.h"
+#include "winhttp_fetch.h"
 
 #include "stuck_call.h"
 
@@ -154,6 +156,44 @@ TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBody)
                  " ms after the abort; closed in " + std::to_string(MsSince(closeAt)) + " ms");
     EXPECT_EQ(end, WinHttpCallEnd::Aborted);
     EXPECT_EQ(body.size(), 1000u);
+}
+
+// The same Cancel, and a moment after it the server hangs up (the listener's /release), while
+// Close waits for WinHTTP's last word on the abandoned request: it comes, and nothing of the
+// call stays (neither its target nor the client nor the code).
+TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBodyThenTheServerHangsUp)
+{
+    const std::string origin = ListenerOrigin("GOOD");
+    if (origin.empty()) {
+        FAIL() << kNeedsTls12Server;
+    }
+    CClientRun run;
+    ASSERT_TRUE(run.Open(PortOf(origin), L"/stall/file.bin")) << ::GetLastError();
+    ASSERT_EQ(run.Client().SendRequest(L""), WinHttpCallEnd::Succeeded) << run.Client().Error();
+    std::atomic<DWORD> progress{0};
+    std::atomic<bool> released{false};
+    std::thread canceller([&] {
+        WaitFor([&] { return progress.load() >= 1000; }, HangCap());
+        ::Sleep(300);
+        ::SetEvent(run.AbortEvent());
+        ::Sleep(100);
+        WinHttpAsk ask;
+        ask.url = origin + "/release";
+        ask.protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        released.store(FetchWithWinHttp(ask).status == 200);
+    });
+    std::string body;
+    const WinHttpCallEnd end = run.ReadAll(body, &progress);
+    const Clock::time_point closeAt = Clock::now();
+    const bool nothingStays = run.Client().Close();
+    const long long closedMs = MsSince(closeAt);
+    canceller.join();
+    PrintFigures(std::to_string(body.size()) + " bytes, then " + EndName(end) + "; closed in " +
+                 std::to_string(closedMs) + " ms, " + (nothingStays ? "nothing stays" : "the target stays"));
+    EXPECT_EQ(end, WinHttpCallEnd::Aborted);
+    EXPECT_EQ(body.size(), 1000u);
+    EXPECT_TRUE(released.load()) << "the listener did not answer /release";
+    EXPECT_TRUE(nothingStays) << "WinHTTP never said its last word on the closed request";
 }
 
 TEST_F(WinHttpClientTls12Off, CancelDuringASilentHandshake)
