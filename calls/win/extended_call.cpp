@@ -17,7 +17,7 @@
 #error "IH_VERSION must give the project's version"
 #endif
 
-const char kAuthorsAgent[] = "installhelper/" IH_VERSION;
+const char kAuthorsUserAgent[] = "installhelper/" IH_VERSION;
 
 namespace {
 
@@ -138,7 +138,7 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
     call.textsPath = WideFromUtf8(chosen.textsPath);
     call.title = chosen.title;
     call.source = chosen.source;
-    call.agent = chosen.userAgent.empty() ? kAuthorsAgent : chosen.userAgent;
+    call.agent = chosen.userAgent.empty() ? kAuthorsUserAgent : chosen.userAgent;
     call.errorBox = !chosen.noBox;
     std::string outcome;
     const int result = RunDownloadCall(app, call, outcome);

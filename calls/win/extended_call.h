@@ -14,7 +14,7 @@
 #include <vector>
 
 // The User-Agent of the author's defaults: the project and its version, no vendor's name.
-extern const char kAuthorsAgent[];
+extern const char kAuthorsUserAgent[];
 
 // A call's option words as its front door has them: the extended exports' one text of
 // blank-separated words, the plugin's stack words one option each. The words of the text
@@ -46,10 +46,6 @@ int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std
 // errorText says what went wrong.
 int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& errorText);
 
-// The error text of options that stop a call (an option of the call's table unknown,
-// given twice, with a bad value, or refused by a rule of its own).
-std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem);
-
 // The download's mirrors (UTF-8, as the options were read) as the requests carry them,
 // converted as the wide calls' URL is. False, with the error text naming the mirror, for
 // one that has no such form.
@@ -58,5 +54,8 @@ bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::
 // A string-table text of app's module with its placeholders filled, as UTF-16.
 std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first,
                                const std::wstring& second = std::wstring());
+
+// The error text of options that stop a call (unknown, given twice, a bad value, refused).
+std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem);
 
 #endif

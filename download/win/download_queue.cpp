@@ -70,6 +70,12 @@ std::size_t CDownloadQueue::Count() const
     return m_files.size();
 }
 
+std::string CDownloadQueue::ShownName(std::size_t file) const
+{
+    CCriticalSectionLock lock(m_lock);
+    return file < m_files.size() ? ShownFileName(m_files[file].file.destination) : std::string();
+}
+
 bool CDownloadQueue::Start(const QueueRunOptions& options)
 {
     Wait(); // the runners of a run that has ended may still be returning

@@ -74,6 +74,8 @@ public:
     // Every file and result goes (a new queue). Not while it runs: false then.
     bool Clear();
     std::size_t Count() const;
+    // The name displays and the failure list show for file n (its destination's last part).
+    std::string ShownName(std::size_t file) const;
 
     // Starts a run and returns at once: every file that did not end Done in an earlier run
     // is sized and transferred again; one that did counts as there. False when the run

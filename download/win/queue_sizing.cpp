@@ -6,9 +6,6 @@
 #include "url_split.h"
 
 #include <utility>
-#include "url_split.h"
-
-#include <cstdint>
 
 namespace {
 

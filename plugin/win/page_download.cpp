@@ -64,16 +64,12 @@ std::string RunOneFile(QueueFile file, const StartOptions& start, const CTextSou
     QueueRunOptions run;
     run.start = start;
     run.texts = &texts;
-    run.agent = start.call.userAgent.empty() ? kAuthorsAgent : start.call.userAgent;
+    run.agent = start.call.userAgent.empty() ? kAuthorsUserAgent : start.call.userAgent;
     run.credentialsOwner = page.installer;
-    if (queue.Start(run)) {
-        QueueShowing showing;
-        showing.mode = DisplayMode::Page;
-        showing.page = page;
-        showing.texts = &texts;
-        showing.call = &start.call;
-        ShowQueueToItsEnd(queue, showing);
-    }
+    QueueShowing showing;
+    showing.mode = DisplayMode::Page;
+    showing.page = page;
+    RunQueueShown(queue, run, showing, false);
     queue.Wait();
     QueueResultForm form;
     form.kindWords = start.kindWords;

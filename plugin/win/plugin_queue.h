@@ -45,9 +45,10 @@ public:
     CDownloadQueue& Queue();
     bool HasQueue() const { return m_queue != nullptr; }
 
-    // The last Start's options (its display, /continue, /return=kind).
-    const StartOptions& Start() const { return m_start; }
-    void SetStart(const StartOptions& start) { m_start = start; }
+    // How the last Start ran the queue: its options (its display, /continue, /return=kind),
+    // its texts (Texts) and agent, for Wait, Result and the runners.
+    const QueueRunOptions& Run() const { return m_run; }
+    void SetRun(const QueueRunOptions& run) { m_run = run; }
 
     // The texts of a run: the author's table at `path` (UTF-16; empty: none) over the
     // string table. False, with errorText (UTF-8) saying why, when the table cannot be
@@ -64,7 +65,7 @@ private:
     const CWinApp& m_app;
     bool m_keptLoaded = false;
     QueuePhase m_phase = QueuePhase::Empty;
-    StartOptions m_start;
+    QueueRunOptions m_run;
     std::unique_ptr<CResourceTextSource> m_english;
     std::unique_ptr<CTranslatedTextSource> m_table;
     // Last, so that it goes first: its runners read the texts above.

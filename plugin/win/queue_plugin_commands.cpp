@@ -11,7 +11,6 @@
 #include "command_words.h"
 #include "extended_call.h"
 #include "instfiles_page.h"
-#include "owner_centring.h"
 #include "plugin_app.h"
 #include "plugin_stack.h"
 #include "queue_commands.h"
@@ -90,12 +89,12 @@ QueueResultForm ResultForm(const StartOptions& start)
 
 std::wstring QueueResult(const CPluginQueue& plugin, CDownloadQueue& queue)
 {
-    return WideFromUtf8(queue.ResultText(ResultForm(plugin.Start())));
+    return WideFromUtf8(queue.ResultText(ResultForm(plugin.Run().start)));
 }
 
 // The display a command asked for, as the installer stands: the page where a section runs
 // with the InstFiles page showing, the pop-up where there is none, nothing under /S.
-QueueShowing ShowingFor(DisplayMode given, HWND parent, const extra_parameters* extra, const CPluginQueue& plugin)
+QueueShowing ShowingFor(DisplayMode given, HWND parent, const extra_parameters* extra)
 {
     QueueShowing showing;
     InstallerFacts facts;
@@ -103,15 +102,21 @@ QueueShowing ShowingFor(DisplayMode given, HWND parent, const extra_parameters* 
     facts.instFilesPage = !facts.silent && FindInstFilesPage(parent, showing.page);
     showing.mode = DisplayModeFor(given, facts);
     showing.owner = OwnerWindow(parent, facts.silent);
-    showing.texts = &plugin.Texts();
-    showing.call = &plugin.Start().call;
     return showing;
 }
 
-void ShowToTheEnd(CDownloadQueue& queue, const QueueShowing& showing)
+// How Start runs the queue: its options, the texts of the table it names, its agent.
+bool RunOptionsOf(const StartOptions& options, CPluginQueue& plugin, QueueRunOptions& run, std::wstring& problem)
 {
-    const COwnerCentring centring(showing.mode == DisplayMode::Popup ? showing.owner : nullptr);
-    ShowQueueToItsEnd(queue, showing);
+    std::string tableProblem;
+    if (!plugin.LoadTexts(WideFromUtf8(options.call.textsPath), tableProblem)) {
+        problem = WideFromUtf8(tableProblem);
+        return false;
+    }
+    run.start = options;
+    run.texts = &plugin.Texts();
+    run.agent = options.call.userAgent.empty() ? kAuthorsUserAgent : options.call.userAgent;
+    return true;
 }
 
 std::wstring RunStart(HWND parent, const extra_parameters* extra)
@@ -131,26 +136,21 @@ std::wstring RunStart(HWND parent, const extra_parameters* extra)
     default:
         break;
     }
-    std::string tableProblem;
-    if (!plugin.LoadTexts(WideFromUtf8(options.call.textsPath), tableProblem)) {
-        return WideFromUtf8(tableProblem);
-    }
-    plugin.SetStart(options);
-    const QueueShowing showing = ShowingFor(options.mode, parent, extra, plugin);
     QueueRunOptions run;
-    run.start = options;
-    run.texts = &plugin.Texts();
-    run.agent = options.call.userAgent.empty() ? kAuthorsAgent : options.call.userAgent;
-    const bool shown = showing.mode == DisplayMode::Page || showing.mode == DisplayMode::Popup;
-    run.credentialsOwner = shown ? showing.owner : nullptr;
+    if (!RunOptionsOf(options, plugin, run, usage)) {
+        return usage;
+    }
+    const QueueShowing showing = ShowingFor(options.mode, parent, extra);
+    // The page's and the pop-up's window own the credentials prompt; in the background and
+    // in a silent install nobody is asked.
+    run.credentialsOwner = showing.mode == DisplayMode::Page ? showing.page.installer : nullptr;
+    plugin.SetRun(run);
     CDownloadQueue& queue = plugin.Queue();
-    const bool started = queue.Start(run);
-    if (started && showing.mode == DisplayMode::Background) {
+    if (showing.mode != DisplayMode::Background) {
+        RunQueueShown(queue, run, showing, false);
+    } else if (queue.Start(run)) {
         plugin.SetPhase(QueuePhase::Background);
         return L"OK";
-    }
-    if (started) {
-        ShowToTheEnd(queue, showing);
     }
     queue.Wait();
     plugin.SetPhase(QueuePhase::Ended);
@@ -177,7 +177,11 @@ std::wstring RunWait(HWND parent, const extra_parameters* extra)
         break;
     }
     CDownloadQueue& queue = plugin.Queue();
-    ShowToTheEnd(queue, ShowingFor(options.mode, parent, extra, plugin));
+    // A queue that has ended meanwhile has nothing left to show.
+    if (queue.End() == QueueEnd::Running) {
+        RunQueueShown(queue, plugin.Run(), ShowingFor(options.mode, parent, extra), true);
+    }
+    queue.Wait();
     plugin.SetPhase(QueuePhase::Ended);
     return QueueResult(plugin, queue);
 }
@@ -206,7 +210,7 @@ std::wstring RunResult(HWND, const extra_parameters*)
     if (!ReadFileNumber(Utf8FromWide(number), files, index)) {
         return Text(IDS_QUEUE_NO_FILE, number, WideFromUtf8(std::to_string(files)));
     }
-    return WideFromUtf8(EntryResultText(plugin.Queue().Status(index), plugin.Start().kindWords));
+    return WideFromUtf8(EntryResultText(plugin.Queue().Status(index), plugin.Run().start.kindWords));
 }
 
 std::wstring RunQuery(HWND, const extra_parameters*)

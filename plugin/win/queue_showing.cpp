@@ -1,7 +1,11 @@
 #include "queue_showing.h"
 
+#include "download_words.h"
 #include "installer_cancel.h"
+#include "owner_centring.h"
 #include "page_display.h"
+#include "plugin_app.h"
+#include "queue_download_dlg.h"
 #include "queue_refresh.h"
 #include "system_tick_source.h"
 
@@ -54,13 +58,43 @@ void ShowInPage(CDownloadQueue& queue, const InstFilesPage& page, const CTextSou
     Refresh(display, ticks, refresh, queue.View());
 }
 
-} // namespace
-
-void ShowQueueToItsEnd(CDownloadQueue& queue, const QueueShowing& showing)
+// The pop-up: the dialog starts the queue once its window exists, which owns the
+// credentials prompt; no box after it, as the command's result tells the failure.
+bool ShowInPopup(CDownloadQueue& queue, const QueueRunOptions& run, HWND owner, bool running)
 {
-    if (showing.mode == DisplayMode::Page && showing.texts != nullptr) {
-        ShowInPage(queue, showing.page, *showing.texts);
-        return;
+    DownloadWords words;
+    words.authorsDefaults = true;
+    words.texts = run.texts;
+    words.title = run.start.call.title;
+    words.source = run.start.call.source;
+    words.agent = run.agent;
+    words.errorBox = false;
+    CQueueDownloadDlg dialog(ThePluginApp(), queue, run, words);
+    if (running) {
+        dialog.ShowRunningQueue();
+    }
+    {
+        const COwnerCentring centring(owner);
+        dialog.DoModal(owner);
     }
     queue.Wait();
+    return dialog.Started();
+}
+
+} // namespace
+
+bool RunQueueShown(CDownloadQueue& queue, const QueueRunOptions& run, const QueueShowing& showing, bool running)
+{
+    if (showing.mode == DisplayMode::Popup) {
+        return ShowInPopup(queue, run, showing.owner, running);
+    }
+    if (!running && !queue.Start(run)) {
+        queue.Wait();
+        return false;
+    }
+    if (showing.mode == DisplayMode::Page) {
+        ShowInPage(queue, showing.page, *run.texts);
+    }
+    queue.Wait();
+    return true;
 }

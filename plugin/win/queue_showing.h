@@ -1,8 +1,8 @@
-// How a command (Start, Wait, a Download with /page) shows a running download queue until
-// its end, on the command's own thread: inside the InstFiles page, in the pop-up, or not
-// at all. Displays poll the queue about ten times a second (CDownloadQueue::View) and wait
-// on its end; the page's Cancel and the pop-up's cancel the queue, which then ends within
-// the single download's second.
+// How a command (Start, Wait, a Download with /page) runs a download queue to its end on
+// its own thread, shown inside the InstFiles page, in the pop-up, or not at all. Displays
+// poll the queue about ten times a second (CDownloadQueue::View) and wait on its end; the
+// page's Cancel and the pop-up's cancel the queue, which then ends within the single
+// download's second.
 #ifndef INSTALLHELPER_QUEUE_SHOWING_H
 #define INSTALLHELPER_QUEUE_SHOWING_H
 
@@ -18,11 +18,11 @@ struct QueueShowing {
     DisplayMode mode = DisplayMode::Silent; // Page, Popup or Silent: DisplayModeFor's choice
     InstFilesPage page;                     // Page: the page the installer shows
     HWND owner = nullptr;                   // Popup: the installer's window; none in .onInit
-    const CTextSource* texts = nullptr;     // the words of the display (the author's table)
-    const DownloadOptions* call = nullptr;  // Start's dialog options: /title, /source
 };
 
-// Returns once the queue has ended and its runners have stopped.
-void ShowQueueToItsEnd(CDownloadQueue& queue, const QueueShowing& showing);
+// Starts the queue with `run` (not when `running`: a Wait for a background queue) and
+// shows it until it has ended and its runners have stopped. False when it could not be
+// started. The pop-up opens centred on its owner.
+bool RunQueueShown(CDownloadQueue& queue, const QueueRunOptions& run, const QueueShowing& showing, bool running);
 
 #endif
