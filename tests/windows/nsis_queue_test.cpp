@@ -173,7 +173,7 @@ void CQueueWatch::SamplePage(HWND installer)
         return;
     }
     // Read once the queue holds the line: its range is the queue's from then on.
-    if (!IsQueueStatus(sample.status) || sample.top != kQueueBarTop) {
+    if (!IsQueueStatus(sample.status) || sample.top != kQueueBarTop || sample.position < 0) {
         return;
     }
     m_seen.page[m_row].push_back(sample);
@@ -199,7 +199,8 @@ void CQueueWatch::SamplePopup(HWND popup, HWND installer)
     sample.top = Ask(bar, PBM_GETRANGE, FALSE);
     sample.position = Ask(bar, PBM_GETPOS);
     sample.status = DialogItemText(popup, kSourceLine);
-    if (sample.top == kQueueBarTop) {
+    // A bar that did not answer (its dialog going) tells nothing.
+    if (sample.top == kQueueBarTop && sample.position >= 0) {
         m_seen.popup[m_row].push_back(sample);
     }
 }
@@ -414,6 +415,9 @@ TEST_P(NsisQueue, InteractiveQueueShowsInThePageAndThePopup)
     EXPECT_EQ(seen.page.count("download page"), 1u) << "Download /page did not show in the page";
 
     ASSERT_EQ(seen.popup.count("popup ten"), 1u) << "the queue never showed in the pop-up";
+    for (const BarSample& sample : seen.popup.at("popup ten")) {
+        std::printf("popup ten: %ld/%ld %s\n", sample.position, sample.top, sample.status.c_str());
+    }
     EXPECT_TRUE(NeverMovesBack(seen.popup.at("popup ten")));
     EXPECT_EQ(seen.popupsOwned, seen.popups) << "a pop-up not owned by the installer's window";
 }
