@@ -83,8 +83,7 @@ int RunQueue(const CWinApp& app, CDownloadQueue& queue, const QueueRunOptions& r
 {
     bool started = false;
     if (run.start.mode == DisplayMode::Silent) {
-        started = queue.Start(run);
-        queue.Wait();
+        started = queue.RunHere(run);
     } else {
         CQueueDownloadDlg dialog(app, queue, run, words);
         dialog.DoModal(nullptr);

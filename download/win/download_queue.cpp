@@ -78,8 +78,63 @@ std::string CDownloadQueue::ShownName(std::size_t file) const
 
 bool CDownloadQueue::Start(const QueueRunOptions& options)
 {
+    bool callerRuns = false;
+    return Launch(options, false, callerRuns);
+}
+
+bool CDownloadQueue::RunHere(const QueueRunOptions& options)
+{
+    bool callerRuns = false;
+    if (!Launch(options, true, callerRuns)) {
+        return false;
+    }
+    if (callerRuns) {
+        RunFiles();
+        RunnerEnded();
+    }
+    Wait();
+    return true;
+}
+
+bool CDownloadQueue::Launch(const QueueRunOptions& options, bool callerMayRun, bool& callerRuns)
+{
     Wait(); // the runners of a run that has ended may still be returning
     CCriticalSectionLock lock(m_lock);
+    PrepareRun(options);
+    if (m_schedule->End() != QueueEnd::Running) {
+        ::SetEvent(m_ended.get());
+        return true;
+    }
+    m_sessions.reset(new CQueueSessions);
+    bool started = m_sessions->Open(options.agent);
+    const unsigned parallel = std::min(std::max(options.start.parallel, 1u), kMaxParallel);
+    const std::size_t runners = std::min<std::size_t>(parallel, m_files.size()) - (callerMayRun ? 1 : 0);
+    for (std::size_t i = 0; started && i < runners; ++i) {
+        std::unique_ptr<CWinThread> thread = CWinThread::CreateSuspended(&CDownloadQueue::RunnerProc, this);
+        if (!thread) {
+            break;
+        }
+        m_runners.push_back(std::move(thread));
+    }
+    started = started && (callerMayRun || !m_runners.empty());
+    if (!started) {
+        FailRun(FormatMessageText(options.texts->LoadText(IDS_DOWNLOAD_ERROR),
+                                  DecimalText(static_cast<std::int32_t>(::GetLastError()))));
+        m_runners.clear();
+        return false;
+    }
+    callerRuns = callerMayRun;
+    m_runnersLeft = static_cast<unsigned>(m_runners.size()) + (callerMayRun ? 1 : 0);
+    for (const auto& runner : m_runners) {
+        runner->Resume();
+    }
+    return true;
+}
+
+// Under the lock: a new schedule and progress, in which a file done before, or there with
+// its hash, is there; one with /size waits for its turn; the others are to be sized.
+void CDownloadQueue::PrepareRun(const QueueRunOptions& options)
+{
     m_options = options;
     m_credentialsOwner = options.credentialsOwner;
     std::vector<std::string> hosts;
@@ -120,32 +175,6 @@ bool CDownloadQueue::Start(const QueueRunOptions& options)
             break;
         }
     }
-    if (m_schedule->End() != QueueEnd::Running) {
-        ::SetEvent(m_ended.get());
-        return true;
-    }
-    m_sessions.reset(new CQueueSessions);
-    if (!m_sessions->Open(options.agent)) {
-        FailRun(FormatMessageText(options.texts->LoadText(IDS_DOWNLOAD_ERROR), DecimalText(static_cast<std::int32_t>(::GetLastError()))));
-        return false;
-    }
-    const std::size_t runners = std::min<std::size_t>(parallel, m_files.size());
-    for (std::size_t i = 0; i < runners; ++i) {
-        std::unique_ptr<CWinThread> thread = CWinThread::CreateSuspended(&CDownloadQueue::RunnerProc, this);
-        if (!thread) {
-            break;
-        }
-        m_runners.push_back(std::move(thread));
-    }
-    if (m_runners.empty()) {
-        FailRun(FormatMessageText(options.texts->LoadText(IDS_DOWNLOAD_ERROR), DecimalText(static_cast<std::int32_t>(::GetLastError()))));
-        return false;
-    }
-    m_runnersLeft = static_cast<unsigned>(m_runners.size());
-    for (const auto& runner : m_runners) {
-        runner->Resume();
-    }
-    return true;
 }
 
 // A run that cannot begin: every file not there fails with the reason, before any request.

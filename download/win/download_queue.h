@@ -82,6 +82,10 @@ public:
     // could not start (no thread, no session): every file not Done has then ended Failed
     // with that reason, and EndedEvent is set. A queue with no file ends Ok at once.
     bool Start(const QueueRunOptions& options);
+    // Start, with the calling thread as one of the runners; returns at the queue's end. For a
+    // caller that has nothing else to do meanwhile (no window): a thread new under Wine moves
+    // data slowly for its first few hundred milliseconds.
+    bool RunHere(const QueueRunOptions& options);
     // Whether a run has started and has not ended (its runners may still be returning).
     bool Running() const;
     // Ends every transfer, retry wait and mirror of the run within the single download's
@@ -114,6 +118,10 @@ private:
     class CFileEvents;
     enum class Work { None, Size, DiskCheck, Transfer };
 
+    // Start and RunHere: the schedule, the sessions and the runner threads (callerMayRun: one
+    // fewer, for the caller to be one); callerRuns: it is to run the files.
+    bool Launch(const QueueRunOptions& options, bool callerMayRun, bool& callerRuns);
+    void PrepareRun(const QueueRunOptions& options);
     // Under the lock: the progress told of every file the schedule has ended since.
     void ReportEnds();
     void FailRun(const std::string& text);

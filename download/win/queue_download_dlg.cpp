@@ -109,6 +109,8 @@ void CQueueDownloadDlg::OnCancelRequest()
 
 void CQueueDownloadDlg::OnRefreshTimer()
 {
+    // The end is looked at first: a queue that has ended shows its last figures before it goes.
+    const bool ended = ::WaitForSingleObject(m_queue.EndedEvent(), 0) == WAIT_OBJECT_0;
     const QueueSnapshot snapshot = m_queue.View();
     UpdateQueueDisplay(*this, m_ticks, m_refresh, snapshot.view);
     if (!m_aborting) {
@@ -122,7 +124,7 @@ void CQueueDownloadDlg::OnRefreshTimer()
         m_animateCtrl.Play(-1, 0, 0xFFFF);
         m_playing = true;
     }
-    if (::WaitForSingleObject(m_queue.EndedEvent(), 0) == WAIT_OBJECT_0) {
+    if (ended) {
         ::KillTimer(Window(), kRefreshTimer);
         m_animateCtrl.Stop();
         EndDialog(snapshot.end == QueueEnd::Ok ? IDOK : IDCANCEL);

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <map>
+#include <utility>
 
 namespace {
 
@@ -50,7 +50,8 @@ bool ReadSpace(const std::wstring& folder, VolumeSpace& space)
 DestinationVolumes FindDestinationVolumes(const std::vector<std::string>& destinations)
 {
     DestinationVolumes found;
-    std::map<std::wstring, std::size_t> byKey;
+    // A queue's destinations are on a few volumes: a list, looked up from its start.
+    std::vector<std::pair<std::wstring, std::size_t>> byKey;
     for (const std::string& destination : destinations) {
         std::size_t index = kNoVolume;
         const std::wstring folder = FolderOf(destination);
@@ -59,15 +60,15 @@ DestinationVolumes FindDestinationVolumes(const std::vector<std::string>& destin
             wchar_t volumeName[MAX_PATH + 1] = {};
             const std::wstring key =
                 ::GetVolumeNameForVolumeMountPointW(mountPoint, volumeName, MAX_PATH) ? volumeName : mountPoint;
-            const auto known = byKey.find(key);
+            for (const auto& known : byKey) {
+                index = known.first == key ? known.second : index;
+            }
             VolumeSpace space;
-            if (known != byKey.end()) {
-                index = known->second;
-            } else if (ReadSpace(folder, space)) {
+            if (index == kNoVolume && ReadSpace(folder, space)) {
                 space.shownName = Utf8FromWide(mountPoint);
                 index = found.volumes.size();
                 found.volumes.push_back(space);
-                byKey.emplace(key, index);
+                byKey.emplace_back(key, index);
             }
         }
         found.volumeOf.push_back(index);

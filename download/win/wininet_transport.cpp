@@ -232,6 +232,8 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     const char* verb = target.verb.empty() ? nullptr : target.verb.c_str();
+    // The answer to HEAD has no body; any other's is unread until its end has been read.
+    m_nothingUnread = target.verb == "HEAD";
     m_request.reset(::HttpOpenRequestA(m_connection.get(), verb, target.object.c_str(), nullptr, nullptr,
                                        acceptTypes, flags, m_call.Context()));
     if (!m_request) {
@@ -282,6 +284,7 @@ CallOutcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count, 
         buffers.dwBufferLength = size;
         if (::InternetReadFileExA(m_request.get(), &buffers, IRF_NO_WAIT, m_call.Context())) {
             count = buffers.dwBufferLength;
+            m_nothingUnread = count == 0;
             if (count != 0) {
                 m_call.NoteSignOfLife();
             }
@@ -347,8 +350,15 @@ void CWinInetTransport::CloseRequest()
     if (m_request) {
         // An abandoned call's request keeps its callback, for the client's last word on it.
         const bool abandoned = m_call.RequestClosing();
-        CloseRequestHandle(m_request, abandoned);
+        if (m_nothingUnread && !abandoned) {
+            // Nothing is left for the client to read: the close cannot wait for the server,
+            // and a thread for it would cost more than the close (a new thread each time).
+            CloseInternetHandle(m_request);
+        } else {
+            CloseRequestHandle(m_request, abandoned);
+        }
     }
+    m_nothingUnread = false;
 }
 
 void CWinInetTransport::CloseConnection()

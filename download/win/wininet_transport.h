@@ -50,6 +50,9 @@ private:
     CWinInetCall m_call;
     // The client holds the connection of the answer in hand as one to keep.
     bool m_persistent = false;
+    // The request in hand has nothing more for the client to read: its body was read to its
+    // end, or it was a HEAD.
+    bool m_nothingUnread = false;
     HINTERNET Session() const { return m_borrowedSession != nullptr ? m_borrowedSession : m_session.get(); }
 
     HINTERNET const m_borrowedSession;

@@ -106,8 +106,11 @@ TEST(DownloadQueue, TenFilesInTheDialogWithOneBarThatNeverMovesBack)
         HWND dialog = run.Dialog();
         HWND bar = dialog != nullptr ? ::GetDlgItem(dialog, IDC_PROGRESS) : nullptr;
         // The bar's range tells a bar the queue has set up from one being made or destroyed.
-        if (bar != nullptr && ::IsWindowVisible(dialog) && ::SendMessageW(bar, PBM_GETRANGE, FALSE, 0) == 10000) {
-            positions.push_back(static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0)));
+        const bool shown = bar != nullptr && ::IsWindowVisible(dialog) && ::SendMessageW(bar, PBM_GETRANGE, FALSE, 0) == 10000;
+        const int position = shown ? static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0)) : 0;
+        // A bar destroyed between the two reads answers 0: only a reading of a bar still there counts.
+        if (shown && ::IsWindow(bar) && ::SendMessageW(bar, PBM_GETRANGE, FALSE, 0) == 10000) {
+            positions.push_back(position);
             const std::string fileLine = DialogItemText(dialog, IDC_BANNER);
             if (fileLines.empty() || fileLines.back() != fileLine) {
                 fileLines.push_back(fileLine);
