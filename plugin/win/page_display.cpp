@@ -24,6 +24,7 @@ CQueuePageDisplay::CQueuePageDisplay(const InstFilesPage& page, const CTextSourc
     ::GetWindowTextW(page.status, text.data(), static_cast<int>(text.size()));
     m_oldStatus = text.data();
     m_bar.SetRange(kQueueBarTop);
+    m_bar.SetPos(0);
 }
 
 CQueuePageDisplay::~CQueuePageDisplay()

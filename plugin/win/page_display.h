@@ -23,8 +23,8 @@
 
 class CQueuePageDisplay : public CQueueDisplay {
 public:
-    // Sets the bar's range to 0..kQueueBarTop; the bar keeps its position until the first
-    // SetBarPosition. texts: the page's words, borrowed for the display's life.
+    // Sets the bar's range to 0..kQueueBarTop, at 0 until the first SetBarPosition.
+    // texts: the page's words, borrowed for the display's life.
     CQueuePageDisplay(const InstFilesPage& page, const CTextSource& texts);
     // The bar's range and position and the status text as they were.
     ~CQueuePageDisplay() override;

@@ -26,10 +26,11 @@ void PumpMessages()
 
 void Refresh(CQueuePageDisplay& display, CTickSource& ticks, QueueRefresh& refresh, const QueueSnapshot& snapshot)
 {
+    // The bar first: the status line tells the queue's, so the bar is the queue's by then.
+    UpdateQueueDisplay(display, ticks, refresh, snapshot.view);
     if (snapshot.sizing) {
         display.ShowSizing();
     }
-    UpdateQueueDisplay(display, ticks, refresh, snapshot.view);
 }
 
 void ShowInPage(CDownloadQueue& queue, const InstFilesPage& page, const CTextSource& texts)
@@ -87,6 +88,12 @@ bool RunQueueShown(CDownloadQueue& queue, const QueueRunOptions& run, const Queu
 {
     if (showing.mode == DisplayMode::Popup) {
         return ShowInPopup(queue, run, showing.owner, running);
+    }
+    if (showing.mode == DisplayMode::Silent && !running) {
+        // Nothing to show: the command's thread is one of the runners.
+        const bool started = queue.RunHere(run);
+        queue.Wait();
+        return started;
     }
     if (!running && !queue.Start(run)) {
         queue.Wait();

@@ -28,6 +28,7 @@ ShowInstDetails show
 
 !include "LogicLib.nsh"
 !include "MUI2.nsh"
+!include "WordFunc.nsh"
 
 !define MUI_ABORTWARNING
 !define MUI_CUSTOMFUNCTION_ABORT OnUserAbort
@@ -95,15 +96,29 @@ Function .onInit
     installhelper_nsis::Query
     Pop $0
     StrCpy $onInitRows "oninit query: $0$\r$\n"
-    ; Three parts in the background while the installer's window comes up.
+    ; Three parts in the background while the installer's window comes up, the last one
+    ; slow, so that the section's Wait finds the queue running with two files done.
     CreateDirectory "$INSTDIR\background"
-    ${For} $R8 21 23
+    ${For} $R8 21 22
         installhelper_nsis::Add "${BASE}/part/$R8" "$INSTDIR\background\part$R8.bin" /END
         Pop $0
     ${Next}
+    installhelper_nsis::Add "${BASE}/slowpart/23" "$INSTDIR\background\part23.bin" /END
+    Pop $0
     installhelper_nsis::Start /background /END
     Pop $0
     StrCpy $onInitRows "$onInitRowsoninit start: $0$\r$\n"
+    ${For} $R7 1 200
+        installhelper_nsis::Query
+        Pop $0
+        ; BYTES_DONE BYTES_TOTAL FILES_DONE FILES_TOTAL: the third word.
+        ${WordFind} $0 " " "+3" $1
+        ${If} $1 >= 2
+            ${Break}
+        ${EndIf}
+        Sleep 50
+    ${Next}
+    StrCpy $onInitRows "$onInitRowsoninit files done: $1$\r$\n"
     ; A queue that runs takes no file and no second start.
     installhelper_nsis::Add "${BASE}/part/24" "$INSTDIR\background\part24.bin" /END
     Pop $0
@@ -127,6 +142,15 @@ Section "Rows"
     !insertmacro Row "wait again"
     installhelper_nsis::Wait /END
     !insertmacro Check "wait again"
+
+    ; In the background again, then waited for in the pop-up, from where it stands.
+    !insertmacro AddParts "part" 25 26 "$INSTDIR\background"
+    installhelper_nsis::Start /background /END
+    Pop $0
+    !insertmacro Row "popup wait"
+    installhelper_nsis::Wait /popup /END
+    !insertmacro Check "popup wait"
+    !insertmacro Query "popup wait"
 
     ; Ten files in the page: one bar for all of them.
     !insertmacro AddParts "part" 1 10 "$INSTDIR\ten"

@@ -277,12 +277,14 @@ void AddResults(std::vector<std::string>& log, const std::string& row, const std
 std::vector<std::string> ExpectedLog(bool silent)
 {
     const std::string ok = " depth=ok";
-    std::vector<std::string> log = {"oninit query: 0 0 0 0", "oninit start: OK",
+    std::vector<std::string> log = {"oninit query: 0 0 0 0", "oninit start: OK", "oninit files done: 2",
                                     std::string("oninit add while running: ") + kRunning,
                                     std::string("oninit start while running: ") + kRunning, "background wait: OK" + ok,
                                     "background query: 294912 294912 3 3"};
     AddResults(log, "background", {"OK", "OK", "OK"});
     log.push_back("wait again: OK" + ok);
+    log.push_back("popup wait: OK" + ok);
+    log.push_back("popup wait query: 196608 196608 2 2");
     log.push_back("page ten before start query: 0 ? 0 10");
     log.push_back("wait before start: The queue has not been started; installhelper_nsis::Start runs it" + ok);
     log.push_back("page ten: OK" + ok);
@@ -323,6 +325,19 @@ std::vector<std::string> ExpectedLog(bool silent)
     return log;
 }
 
+// The first line where a log differs from the one expected, for a failure's report.
+std::string LogDifference(const std::vector<std::string>& log, const std::vector<std::string>& expected)
+{
+    for (std::size_t i = 0; i < log.size() || i < expected.size(); ++i) {
+        const std::string got = i < log.size() ? log[i] : "(none)";
+        const std::string wanted = i < expected.size() ? expected[i] : "(none)";
+        if (got != wanted) {
+            return "line " + std::to_string(i + 1) + ": \"" + got + "\", expected \"" + wanted + "\"";
+        }
+    }
+    return std::string();
+}
+
 std::map<std::wstring, std::string> ExpectedFiles(bool silent)
 {
     std::map<std::wstring, std::string> files;
@@ -333,6 +348,7 @@ std::map<std::wstring, std::string> ExpectedFiles(bool silent)
         }
     };
     parts(L"background", 21, 23);
+    parts(L"background", 25, 26);
     parts(L"ten", 1, 10);
     parts(L"popup", 11, 20);
     if (!silent) {
@@ -363,7 +379,7 @@ TEST_P(NsisQueue, SilentQueueRowsShowNoWindow)
     const QueueInstallation installation = InstallQueueRows(GetParam(), CaseName("silent"), true);
 
     EXPECT_EQ(installation.run.exitCode, 0u);
-    EXPECT_EQ(installation.log, ExpectedLog(true));
+    EXPECT_EQ(installation.log, ExpectedLog(true)) << LogDifference(installation.log, ExpectedLog(true));
     EXPECT_EQ(installation.files, ExpectedFiles(true));
     EXPECT_TRUE(installation.run.boxes.empty());
     const std::vector<SeenWindow>& windows = installation.run.windows;
@@ -406,11 +422,16 @@ TEST_P(NsisQueue, InteractiveQueueShowsInThePageAndThePopup)
     const QueueInstallation installation = InstallQueueRows(GetParam(), CaseName("interactive"), false);
 
     EXPECT_EQ(installation.run.exitCode, 0u);
-    EXPECT_EQ(installation.log, ExpectedLog(false));
+    EXPECT_EQ(installation.log, ExpectedLog(false)) << LogDifference(installation.log, ExpectedLog(false));
     EXPECT_EQ(installation.files, ExpectedFiles(false)) << "a file partly left, or the Modern UI asked to quit";
     EXPECT_TRUE(installation.run.boxes.empty());
     const QueueSightings& seen = installation.seen;
     ExpectTenInThePage(seen);
+    // Wait, attached to the queue of .onInit: from where it stood, two of its three files in.
+    ASSERT_EQ(seen.page.count("background wait"), 1u) << "the background queue never showed in the page";
+    EXPECT_GE(seen.page.at("background wait").front().position, 6000);
+    EXPECT_TRUE(NeverMovesBack(seen.page.at("background wait")));
+    EXPECT_EQ(seen.popup.count("popup wait"), 1u) << "the background queue never showed in the pop-up";
     EXPECT_TRUE(seen.cancelClicked) << "the page's Cancel was never there to press";
     EXPECT_EQ(seen.page.count("download page"), 1u) << "Download /page did not show in the page";
 
