@@ -18,7 +18,7 @@ const UINT kRefreshIntervalMs = 100;
 
 CQueueDownloadDlg::CQueueDownloadDlg(const CWinApp& app, CDownloadQueue& queue, const QueueRunOptions& run,
                                      const DownloadWords& words)
-    : CDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
+    : CTextFittedDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
       m_queue(queue),
       m_run(run),
       m_words(words),
@@ -41,7 +41,7 @@ INT_PTR CQueueDownloadDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         OnDialogDestroy();
         return FALSE;
     default:
-        return CDialog::HandleMessage(message, wParam, lParam);
+        return CTextFittedDialog::HandleMessage(message, wParam, lParam);
     }
 }
 
@@ -67,7 +67,7 @@ void CQueueDownloadDlg::BindControls()
 
 BOOL CQueueDownloadDlg::OnDialogStart()
 {
-    CDialog::OnDialogStart();
+    CTextFittedDialog::OnDialogStart();
     m_animateCtrl.Open(IDR_DOWNLOAD_CLIP);
     ApplyWords();
     m_bannerLabel.SetText(std::string());

@@ -12,12 +12,12 @@
 #ifndef INSTALLHELPER_QUEUE_DOWNLOAD_DLG_H
 #define INSTALLHELPER_QUEUE_DOWNLOAD_DLG_H
 
-#include "dialog.h"
 #include "download_queue.h"
 #include "download_words.h"
 #include "queue_display.h"
 #include "queue_refresh.h"
 #include "system_tick_source.h"
+#include "text_fitted_dialog.h"
 #include "win_app.h"
 #include "window_controls.h"
 
@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <string>
 
-class CQueueDownloadDlg : public CDialog, private CQueueDisplay {
+class CQueueDownloadDlg : public CTextFittedDialog, private CQueueDisplay {
 public:
     // queue: with its files, not running; run: how it runs (its credentials owner is the
     // dialog); words: texts, title and source (the caption's product).
