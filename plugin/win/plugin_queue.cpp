@@ -17,6 +17,7 @@ CPluginQueue::~CPluginQueue()
         // Left to the process's end, with the texts its runners read.
         static_cast<void>(m_queue.release());
         static_cast<void>(m_table.release());
+        static_cast<void>(m_previousTable.release());
         static_cast<void>(m_english.release());
     }
 }
@@ -47,15 +48,21 @@ CDownloadQueue& CPluginQueue::Queue()
 
 bool CPluginQueue::LoadTexts(const std::wstring& path, std::string& errorText)
 {
-    m_table.reset();
     if (!m_english) {
         m_english = std::make_unique<CResourceTextSource>(m_app.ResourceInstance());
     }
-    if (path.empty()) {
-        return true;
+    std::unique_ptr<CTranslatedTextSource> table;
+    if (!path.empty()) {
+        table = LoadTextTableFile(path, *m_english, errorText);
+        if (!table) {
+            return false;
+        }
     }
-    m_table = LoadTextTableFile(path, *m_english, errorText);
-    return m_table != nullptr;
+    // The queue's last run may still name the table it ran with (its result's texts) until
+    // the next run starts with the new one: that one stays until then.
+    m_previousTable = std::move(m_table);
+    m_table = std::move(table);
+    return true;
 }
 
 const CTextSource& CPluginQueue::Texts() const
@@ -76,6 +83,7 @@ void CPluginQueue::End()
         // A runner still touches the queue, its texts and this module's code: all stay.
         static_cast<void>(m_queue.release());
         static_cast<void>(m_table.release());
+        static_cast<void>(m_previousTable.release());
         static_cast<void>(m_english.release());
         HMODULE pinned = nullptr;
         ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,

@@ -52,7 +52,8 @@ public:
 
     // The texts of a run: the author's table at `path` (UTF-16; empty: none) over the
     // string table. False, with errorText (UTF-8) saying why, when the table cannot be
-    // read. Not while the queue runs. Texts: after LoadTexts only.
+    // read; the texts are then as they were. Not while the queue runs. Texts: after
+    // LoadTexts only.
     bool LoadTexts(const std::wstring& path, std::string& errorText);
     const CTextSource& Texts() const;
 
@@ -68,6 +69,7 @@ private:
     QueueRunOptions m_run;
     std::unique_ptr<CResourceTextSource> m_english;
     std::unique_ptr<CTranslatedTextSource> m_table;
+    std::unique_ptr<CTranslatedTextSource> m_previousTable;
     // Last, so that it goes first: its runners read the texts above.
     std::unique_ptr<CDownloadQueue> m_queue;
 };
