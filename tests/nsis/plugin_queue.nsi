@@ -245,6 +245,10 @@ Section "Rows"
     !insertmacro Row "download page"
     installhelper_nsis::Download /page "${BASE}/part/70" "$INSTDIR\part70.bin" /END
     !insertmacro Check "download page"
+    ; Its failure as Download's: the box over the installer's window, then the text.
+    !insertmacro Row "download page missing"
+    installhelper_nsis::Download /page "${BASE}/missing/71" "$INSTDIR\missing71.bin" /END
+    !insertmacro Check "download page missing"
 
     ClearErrors
     Pop $0

@@ -316,6 +316,7 @@ std::vector<std::string> ExpectedLog(bool silent)
         "/background at most",
         "start unknown option: Unknown option: /sha256=00",
         "download page: OK",
+        std::string("download page missing: ") + kNotFound,
     };
     for (const std::string& row : rows) {
         log.push_back(row + ok);
@@ -424,7 +425,11 @@ TEST_P(NsisQueue, InteractiveQueueShowsInThePageAndThePopup)
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, ExpectedLog(false)) << LogDifference(installation.log, ExpectedLog(false));
     EXPECT_EQ(installation.files, ExpectedFiles(false)) << "a file partly left, or the Modern UI asked to quit";
-    EXPECT_TRUE(installation.run.boxes.empty());
+    // Only Download /page's failure, as Download's pop-up would have shown it.
+    ASSERT_EQ(installation.run.boxes.size(), 1u);
+    EXPECT_EQ(installation.run.boxes[0].caption + ": " + installation.run.boxes[0].text,
+              std::string("File Download: ") + kNotFound);
+    EXPECT_TRUE(installation.run.boxes[0].hasOwner);
     const QueueSightings& seen = installation.seen;
     ExpectTenInThePage(seen);
     // Wait, attached to the queue of .onInit: from where it stood, two of its three files in.
