@@ -3,7 +3,9 @@
 //   installhelper_nsis::Unpack [/option ...] PACK PREFIX [PREFIX2 /END]
 // Each pops exactly its own words (plugin_arguments.h) and pushes one text: "OK",
 // "Cancelled" (the user pressed Cancel), or the error text the extended call would give;
-// words out of place stop it with a text that shows its usage. Each stack word above the
+// words out of place stop it with a text that shows its usage. With /return=kind (the
+// plugin's own option) it pushes one word pair "KIND CODE" instead, in every language the
+// same (download/result_kind.h). Each stack word above the
 // arguments is one option, blanks and quotes in its value included.
 // The installer's silent flag (/S, SetSilent) means /silent. The dialog and the boxes are
 // owned by the installer's window and centred on it. Unpack's lines also go to the
@@ -22,6 +24,7 @@
 #include "plugin_arguments.h"
 #include "plugin_stack.h"
 #include "request_header.h"
+#include "result_kind.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 
@@ -34,10 +37,12 @@
 namespace {
 
 struct CommandWords {
-    std::vector<std::wstring> options; // one option a word
+    std::vector<std::wstring> options; // one option a word, the call's
+    bool kindWords = false;            // /return=kind, the plugin's own option
+    std::string formProblem;           // why the /return option stops the command; empty: none
     std::vector<PluginText> arguments;
     ArgumentPlan::Problem problem = ArgumentPlan::None;
-    std::wstring wrongWord; // the word out of place, for OptionAsArgument and StrayWord
+    std::string wrongWord; // the word out of place, for OptionAsArgument and StrayWord (UTF-8)
 };
 
 bool IsEndWord(const std::wstring& word)
@@ -54,42 +59,51 @@ CommandWords PopCommandWords(std::size_t required, std::size_t optional)
     const ArgumentPlan plan = PlanArguments(kinds, required, optional);
     const std::vector<PluginText> texts = PopStackTexts(plan.items);
     CommandWords words;
+    // The plugin's own /return words apart from the call's options (plugin_arguments.h).
+    std::vector<std::string> formWords;
     for (std::size_t i = 0; i < texts.size() && i < plan.options + plan.arguments; ++i) {
-        if (i < plan.options) {
-            words.options.push_back(WideOf(texts[i]));
-        } else {
+        if (i >= plan.options) {
             words.arguments.push_back(texts[i]);
+            continue;
         }
+        std::wstring option = WideOf(texts[i]);
+        std::string utf8 = Utf8FromWide(option);
+        if (IsResultFormWord(utf8)) {
+            formWords.push_back(std::move(utf8));
+        } else {
+            words.options.push_back(std::move(option));
+        }
+    }
+    const OptionProblem formProblem = ReadResultForm(formWords, words.kindWords);
+    if (formProblem.kind != OptionProblem::None) {
+        words.formProblem = OptionProblemText(ThePluginApp(), formProblem);
     }
     words.problem = plan.problem;
     const bool outOfPlace = plan.problem == ArgumentPlan::OptionAsArgument || plan.problem == ArgumentPlan::StrayWord;
     if (outOfPlace && plan.wrongWord < texts.size()) {
         // A header's value is a secret even where it does not belong: the text names the
         // header at most.
-        const std::string wrong = TextFromWide(WideOf(texts[plan.wrongWord]), CP_UTF8);
-        words.wrongWord = WideFromText(ShownOptionWord(wrong), CP_UTF8);
+        words.wrongWord = ShownOptionWord(Utf8FromWide(WideOf(texts[plan.wrongWord])));
     }
     return words;
 }
 
 // Why the command's words cannot be run, with the command's usage (usageId); empty when
 // they can. names: the required arguments' names.
-std::wstring UsageProblem(const CommandWords& words, const wchar_t* const* names, UINT usageId)
+std::string UsageProblem(const CommandWords& words, const char* const* names, UINT usageId)
 {
     const CWinApp& app = ThePluginApp();
     switch (words.problem) {
     case ArgumentPlan::None:
-        break;
+        return words.formProblem;
     case ArgumentPlan::Missing:
         return ModuleMessageText(app, IDS_STACK_ARGUMENT_MISSING, names[words.arguments.size()]);
     case ArgumentPlan::OptionAsArgument:
-        return ModuleMessageText(app, IDS_STACK_OPTION_AMONG_ARGUMENTS, words.wrongWord,
-                                 ModuleMessageText(app, usageId, std::wstring()));
+        return ModuleMessageText(app, IDS_STACK_OPTION_AMONG_ARGUMENTS, words.wrongWord, ModuleMessageText(app, usageId));
     case ArgumentPlan::StrayWord:
-        return ModuleMessageText(app, IDS_STACK_STRAY_WORD, words.wrongWord,
-                                 ModuleMessageText(app, usageId, std::wstring()));
+        return ModuleMessageText(app, IDS_STACK_STRAY_WORD, words.wrongWord, ModuleMessageText(app, usageId));
     }
-    return std::wstring();
+    return std::string();
 }
 
 bool InstallerIsSilent(const extra_parameters* extra)
@@ -109,13 +123,31 @@ HWND OwnerWindow(HWND parent, bool silent)
     return !silent && parent != nullptr && ::IsWindow(parent) ? parent : nullptr;
 }
 
-std::wstring RunDownload(HWND parent, const extra_parameters* extra)
+// The result a command pushes: with /return=kind its word pair ("http 404"); else "OK",
+// "Cancelled" (the user pressed Cancel), or the text of the failure (UTF-8).
+std::string DownloadResult(const CallOutcome& outcome, bool kindWords)
 {
-    static const wchar_t* const kNames[] = {L"URL", L"FILE"};
+    if (kindWords) {
+        return ResultKindText(ResultKindOf(outcome), outcome.code);
+    }
+    switch (outcome.ending) {
+    case Ending::Completed:
+        return "OK";
+    case Ending::Cancelled:
+        return "Cancelled";
+    case Ending::Failed:
+        break;
+    }
+    return outcome.text;
+}
+
+std::string RunDownload(HWND parent, const extra_parameters* extra)
+{
+    static const char* const kNames[] = {"URL", "FILE"};
     const CommandWords words = PopCommandWords(2, 0);
-    const std::wstring usageProblem = UsageProblem(words, kNames, IDS_DOWNLOAD_USAGE);
+    const std::string usageProblem = UsageProblem(words, kNames, IDS_DOWNLOAD_USAGE);
     if (!usageProblem.empty()) {
-        return usageProblem;
+        return words.kindWords ? ResultKindText(ResultKind::Usage, 0) : usageProblem;
     }
     std::string url;
     ExtendedDownload request;
@@ -124,26 +156,17 @@ std::wstring RunDownload(HWND parent, const extra_parameters* extra)
     request.options.words = words.options;
     request.silent = InstallerIsSilent(extra);
     request.owner = OwnerWindow(parent, request.silent);
-    std::wstring errorText;
-    int result = 1;
-    {
-        COwnerCentring centring(request.owner);
-        result = RunExtendedDownload(ThePluginApp(), request, errorText);
-    }
-    if (result == 0) {
-        return L"OK";
-    }
-    const bool cancelled = errorText == ModuleMessageText(ThePluginApp(), IDS_CANCELLED, std::wstring());
-    return cancelled ? L"Cancelled" : errorText;
+    COwnerCentring centring(request.owner);
+    return DownloadResult(RunExtendedDownload(ThePluginApp(), request), words.kindWords);
 }
 
-std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
+std::string RunUnpack(HWND parent, const extra_parameters* extra)
 {
-    static const wchar_t* const kNames[] = {L"PACK", L"PREFIX"};
+    static const char* const kNames[] = {"PACK", "PREFIX"};
     const CommandWords words = PopCommandWords(2, 1);
-    const std::wstring usageProblem = UsageProblem(words, kNames, IDS_UNPACK_USAGE);
+    const std::string usageProblem = UsageProblem(words, kNames, IDS_UNPACK_USAGE);
     if (!usageProblem.empty()) {
-        return usageProblem;
+        return words.kindWords ? ResultKindText(ResultKind::Usage, 0) : usageProblem;
     }
     const bool silent = InstallerIsSilent(extra);
     ExtendedUnpack request;
@@ -154,17 +177,16 @@ std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
     call.otherPrefix = call.multipaths ? FilePathOf(words.arguments[2]) : call.firstPrefix;
     call.lineCodePage = LineCodePage();
     call.owner = OwnerWindow(parent, silent);
-    CDetailsListSink details(call.owner, call.lineCodePage, DetailsPrintFlags(extra));
+    CDetailsListSink details(call.owner, DetailsPrintFlags(extra));
     call.moreLines = &details;
     request.options.words = words.options;
     request.silent = silent;
-    std::wstring errorText;
-    int result = 0;
-    {
-        COwnerCentring centring(call.owner);
-        result = RunExtendedUnpack(ThePluginApp(), std::move(request), errorText);
+    COwnerCentring centring(call.owner);
+    const UnpackOutcome outcome = RunExtendedUnpack(ThePluginApp(), std::move(request));
+    if (words.kindWords) {
+        return ResultKindText(UnpackResultKind(outcome.usage, outcome.complete), 0);
     }
-    return result == 1 ? L"OK" : errorText;
+    return outcome.complete ? "OK" : outcome.text;
 }
 
 // The one text pushed when a command could not even build its result: taken from the
