@@ -5,18 +5,44 @@
 
 #include "call_options.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // The most URLs one download may try after its own.
 constexpr unsigned kMaxMirrors = 8;
 
+// A connection on which nothing at all happens for this long (no connection made, no byte
+// of the response) has failed. A live server or proxy never pauses a minute; a dead link
+// must not hold an installation for ever. Slow but moving transfers are never cut: this is
+// a limit on silence, not on total time.
+constexpr std::uint32_t kDefaultSilenceLimitMs = 60000;
+
+// The bytes one body read asks for: the plain exports' size, and the extended calls' one,
+// at which a local network's speed is reached.
+constexpr std::uint32_t kPlainBlockSize = 1024;
+constexpr std::uint32_t kLineSpeedBlockSize = 65536;
+// ... and the least time between two progress updates at that speed: ten a second.
+constexpr std::uint32_t kLineSpeedDisplayIntervalMs = 100;
+
+// What one download is asked for. The plain exports keep every default; the extended calls
+// and the plugin set `extended` and read their option words into the rest (the table in
+// download_options.cpp). Filled once, it travels down to the transfer as it is.
 struct DownloadOptions {
+    // The extended calls' download: written beside the destination, which the complete,
+    // checked file replaces in one step (every other end leaves the destination as it was);
+    // read at line speed (kLineSpeedBlockSize, the display at most every
+    // kLineSpeedDisplayIntervalMs); a failure on an HTTP status names the server's answer;
+    // https that the usual client cannot negotiate goes on through the next transport;
+    // the author's defaults on the dialog and the request (no vendor's names).
+    bool extended = false;
+
     bool silent = false;          // /silent: no window at all
     unsigned timeoutSeconds = 0;  // /timeout=1..3600: the longest silence; 0: the transfer's own limit
-    unsigned retries = 0;         // /retries=0..10
+    unsigned retries = 0;         // /retries=0..10: tries after the first of a broken connection
     std::string sha256;           // /sha256=HEX in lower case; empty: no check
     std::vector<std::string> mirrors; // /mirror=URL, up to 8 times: tried in order after the URL
+                                      // (the request's ASCII form once the call has read them)
     std::string title;            // /title=TEXT: the captions of the dialog and its boxes
     std::string source;           // /source=TEXT: what the source line and caption name
     std::string userAgent;        // /useragent=TEXT: the HTTP User-Agent
@@ -25,6 +51,12 @@ struct DownloadOptions {
     std::vector<std::string> headers; // /header="Name: value", up to 16, as given
     std::string headerLines;      // ... checked (request_header.h): the lines each request carries
 };
+
+// What the options ask of the transfer: the longest silence, the bytes a read asks for, the
+// least time between two updates of the display (0: after every block).
+std::uint32_t SilenceLimitMs(const DownloadOptions& options);
+std::uint32_t BlockSize(const DownloadOptions& options);
+std::uint32_t DisplayIntervalMs(const DownloadOptions& options);
 
 // The problem says whether the words stop the call; `options` keep their defaults for
 // what was not given. The words are one option each: the plugin's stack words, or the

@@ -37,23 +37,8 @@ std::uint32_t SecondsLeft(std::uint32_t elapsed, std::uint64_t bytesRead, std::u
     return SecondsLeftAtAverage(elapsed, bytesRead - startBytes, remaining);
 }
 
-} // namespace
-
-ProgressRefresh StartProgressRefresh(std::uint32_t ticks, bool sizeKnown, std::uint64_t fileSize,
-                                     std::uint64_t startBytes)
-{
-    ProgressRefresh refresh;
-    refresh.sizeKnown = sizeKnown;
-    refresh.fileSize = fileSize;
-    refresh.startTicks = ticks;
-    refresh.startBytes = startBytes;
-    refresh.lastUpdateTicks = ticks;
-    refresh.lastUpdateBytes = startBytes;
-    return refresh;
-}
-
-void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh,
-                           std::uint64_t bytesRead)
+// UpdateProgressDisplay at the tick count `now`.
+void UpdateAt(CProgressDisplay& display, std::uint32_t now, ProgressRefresh& refresh, std::uint64_t bytesRead)
 {
     if (refresh.sizeKnown) {
         const int percent = WholePercent(bytesRead, refresh.fileSize);
@@ -64,7 +49,6 @@ void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks, Progre
         }
     }
 
-    const std::uint32_t now = ticks.ReadTickCount();
     const std::uint32_t interval = now - refresh.lastUpdateTicks;
     if (interval <= kRateRefreshIntervalMs) {
         return;
@@ -81,5 +65,48 @@ void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks, Progre
         const std::uint32_t elapsed = now - refresh.startTicks;
         display.ShowTimeLeft(SecondsLeft(elapsed, bytesRead, refresh.startBytes, refresh.fileSize), bytesRead,
                              refresh.fileSize);
+    }
+}
+
+} // namespace
+
+ProgressRefresh StartProgressRefresh(std::uint32_t ticks, bool sizeKnown, std::uint64_t fileSize,
+                                     std::uint64_t startBytes, std::uint32_t intervalMs)
+{
+    ProgressRefresh refresh;
+    refresh.sizeKnown = sizeKnown;
+    refresh.fileSize = fileSize;
+    refresh.startTicks = ticks;
+    refresh.startBytes = startBytes;
+    refresh.lastUpdateTicks = ticks;
+    refresh.lastUpdateBytes = startBytes;
+    refresh.intervalMs = intervalMs;
+    // So that the first block is shown.
+    refresh.shownTicks = ticks - intervalMs;
+    return refresh;
+}
+
+void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh,
+                           std::uint64_t bytesRead)
+{
+    UpdateAt(display, ticks.ReadTickCount(), refresh, bytesRead);
+}
+
+void ShowBlockWritten(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh,
+                      std::uint64_t bytesRead)
+{
+    const std::uint32_t now = ticks.ReadTickCount();
+    refresh.behind = refresh.intervalMs != 0 && now - refresh.shownTicks < refresh.intervalMs;
+    if (!refresh.behind) {
+        UpdateAt(display, now, refresh, bytesRead);
+        refresh.shownTicks = now;
+    }
+}
+
+void ShowBodyEnd(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh, std::uint64_t bytesRead)
+{
+    if (refresh.behind) {
+        UpdateProgressDisplay(display, ticks, refresh, bytesRead);
+        refresh.behind = false;
     }
 }

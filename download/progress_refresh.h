@@ -21,13 +21,19 @@ struct ProgressRefresh {
     std::uint32_t lastUpdateTicks = 0; // the last refresh of rate and time left
     std::uint64_t lastUpdateBytes = 0; // the bytes in the file at that refresh
     int lastPercent = 0;             // the percentage the caption and the bar show
+    // The display throttle: the least time between two updates of the display (0: after
+    // every block), the tick count of the last one, and whether a block written since then
+    // has not been shown.
+    std::uint32_t intervalMs = 0;
+    std::uint32_t shownTicks = 0;
+    bool behind = false;
 };
 
 // The refresh state as a try's body begins, at tick count `ticks` with `startBytes` in the
 // file (a download that goes on from an earlier try), sizeKnown and fileSize from the
-// response's content length (false and 0 without one).
+// response's content length (false and 0 without one), intervalMs the throttle's.
 ProgressRefresh StartProgressRefresh(std::uint32_t ticks, bool sizeKnown, std::uint64_t fileSize,
-                                     std::uint64_t startBytes = 0);
+                                     std::uint64_t startBytes = 0, std::uint32_t intervalMs = 0);
 
 // Decides what on the display changes for the block just written (bytesRead: the bytes in
 // the file now), calls the display for it and updates the refresh state.
@@ -53,5 +59,14 @@ std::uint32_t SecondsLeftAtAverage(std::uint32_t elapsed, std::uint64_t bytesMov
 
 void UpdateProgressDisplay(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh,
                            std::uint64_t bytesRead);
+
+// The display throttle, after every block the worker has written: the update above at most
+// every intervalMs (the first block's always, and with an interval of 0 every block's). The
+// tick counter is read exactly once per call.
+void ShowBlockWritten(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh,
+                      std::uint64_t bytesRead);
+// As the body has ended: the update of the last block when the throttle held it back, so
+// the display ends on the file's last byte.
+void ShowBodyEnd(CProgressDisplay& display, CTickSource& ticks, ProgressRefresh& refresh, std::uint64_t bytesRead);
 
 #endif

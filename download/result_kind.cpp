@@ -18,3 +18,60 @@ std::string ResultKindText(ResultKind kind, unsigned long code)
     text += std::to_string(static_cast<std::uint32_t>(code));
     return text;
 }
+
+namespace {
+
+// The system's codes for a full disk: ERROR_DISK_FULL and ERROR_HANDLE_DISK_FULL.
+bool IsDiskFull(std::uint32_t code)
+{
+    return code == 112 || code == 39;
+}
+
+} // namespace
+
+ResultKind ResultKindOf(const Outcome& outcome)
+{
+    using F = TransferFailure;
+    if (outcome.ending != Ending::Failed) {
+        return outcome.ending == Ending::Completed ? ResultKind::Ok : ResultKind::Cancelled;
+    }
+    switch (outcome.failure) {
+    case F::Usage:
+    case F::BadUrl:
+        return ResultKind::Usage;
+    case F::None:
+    case F::NotStarted:
+    case F::FileNotCreated:
+    case F::FileNotWritten:
+    case F::FileNotPlaced:
+        return IsDiskFull(outcome.code) && outcome.failure != F::NotStarted ? ResultKind::Disk : ResultKind::File;
+    case F::ConnectFailed:
+    case F::ClosedBeforeAnswer:
+    case F::EmptyAnswer:
+    case F::Silence:
+    case F::ConnectionBroken:
+        return ResultKind::Network;
+    case F::SecureChannel:
+    case F::NoSecureConnection:
+    case F::Certificate:
+        return ResultKind::Tls;
+    case F::HttpStatus:
+    case F::NoValidResponse:
+        return ResultKind::Http;
+    case F::RedirectFailed:
+    case F::RedirectTooLong:
+    case F::InsecureRedirect:
+        return ResultKind::Redirect;
+    case F::HashMismatch:
+        return ResultKind::Hash;
+    }
+    return ResultKind::File;
+}
+
+ResultKind UnpackResultKind(bool usage, bool complete)
+{
+    if (usage) {
+        return ResultKind::Usage;
+    }
+    return complete ? ResultKind::Ok : ResultKind::Pack;
+}

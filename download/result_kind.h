@@ -4,6 +4,8 @@
 #ifndef INSTALLHELPER_RESULT_KIND_H
 #define INSTALLHELPER_RESULT_KIND_H
 
+#include "transfer_failure.h"
+
 #include <string>
 
 enum class ResultKind {
@@ -27,5 +29,14 @@ const char* ResultKindWord(ResultKind kind);
 
 // "http 404", "network 12029", "hash 0", "ok 0".
 std::string ResultKindText(ResultKind kind, unsigned long code);
+
+// The kind of a download's end (transfer_failure.h); its CODE is the outcome's code. A file
+// that cannot be created, written or put in place for a full disk (the system's 112 or 39)
+// is Disk; this computer's other failures (no memory, thread or client session) are File.
+ResultKind ResultKindOf(const Outcome& outcome);
+
+// The kind of an unpack's end: Usage when its words stopped it before it began, Ok when the
+// pack was opened and every member written whole, else Pack.
+ResultKind UnpackResultKind(bool usage, bool complete);
 
 #endif

@@ -47,13 +47,6 @@ RedirectVerdict JudgeRedirect(int redirectNumber, bool urlSplit, RedirectScheme 
     return RedirectVerdict::Follow;
 }
 
-std::uint64_t ResumeOffset(const FileOnDisk& file)
-{
-    const bool resumable = file.bytesWritten != 0 && file.fullSizeKnown && file.bytesWritten < file.fullSize &&
-                           file.validatorKnown && !file.rangesRefused;
-    return resumable ? file.bytesWritten : 0;
-}
-
 bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part)
 {
     return IsRestOfFile(part.contentRange, asked.resumeFrom, asked.fullSize) && part.lengthKnown &&
@@ -62,27 +55,45 @@ bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part)
            IsSameVersion(asked.validator, part.entityTag, part.lastModified);
 }
 
+Step StepAfterFailure(FailureReach reach, bool retried, bool urlLeft, bool stopAsked)
+{
+    if (reach == FailureReach::Try && retried) {
+        return Step::RetryThisUrl;
+    }
+    // A failure on this computer would fail again from any other URL.
+    if (reach != FailureReach::Here && urlLeft && !stopAsked) {
+        return Step::NextUrl;
+    }
+    return Step::Ended;
+}
+
+std::uint64_t ResumeOffset(const FileSoFar& soFar, std::uint64_t bytesWritten)
+{
+    const bool resumable = bytesWritten != 0 && soFar.fullSizeKnown && bytesWritten < soFar.fullSize &&
+                           !soFar.validator.empty() && !soFar.rangesRefused;
+    return resumable ? bytesWritten : 0;
+}
+
 bool IsRetried(bool bodyBegun, bool closedUnanswered, int retriesLeft)
 {
     return (bodyBegun || closedUnanswered) && retriesLeft > 0;
 }
 
-bool IsClosedBeforeAnswer(unsigned long sendError)
+bool IsClosedUnanswered(TransferFailure failure)
 {
-    // 12030 connection aborted, 12031 reset, 12152 no valid answer; both clients use the
-    // same numbers.
-    return sendError == 12030 || sendError == 12031 || sendError == 12152;
+    return failure == TransferFailure::ClosedBeforeAnswer || failure == TransferFailure::EmptyAnswer;
 }
 
-TransportRoom NextTransport(TransportRoom current, bool secondAllowed, bool secure, unsigned long error)
+std::size_t NextTransport(std::size_t current, std::size_t count, bool goOnAllowed, bool secure,
+                          TransferFailure failure)
 {
-    if (current == TransportRoom::First && secondAllowed && secure && error == kSecureChannelError) {
-        return TransportRoom::Second;
+    if (goOnAllowed && secure && failure == TransferFailure::SecureChannel && current + 1 < count) {
+        return current + 1;
     }
     return current;
 }
 
-bool IsSecureConnectionImpossible(TransportRoom current, bool secure, unsigned long error)
+bool IsSecureConnectionImpossible(std::size_t current, bool secure, TransferFailure failure)
 {
-    return current == TransportRoom::Second && secure && error == kSecureChannelError;
+    return current != 0 && secure && failure == TransferFailure::SecureChannel;
 }

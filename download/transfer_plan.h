@@ -4,6 +4,9 @@
 #ifndef INSTALLHELPER_TRANSFER_PLAN_H
 #define INSTALLHELPER_TRANSFER_PLAN_H
 
+#include "transfer_failure.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,19 +37,6 @@ enum class RedirectVerdict {
 // `scheme`, for a download that has gone over https before when secureSoFar.
 RedirectVerdict JudgeRedirect(int redirectNumber, bool urlSplit, RedirectScheme scheme, bool secureSoFar);
 
-// What the download has of the file when a try breaks.
-struct FileOnDisk {
-    std::uint64_t bytesWritten = 0;
-    bool fullSizeKnown = false;
-    std::uint64_t fullSize = 0;
-    bool validatorKnown = false; // the first response gave an entity tag or a date
-    bool rangesRefused = false;  // ... or said that it serves no ranges
-};
-
-// The first byte the next try asks for: the rest of the file when the server can send it
-// for the same version, else 0 (all of it again).
-std::uint64_t ResumeOffset(const FileOnDisk& file);
-
 // What a try that continues the file asked for.
 struct PartAsked {
     std::uint64_t resumeFrom = 0; // the Range's first byte
@@ -71,32 +61,68 @@ struct PartAnswer {
 // it carries the validator the request sent; and it is one part, not multipart/byteranges.
 bool IsAcceptablePart(const PartAsked& asked, const PartAnswer& part);
 
+// What a step of the transfer leads to. The worker runs its steps in order while each
+// answers Continue; every other answer says where the run goes on.
+enum class Step {
+    Continue,     // the next step
+    RetryThisUrl, // the try broke in a way another try may mend: wait, then try the URL again
+    NextUrl,      // the URL in hand failed and another is left: the file starts anew from it
+    Ended         // the run has ended: what becomes of the file and the end report are decided
+};
+
+// How far a failure reaches.
+enum class FailureReach {
+    Try,  // a broken connection: another try of the URL may mend it (IsRetried)
+    Url,  // the server's answer or the way to it: another URL may mend it
+    Here  // this computer (the file, the system): nothing else is tried
+};
+
+// What a failure leads to: another try of the URL when a Try failure is retried, else the
+// next URL for a failure of the URL (or a try) while another URL is left and nobody asked the
+// run to stop, else the end.
+Step StepAfterFailure(FailureReach reach, bool retried, bool urlLeft, bool stopAsked);
+
+// What the download has learnt of the file from the URL in hand, over its tries; a next URL
+// starts it anew.
+struct FileSoFar {
+    bool bodyBegun = false;     // the server answered with the file: a broken try may be retried
+    bool fullSizeKnown = false;
+    std::uint64_t fullSize = 0;
+    std::string validator;      // what a range request depends on; empty: none can be made
+    bool rangesRefused = false;
+};
+
+// The first byte the next try asks for, with bytesWritten on disk: the rest of the file when
+// the server can send it for the same version (a known size not yet reached, a validator,
+// ranges not refused), else 0 (all of it again).
+std::uint64_t ResumeOffset(const FileSoFar& soFar, std::uint64_t bytesWritten);
+
 // Whether a try that broke is tried again, while tries are left: a cut, a body short of
 // its length or silence once the server has answered with the file (bodyBegun); and at any
 // point a connection that closed before a single byte of an answer (closedUnanswered), the
 // commonest break of all (a server that drops a kept-alive connection, a busy proxy).
 bool IsRetried(bool bodyBegun, bool closedUnanswered, int retriesLeft);
 
-// The codes the clients fail a request's send with when its connection closed or was reset
-// before an answer came, or what came was no answer at all: each a broken connection, like
-// an empty answer (response_framing.h).
-bool IsClosedBeforeAnswer(unsigned long sendError);
+// Whether a failure is a connection that closed before a single byte of an answer (the
+// closedUnanswered of IsRetried): a send that met a closed or reset connection, or no answer
+// at all, like an empty answer (response_framing.h).
+bool IsClosedUnanswered(TransferFailure failure);
 
-// The clients a download goes through: the system's usual internet client first; for https
-// that it cannot negotiate (a system whose TLS 1.2 is off by default for it), the second
-// one, asked for TLS 1.2 (and 1.3) explicitly, for the rest of the call.
-enum class TransportRoom { First, Second };
+// The transports a download may go through, in their order, each named by its place in it
+// and made by the transport factory (win/transport_factory.h): the first, the system's
+// usual internet client, for every download; each later one for https that the ones before
+// it could not negotiate (a system whose TLS 1.2 is off by default for its usual client),
+// asked for TLS 1.2 (and 1.3) explicitly, for the rest of the call.
+//
+// The place the call goes on from after a request through the transport at `current` (of
+// `count`) failed with `failure`: the next one only when the call allows going on, the
+// request is https, no TLS could be negotiated, and there is a next one.
+std::size_t NextTransport(std::size_t current, std::size_t count, bool goOnAllowed, bool secure,
+                          TransferFailure failure);
 
-// The code both clients fail a TLS negotiation with (and, on some systems, a refused
-// certificate as well).
-constexpr unsigned long kSecureChannelError = 12157;
-
-// The room the call goes on in after a request in `current` failed with `error`; the
-// second room only when the call allows it and the request is https.
-TransportRoom NextTransport(TransportRoom current, bool secondAllowed, bool secure, unsigned long error);
-
-// Whether a failed request means that no secure connection could be made through either
-// client: its text then says so rather than showing the number alone.
-bool IsSecureConnectionImpossible(TransportRoom current, bool secure, unsigned long error);
+// Whether a failed request means that no secure connection could be made through any of the
+// transports the call went through: its text then says so rather than showing the number
+// alone (NoSecureConnection).
+bool IsSecureConnectionImpossible(std::size_t current, bool secure, TransferFailure failure);
 
 #endif

@@ -1,5 +1,7 @@
 #include "plugin_arguments.h"
 
+#include "ascii_text.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cwctype>
@@ -65,4 +67,38 @@ ArgumentPlan PlanArguments(const std::vector<StackWord>& stack, std::size_t requ
     plan.arguments += firstEnd - next;
     plan.items = firstEnd + 1;
     return plan;
+}
+
+namespace {
+
+struct ResultForm {
+    bool kindWords = false;
+    bool otherValue = false;
+};
+
+const OptionRow<ResultForm> kResultFormRows[] = {
+    {{"return", OptionSpec::Text, 1, 16},
+     [](const OptionValue& value, ResultForm& form) {
+         form.kindWords = EqualsIgnoringAsciiCase(value.texts.front(), "kind");
+         form.otherValue = !form.kindWords;
+     }},
+};
+
+} // namespace
+
+bool IsResultFormWord(const std::string& word)
+{
+    return OptionWordName(word) == "return";
+}
+
+OptionProblem ReadResultForm(const std::vector<std::string>& words, bool& kindWords)
+{
+    ResultForm form;
+    OptionProblem problem = ReadCallOptions(words, kResultFormRows, form);
+    if (problem.kind == OptionProblem::None && form.otherValue) {
+        problem.kind = OptionProblem::BadValue;
+        problem.word = words.front();
+    }
+    kindWords = problem.kind == OptionProblem::None && form.kindWords;
+    return problem;
 }

@@ -13,6 +13,8 @@
 #ifndef INSTALLHELPER_PLUGIN_ARGUMENTS_H
 #define INSTALLHELPER_PLUGIN_ARGUMENTS_H
 
+#include "call_options.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -43,5 +45,13 @@ struct ArgumentPlan {
 // stack: the words from the top down, as many as there are, or through the first "/END".
 // required: the arguments the command needs; optional: how many more it may take.
 ArgumentPlan PlanArguments(const std::vector<StackWord>& stack, std::size_t required, std::size_t optional);
+
+// The plugin's own option of Download and Unpack, beside the call's: /return=kind (the value
+// in any case) makes the command push its result as one word pair "KIND CODE"
+// (download/result_kind.h) in place of its text. The command takes its option words that
+// name "return" (IsResultFormWord, UTF-8) out of those it hands to the call, and reads them
+// here: a /return with another value, or a second one, is a problem of its words.
+bool IsResultFormWord(const std::string& word);
+OptionProblem ReadResultForm(const std::vector<std::string>& words, bool& kindWords);
 
 #endif

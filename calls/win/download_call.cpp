@@ -4,21 +4,63 @@
 #include "resource_text_source.h"
 #include "silent_download.h"
 #include "string_ids.h"
+#include "text_encoding.h"
 #include "text_table_file.h"
 
 #include <memory>
 
-int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& outcomeText)
+namespace {
+
+#ifndef IH_VERSION
+#error "IH_VERSION must give the project's version"
+#endif
+
+// The User-Agent of the author's defaults: the project and its version, no vendor's name.
+const char kAuthorsAgent[] = "installhelper/" IH_VERSION;
+
+// The name the session goes by: the application title for the plain calls; the author's,
+// or the project's, for the extended ones.
+std::string AgentOf(const CWinApp& app, const DownloadOptions& options)
+{
+    if (!options.extended) {
+        return app.Title();
+    }
+    return options.userAgent.empty() ? kAuthorsAgent : options.userAgent;
+}
+
+CallOutcome RunDownload(const CWinApp& app, const DownloadCall& call, const DownloadWords& words)
+{
+    const DownloadOptions& options = call.options;
+    // A destination that already is the file asked for is the download, done.
+    if (options.extended && !options.sha256.empty() && FileHasSha256(call.destPath, options.sha256)) {
+        return CallOutcome();
+    }
+    if (call.silent || options.silent) {
+        CSilentDownload download(app, options, words);
+        return download.Run(call.url, call.destPath);
+    }
+    CHttpDownloadDlg dialog(app, options, words);
+    dialog.m_url = call.url;
+    dialog.m_destPath = call.destPath;
+    // A dialog that could not be made (-1) ends as one that was cancelled.
+    dialog.DoModal(call.owner);
+    return dialog.Result();
+}
+
+} // namespace
+
+CallOutcome RunDownloadCall(const CWinApp& app, const DownloadCall& call)
 {
     try {
         const CResourceTextSource english(app.ResourceInstance());
         std::unique_ptr<CTranslatedTextSource> table;
         DownloadWords words;
-        words.authorsDefaults = call.authorsDefaults;
-        if (!call.textsPath.empty()) {
-            table = LoadTextTableFile(call.textsPath, english, outcomeText);
+        words.agent = AgentOf(app, call.options);
+        if (!call.options.textsPath.empty()) {
+            CallOutcome stopped{FailedOutcome(TransferFailure::Usage), std::string()};
+            table = LoadTextTableFile(WideFromUtf8(call.options.textsPath), english, stopped.text);
             if (!table) {
-                return 1;
+                return stopped;
             }
             words.texts = table.get();
             // An older table may name the author's product; the English texts name none.
@@ -29,30 +71,8 @@ int RunDownloadCall(const CWinApp& app, const DownloadCall& call, std::string& o
                 words.captionProduct = table->LoadText(IDS_CAPTION_PRODUCT);
             }
         }
-        words.title = call.title;
-        words.source = call.source;
-        words.agent = call.agent;
-        words.errorBox = call.errorBox;
-        // A destination that already is the file asked for is the download, done.
-        if (call.transfer.besideDestination && !call.transfer.sha256.empty() &&
-            FileHasSha256(call.destPath, call.transfer.sha256)) {
-            outcomeText.clear();
-            return 0;
-        }
-        if (call.silent) {
-            CSilentDownload download(app, call.transfer, words);
-            const int result = download.Run(call.url, call.destPath);
-            outcomeText = download.OutcomeText();
-            return result;
-        }
-        CHttpDownloadDlg dialog(app, call.transfer, words);
-        dialog.m_url = call.url;
-        dialog.m_destPath = call.destPath;
-        // -1 (no dialog) and IDCANCEL alike give 1.
-        const INT_PTR end = dialog.DoModal(call.owner);
-        outcomeText = dialog.OutcomeText();
-        return end == IDOK ? 0 : 1;
+        return RunDownload(app, call, words);
     } catch (...) {
-        return 1;
+        return CallOutcome{FailedOutcome(TransferFailure::NotStarted), std::string()};
     }
 }

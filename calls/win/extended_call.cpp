@@ -36,15 +36,16 @@ bool Utf8WordsOf(const CallOptionWords& given, std::vector<std::string>& words)
     return !notText;
 }
 
+
 // The options of one call: false, with the error text set, when they stop it.
 template <typename Options>
 bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
                  OptionProblem (*read)(const std::vector<std::string>&, Options&), Options& options,
-                 std::wstring& errorText)
+                 std::string& errorText)
 {
     std::vector<std::string> words;
     if (!Utf8WordsOf(given, words)) {
-        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"options");
+        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, "options");
         return false;
     }
     const OptionProblem problem = read(words, options);
@@ -56,20 +57,38 @@ bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
 }
 
 // The name of the first path of the unpack that holds an unpaired surrogate; null for none.
-const wchar_t* PathThatIsNoText(const UnpackCall& call)
+const char* PathThatIsNoText(const UnpackCall& call)
 {
     if (!IsWellFormedWide(call.packPath)) {
-        return L"packPath";
+        return "packPath";
     }
     if (!IsWellFormedWide(call.firstPrefix)) {
-        return L"firstPrefix";
+        return "firstPrefix";
     }
-    return IsWellFormedWide(call.otherPrefix) ? nullptr : L"otherPrefix";
+    return IsWellFormedWide(call.otherPrefix) ? nullptr : "otherPrefix";
+}
+
+// What a failed unpack says: the table that stopped it, the pack that could not be read,
+// or the members that were not written.
+std::string UnpackFailureText(const CWinApp& app, const UnpackCall& call, const UnpackReport& report)
+{
+    // The paths as the lines show them.
+    const bool backslashes = UnpackLineFormOf(call.multipaths, call.extended).backslashes;
+    const std::string packPath = Utf8FromWide(ShownPath(call.packPath, backslashes));
+    if (!report.opened) {
+        return ModuleMessageText(app, IDS_PACK_NOT_READABLE, packPath);
+    }
+    const std::string count = DecimalText(report.failedMembers);
+    if (report.firstFailed.empty()) {
+        return ModuleMessageText(app, IDS_PACK_DAMAGED, packPath, count);
+    }
+    return ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, Utf8FromWide(ShownPath(report.firstFailed, backslashes)),
+                             count);
 }
 
 } // namespace
 
-std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem)
+std::string OptionProblemText(const CWinApp& app, const OptionProblem& problem)
 {
     UINT id = IDS_OPTION_UNKNOWN;
     if (problem.kind == OptionProblem::Twice) {
@@ -79,88 +98,65 @@ std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem)
     } else if (problem.kind == OptionProblem::Refused) {
         id = problem.textId;
     }
-    return ModuleMessageText(app, id, WideFromUtf8(problem.word));
+    return ModuleMessageText(app, id, problem.word);
 }
 
-bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::wstring& errorText)
+bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::string& errorText)
 {
     for (std::string& mirror : mirrors) {
-        const std::wstring wide = WideFromUtf8(mirror);
-        if (!WideUrlToAscii(wide, mirror)) {
-            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, wide);
+        const std::string given = mirror;
+        if (!WideUrlToAscii(WideFromUtf8(given), mirror)) {
+            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, given);
             return false;
         }
     }
     return true;
 }
 
-std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first, const std::wstring& second)
+std::string ModuleMessageText(const CWinApp& app, UINT id, const std::string& first, const std::string& second)
 {
-    const std::string pattern = LoadResourceString(app.ResourceInstance(), id);
-    return WideFromUtf8(FormatMessageText(pattern, Utf8FromWide(first), Utf8FromWide(second)));
+    return FormatMessageText(LoadResourceString(app.ResourceInstance(), id), first, second);
 }
 
-int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std::wstring& errorText)
+CallOutcome RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request)
 {
-    errorText.clear();
-    DownloadOptions chosen;
-    if (!ReadOptions(app, request.options, ReadDownloadOptions, chosen, errorText) ||
-        !ConvertMirrors(app, chosen.mirrors, errorText)) {
-        return 1;
+    CallOutcome usage{FailedOutcome(TransferFailure::Usage), std::string()};
+    DownloadCall call;
+    call.options.extended = true;
+    if (!ReadOptions(app, request.options, ReadDownloadOptions, call.options, usage.text) ||
+        !ConvertMirrors(app, call.options.mirrors, usage.text)) {
+        return usage;
     }
     if (request.url == nullptr) {
-        errorText = ModuleMessageText(app, IDS_BAD_URL, std::wstring());
-        return 1;
+        return CallOutcome{FailedOutcome(TransferFailure::BadUrl), ModuleMessageText(app, IDS_BAD_URL)};
     }
     // Checked here too for the callers that do not check their arguments (the plugin).
     if (!IsWellFormedWide(request.destPath)) {
-        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"destPath");
-        return 1;
+        usage.text = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, "destPath");
+        return usage;
     }
-    DownloadCall call;
     call.url = *request.url;
     call.destPath = request.destPath;
-    call.silent = request.silent || chosen.silent;
+    call.silent = request.silent;
     call.owner = request.owner;
-    if (chosen.timeoutSeconds != 0) {
-        call.transfer.silenceLimitMs = static_cast<DWORD>(chosen.timeoutSeconds) * 1000;
-    }
-    call.transfer.retries = static_cast<int>(chosen.retries);
-    call.transfer.sha256 = chosen.sha256;
-    call.transfer.mirrors = chosen.mirrors;
-    call.transfer.besideDestination = true;
-    call.transfer.blockSize = kLineSpeedBlockSize;
-    call.transfer.displayIntervalMs = kLineSpeedDisplayIntervalMs;
-    call.transfer.namesServerAnswer = true;
-    call.transfer.secondTransport = true;
-    call.transfer.headerLines = chosen.headerLines;
-    call.authorsDefaults = true;
-    call.textsPath = WideFromUtf8(chosen.textsPath);
-    call.title = chosen.title;
-    call.source = chosen.source;
-    call.agent = chosen.userAgent.empty() ? kAuthorsUserAgent : chosen.userAgent;
-    call.errorBox = !chosen.noBox;
-    std::string outcome;
-    const int result = RunDownloadCall(app, call, outcome);
-    if (result != 0) {
-        errorText = WideFromUtf8(outcome);
-    }
-    return result;
+    return RunDownloadCall(app, call);
 }
 
-int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& errorText)
+UnpackOutcome RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request)
 {
-    errorText.clear();
+    UnpackOutcome outcome;
     UnpackOptions chosen;
-    if (!ReadOptions(app, request.options, ReadUnpackOptions, chosen, errorText)) {
-        return 0;
+    outcome.usage = !ReadOptions(app, request.options, ReadUnpackOptions, chosen, outcome.text);
+    if (outcome.usage) {
+        return outcome;
     }
     UnpackCall& call = request.call;
     // Checked here too for the callers that do not check their arguments (the plugin): a
     // path that is no text names no file, and nothing is opened.
-    if (const wchar_t* name = PathThatIsNoText(call)) {
-        errorText = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, name);
-        return 0;
+    if (const char* name = PathThatIsNoText(call)) {
+        outcome.usage = true;
+        outcome.text = ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, name);
+        return outcome;
     }
     // The unpack has no window but its box, so no box is what /silent gives it too.
     call.silent = request.silent || chosen.silent || chosen.noBox;
@@ -168,22 +164,11 @@ int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& 
     call.extended = true;
     call.textsPath = WideFromUtf8(chosen.textsPath);
     call.title = chosen.title;
-    std::string stopText;
-    const UnpackReport report = RunUnpackCall(app, call, stopText);
-
-    // The paths as the lines show them.
-    const bool backslashes = UnpackLineFormOf(call.multipaths, call.extended).backslashes;
-    const std::wstring packPath = ShownPath(call.packPath, backslashes);
-    if (!stopText.empty()) {
-        errorText = WideFromUtf8(stopText);
-    } else if (!report.opened) {
-        errorText = ModuleMessageText(app, IDS_PACK_NOT_READABLE, packPath);
-    } else if (!report.complete) {
-        const std::wstring count = WideFromUtf8(DecimalText(report.failedMembers));
-        errorText = report.firstFailed.empty()
-                        ? ModuleMessageText(app, IDS_PACK_DAMAGED, packPath, count)
-                        : ModuleMessageText(app, IDS_MEMBERS_NOT_WRITTEN, ShownPath(report.firstFailed, backslashes),
-                                            count);
+    const UnpackReport report = RunUnpackCall(app, call, outcome.text);
+    outcome.usage = !outcome.text.empty();
+    outcome.complete = report.complete;
+    if (!outcome.usage && !outcome.complete) {
+        outcome.text = UnpackFailureText(app, call, report);
     }
-    return report.complete ? 1 : 0;
+    return outcome;
 }

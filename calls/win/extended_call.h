@@ -1,10 +1,11 @@
 // The extended download and unpack, behind both front doors: the extended exports and the
-// NSIS plugin's commands. Each reads its options, runs the one call, and says in words why
-// it did not succeed. Throws nothing but what a lack of memory throws.
+// NSIS plugin's commands. Each reads its options, runs the one call, and says how it ended
+// and, in words, why it did not succeed. Throws nothing but what a lack of memory throws.
 #ifndef INSTALLHELPER_EXTENDED_CALL_H
 #define INSTALLHELPER_EXTENDED_CALL_H
 
 #include "call_options.h"
+#include "transfer_failure.h"
 #include "unpack_call.h"
 #include "win_app.h"
 
@@ -38,24 +39,31 @@ struct ExtendedUnpack {
     bool silent = false;  // silent even without /silent: the host asks for it
 };
 
-// 0 when the file was downloaded completely, 1 for every other end; errorText then says
-// why (empty after a success). Texts come from app's module.
-int RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request, std::wstring& errorText);
+// How the download ended: Completed when the file was downloaded completely; else the
+// outcome's text (UTF-8) says why, and options, arguments or a translation table that stop
+// the call before it begins are Usage. Texts come from app's module.
+CallOutcome RunExtendedDownload(const CWinApp& app, const ExtendedDownload& request);
 
-// Strict: 1 only when the pack was opened and every member was written whole, else 0 and
-// errorText says what went wrong.
-int RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request, std::wstring& errorText);
+// How an extended unpack ended. Strict: complete only when the pack was opened and every
+// member was written whole; else the text (UTF-8) says what went wrong. usage: the options,
+// a path or the translation table stopped the call before it began.
+struct UnpackOutcome {
+    bool complete = false;
+    bool usage = false;
+    std::string text;
+};
+UnpackOutcome RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request);
 
 // The download's mirrors (UTF-8, as the options were read) as the requests carry them,
-// converted as the wide calls' URL is. False, with the error text naming the mirror, for
-// one that has no such form.
-bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::wstring& errorText);
+// converted as the wide calls' URL is. False, with the error text (UTF-8) naming the
+// mirror, for one that has no such form.
+bool ConvertMirrors(const CWinApp& app, std::vector<std::string>& mirrors, std::string& errorText);
 
-// A string-table text of app's module with its placeholders filled, as UTF-16.
-std::wstring ModuleMessageText(const CWinApp& app, UINT id, const std::wstring& first,
-                               const std::wstring& second = std::wstring());
+// The error text of options that stop a call (UTF-8).
+std::string OptionProblemText(const CWinApp& app, const OptionProblem& problem);
 
-// The error text of options that stop a call (unknown, given twice, a bad value, refused).
-std::wstring OptionProblemText(const CWinApp& app, const OptionProblem& problem);
+// A string-table text of app's module with its placeholders filled (UTF-8).
+std::string ModuleMessageText(const CWinApp& app, UINT id, const std::string& first = std::string(),
+                              const std::string& second = std::string());
 
 #endif

@@ -43,7 +43,7 @@ std::string DisplayWordOf(const std::vector<std::string>& words, DisplayMode mod
 
 // The list's files; false with the error text at the first line that is not URL, a tab and
 // FILE, or whose URL has no form a request carries.
-bool ReadList(const CWinApp& app, const std::wstring& list, std::vector<QueueFile>& files, std::wstring& errorText)
+bool ReadList(const CWinApp& app, const std::wstring& list, std::vector<QueueFile>& files, std::string& errorText)
 {
     std::size_t number = 0;
     for (std::size_t start = 0; start <= list.size();) {
@@ -63,12 +63,12 @@ bool ReadList(const CWinApp& app, const std::wstring& list, std::vector<QueueFil
         const std::size_t tab = line.find(L'\t');
         if (tab == 0 || tab == std::wstring::npos || tab + 1 == line.size() ||
             line.find(L'\t', tab + 1) != std::wstring::npos) {
-            errorText = ModuleMessageText(app, IDS_LIST_BAD_LINE, WideFromUtf8(DecimalText(static_cast<std::int32_t>(number))));
+            errorText = ModuleMessageText(app, IDS_LIST_BAD_LINE, DecimalText(static_cast<std::int32_t>(number)));
             return false;
         }
         QueueFile file;
         if (!WideUrlToAscii(line.substr(0, tab), file.url)) {
-            errorText = ModuleMessageText(app, IDS_BAD_URL, std::wstring());
+            errorText = ModuleMessageText(app, IDS_BAD_URL);
             return false;
         }
         file.destination = Utf8FromWide(line.substr(tab + 1));
@@ -79,7 +79,7 @@ bool ReadList(const CWinApp& app, const std::wstring& list, std::vector<QueueFil
 
 // The queue run, with its dialog or none; the dialog's box tells a failure unless /nobox.
 int RunQueue(const CWinApp& app, CDownloadQueue& queue, const QueueRunOptions& run, const DownloadWords& words,
-             std::wstring& errorText)
+             std::string& errorText)
 {
     bool started = false;
     if (run.start.mode == DisplayMode::Silent) {
@@ -96,20 +96,18 @@ int RunQueue(const CWinApp& app, CDownloadQueue& queue, const QueueRunOptions& r
     form.continueOnFailure = run.start.continueOnFailure;
     form.kindWords = run.start.kindWords;
     form.maxLength = kResultTextLimit;
-    const std::string text = started || queue.End() != QueueEnd::Running
-                                 ? queue.ResultText(form)
-                                 : run.texts->LoadText(IDS_CANCELLED);
-    errorText = WideFromUtf8(text);
+    errorText = started || queue.End() != QueueEnd::Running ? queue.ResultText(form) : run.texts->LoadText(IDS_CANCELLED);
     if (run.start.mode != DisplayMode::Silent && !run.start.call.noBox && queue.End() == QueueEnd::Failed) {
-        const std::string caption = words.title.empty() ? run.texts->LoadText(IDS_DIALOG_CAPTION) : words.title;
-        ::MessageBoxW(nullptr, errorText.c_str(), WideFromUtf8(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        const std::string& title = run.start.call.title;
+        const std::string caption = title.empty() ? run.texts->LoadText(IDS_DIALOG_CAPTION) : title;
+        ::MessageBoxW(nullptr, WideFromUtf8(errorText).c_str(), WideFromUtf8(caption).c_str(), MB_OK | MB_ICONEXCLAMATION);
     }
     return 1;
 }
 
 } // namespace
 
-int RunQueueCall(const CWinApp& app, const std::wstring& list, const std::wstring& options, std::wstring& errorText)
+int RunQueueCall(const CWinApp& app, const std::wstring& list, const std::wstring& options, std::string& errorText)
 {
     errorText.clear();
     const std::vector<std::string> optionWords = SplitOptionText(Utf8FromWide(options).c_str());
@@ -136,7 +134,7 @@ int RunQueueCall(const CWinApp& app, const std::wstring& list, const std::wstrin
         std::string tableText;
         table = LoadTextTableFile(WideFromUtf8(start.call.textsPath), english, tableText);
         if (!table) {
-            errorText = WideFromUtf8(tableText);
+            errorText = tableText;
             return 1;
         }
     }
@@ -149,11 +147,7 @@ int RunQueueCall(const CWinApp& app, const std::wstring& list, const std::wstrin
     run.texts = table ? static_cast<const CTextSource*>(table.get()) : &english;
     run.agent = start.call.userAgent.empty() ? kAuthorsAgent : start.call.userAgent;
     DownloadWords words;
-    words.authorsDefaults = true;
     words.texts = run.texts;
-    words.title = start.call.title;
-    words.source = start.call.source;
     words.agent = run.agent;
-    words.errorBox = !start.call.noBox;
     return RunQueue(app, queue, run, words, errorText);
 }

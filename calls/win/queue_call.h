@@ -12,7 +12,7 @@
 // that is not that, or a URL with no form a request can carry, stops the call before any
 // request. options: Start's options in one text (SplitOptionText), /page and /background
 // not among them. 0 when every file is done; 1 for every other end, and errorText then says
-// why: the option or line that stopped the call, or the queue's result (docs/queue.md).
-int RunQueueCall(const CWinApp& app, const std::wstring& list, const std::wstring& options, std::wstring& errorText);
+// why (UTF-8): the option or line that stopped the call, or the queue's result (docs/queue.md).
+int RunQueueCall(const CWinApp& app, const std::wstring& list, const std::wstring& options, std::string& errorText);
 
 #endif

@@ -12,9 +12,10 @@
 
 namespace {
 
-// The encoding the text sources give their texts in: UTF-8, the string table's and the
-// translation table's alike. The lines leave in their own code page (the ANSI one).
-const UINT kTextsCodePage = CP_UTF8;
+// The lines are made in UTF-8, the encoding of the texts (the string table's and the
+// translation table's alike) and a lossless one for the paths; each leaves for the
+// standard output in the lines' own code page, and for a screen (the plugin's details list)
+// as it is.
 
 // The box of UnpackMultipaths: caption "Setup", one OK button, no icon, the call's owner.
 // The answer does not matter; the call goes on with the next member once it is closed. The
@@ -43,14 +44,17 @@ private:
     const CTextSource* m_words;
 };
 
-// The lines on the standard output, each also handed to a second sink once written there.
-class CTeeLineSink : public CUnpackLineSink {
+// The lines (UTF-8) on the standard output in their code page, each also handed as it is to
+// a second sink once written there.
+class CStandardOutputLines : public CUnpackLineSink {
 public:
-    CTeeLineSink(CUnpackLineSink& first, CUnpackLineSink* second) : m_first(first), m_second(second) {}
+    CStandardOutputLines(UINT codePage, CUnpackLineSink* second) : m_output(stdout), m_codePage(codePage), m_second(second)
+    {
+    }
 
     void BeginLine(const std::string& text) override
     {
-        m_first.BeginLine(text);
+        m_output.BeginLine(TextFromWide(WideFromUtf8(text), m_codePage));
         if (m_second != nullptr) {
             m_second->BeginLine(text);
         }
@@ -58,36 +62,28 @@ public:
 
     void EndLine(const std::string& text) override
     {
-        m_first.EndLine(text);
+        m_output.EndLine(TextFromWide(WideFromUtf8(text), m_codePage));
         if (m_second != nullptr) {
             m_second->EndLine(text);
         }
     }
 
 private:
-    CUnpackLineSink& m_first;
+    CStdioLineSink m_output;
+    const UINT m_codePage;
     CUnpackLineSink* m_second;
 };
-
-// The texts of the lines, in the lines' code page.
-UnpackLineTexts LineTextsOf(const CTextSource& texts, UINT lineCodePage)
-{
-    return LoadUnpackLineTexts([&](unsigned id) {
-        return TextFromWide(WideFromText(texts.LoadText(id), kTextsCodePage), lineCodePage);
-    });
-}
 
 // words: the author's words for the box, or null for the fixed box.
 UnpackReport RunWithTexts(const UnpackCall& call, const CTextSource& texts, const CTextSource* words)
 {
-    CSystemUnpackFiles files(call.lineCodePage);
+    CSystemUnpackFiles files(CP_UTF8);
     CSetupBoxNotifier notifier(call, words);
-    CStdioLineSink output(stdout);
-    CTeeLineSink lines(output, call.moreLines);
+    CStandardOutputLines lines(call.lineCodePage, call.moreLines);
     UnpackSettings settings;
     settings.firstPrefix = call.firstPrefix;
     settings.otherPrefix = call.multipaths ? call.otherPrefix : call.firstPrefix;
-    settings.lineTexts = LineTextsOf(texts, call.lineCodePage);
+    settings.lineTexts = LoadUnpackLineTexts([&texts](unsigned id) { return texts.LoadText(id); });
     settings.lineForm = UnpackLineFormOf(call.multipaths, call.extended);
     settings.notifier = call.multipaths && !call.silent ? &notifier : nullptr;
     settings.createFolders = call.createFolders;

@@ -1,6 +1,6 @@
 #include "download_file.h"
 
-#include "unique_handle.h"
+#include "unique_handle_core.h"
 
 #include <vector>
 
@@ -57,13 +57,12 @@ CDownloadFile::~CDownloadFile()
     DeleteOwnFile();
 }
 
-bool CDownloadFile::Create(const std::wstring& destPath)
+Outcome CDownloadFile::Create(const std::wstring& destPath)
 {
     m_destPath = destPath;
-    if (DestinationReadOnly(destPath)) {
-        return false;
-    }
-    return m_beside ? CreateBeside(destPath) : m_file.OpenForWriting(destPath);
+    const bool created =
+        !DestinationReadOnly(destPath) && (m_beside ? CreateBeside(destPath) : m_file.OpenForWriting(destPath));
+    return created ? CompletedOutcome() : FailedOutcome(TransferFailure::FileNotCreated, ::GetLastError());
 }
 
 bool CDownloadFile::CreateBeside(const std::wstring& destPath)
@@ -91,36 +90,32 @@ bool CDownloadFile::CreateBeside(const std::wstring& destPath)
     return false;
 }
 
-bool CDownloadFile::StartHash()
+Outcome CDownloadFile::StartHash()
 {
-    return m_expectedSha256.empty() || m_hash.Restart();
+    const bool started = m_expectedSha256.empty() || m_hash.Restart();
+    return started ? CompletedOutcome() : FailedOutcome(TransferFailure::NotStarted, ERROR_NOT_SUPPORTED);
 }
 
-bool CDownloadFile::Write(const char* block, DWORD count, DWORD& error)
+Outcome CDownloadFile::Write(const char* block, DWORD count)
 {
-    try {
-        m_file.Write(block, count);
-    } catch (const CFileException& failure) {
-        error = static_cast<DWORD>(failure.OsError());
-        return false;
+    if (!m_file.Write(block, count)) {
+        return FailedOutcome(TransferFailure::FileNotWritten, ::GetLastError());
     }
     // Hashed as written: the digest covers exactly the bytes on disk, over every try.
     if (!m_expectedSha256.empty() && !m_hash.Add(block, count)) {
-        error = ERROR_NOT_SUPPORTED;
-        return false;
+        return FailedOutcome(TransferFailure::FileNotWritten, ERROR_NOT_SUPPORTED);
     }
     m_bytesWritten += count;
-    return true;
+    return CompletedOutcome();
 }
 
-bool CDownloadFile::Restart(DWORD& error)
+Outcome CDownloadFile::Restart()
 {
     if (!m_file.Restart()) {
-        error = ::GetLastError();
-        return false;
+        return FailedOutcome(TransferFailure::FileNotWritten, ::GetLastError());
     }
     m_bytesWritten = 0;
-    return true;
+    return CompletedOutcome();
 }
 
 bool CDownloadFile::Verify(std::string& actual)
@@ -132,24 +127,23 @@ bool CDownloadFile::Verify(std::string& actual)
     return actual == m_expectedSha256;
 }
 
-bool CDownloadFile::PutInPlace(DWORD& error)
+Outcome CDownloadFile::PutInPlace()
 {
     if (!m_beside) {
-        return true;
+        return CompletedOutcome();
     }
-    if (!m_file.Flush() || !m_file.DeleteWhenClosed(false)) {
-        error = ::GetLastError();
-        DeleteOwnFile();
-        return false;
+    bool placed = m_file.Flush() && m_file.DeleteWhenClosed(false);
+    if (placed) {
+        m_file.Close();
+        placed = ::MoveFileExW(m_ownPath.c_str(), m_destPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
-    m_file.Close();
-    if (!::MoveFileExW(m_ownPath.c_str(), m_destPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = ::GetLastError();
+    if (!placed) {
+        const DWORD error = ::GetLastError();
         DeleteOwnFile();
-        return false;
+        return FailedOutcome(TransferFailure::FileNotPlaced, error);
     }
     m_ownPath.clear();
-    return true;
+    return CompletedOutcome();
 }
 
 void CDownloadFile::DeleteOwnFile()

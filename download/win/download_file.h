@@ -13,6 +13,7 @@
 
 #include "file.h"
 #include "sha256.h"
+#include "transfer_failure.h"
 
 #include <windows.h>
 
@@ -42,26 +43,28 @@ public:
     CDownloadFile(const CDownloadFile&) = delete;
     CDownloadFile& operator=(const CDownloadFile&) = delete;
 
+    // Each call answers how it ended, as the transfer's steps do (transfer_failure.h), with
+    // the system's error code.
     // Creates the file, truncating an existing destination, or beside it (an existing
-    // destination must then be one that could be written); false with the reason in
-    // GetLastError (ERROR_ACCESS_DENIED for a read-only destination).
-    bool Create(const std::wstring& destPath);
-    // Starts the digest afresh (when one is asked for); false when the system has no SHA-256.
-    bool StartHash();
-    // Appends the block and adds it to the digest; false with the error code.
-    bool Write(const char* block, DWORD count, DWORD& error);
-    // Empties the file for a body that starts again from its first byte; false with the
-    // error code.
-    bool Restart(DWORD& error);
+    // destination must then be one that could be written): FileNotCreated
+    // (ERROR_ACCESS_DENIED for a read-only destination).
+    Outcome Create(const std::wstring& destPath);
+    // Starts the digest afresh (when one is asked for): NotStarted when the system has no
+    // SHA-256.
+    Outcome StartHash();
+    // Appends the block and adds it to the digest: FileNotWritten.
+    Outcome Write(const char* block, DWORD count);
+    // Empties the file for a body that starts again from its first byte: FileNotWritten.
+    Outcome Restart();
     std::uint64_t BytesWritten() const { return m_bytesWritten; }
     // True when no digest was asked for or the bytes written have it; else `actual` is
     // the digest they have.
     bool Verify(std::string& actual);
     const std::string& ExpectedSha256() const { return m_expectedSha256; }
     // The complete, checked file becomes the destination: beside it, written through to the
-    // disk and moved over it in one step. False with the error code, the destination as it
-    // was and the file deleted.
-    bool PutInPlace(DWORD& error);
+    // disk and moved over it in one step. FileNotPlaced, with the destination as it was and
+    // the file deleted.
+    Outcome PutInPlace();
 
     void End(FileEnd end);
 

@@ -10,7 +10,9 @@
 #include "queue_volumes.h"
 #include "string_ids.h"
 #include "text_encoding.h"
-#include "wininet_transport.h"
+#include "transport_factory.h"
+
+#include <memory>
 
 namespace {
 
@@ -125,15 +127,13 @@ void CDownloadQueue::SizeFile(std::size_t file)
     SizeVerdict verdict;
     try {
         const QueueFile& added = m_files[file].file; // not changed while the queue runs
-        const DownloadOptions& call = m_options.start.call;
-        const DWORD silenceLimitMs =
-            call.timeoutSeconds != 0 ? static_cast<DWORD>(call.timeoutSeconds) * 1000 : kDefaultSilenceLimitMs;
         CNoEvents events;
-        CWinInetTransport transport(events, m_abort.get(), silenceLimitMs, m_sessions->WinInet());
-        if (transport.OpenSession(m_options.agent) == 0) {
-            verdict = SizeQueueFile(transport, added.url, added.options.headerLines);
+        const std::unique_ptr<CTransport> transport = CreateTransport(
+            0, events, m_abort.get(), SilenceLimitMs(m_options.start.call), &m_sessions->Shared());
+        if (transport->OpenSession(m_options.agent).ending == Ending::Completed) {
+            verdict = SizeQueueFile(*transport, added.url, added.options.headerLines);
         }
-        transport.Close();
+        transport->Close();
     } catch (...) {
         verdict = SizeVerdict();
     }
@@ -203,7 +203,7 @@ void CDownloadQueue::TransferFile(std::size_t file)
     try {
         CFileEvents events(*this, file);
         CQueueTransfer transfer(events, *m_options.texts, m_options.agent,
-                                QueueTransferOptions(m_options.start.call, added.options));
+                                QueueTransferOptions(m_options.start.call, added.options), m_sessions->Shared());
         {
             CCriticalSectionLock lock(m_lock);
             m_files[file].transfer = &transfer;

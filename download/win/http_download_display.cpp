@@ -27,11 +27,11 @@ HWND CHttpDownloadDlg::CredentialsOwner()
     return Window();
 }
 
-// m_errorText is read by the dialog's thread only once the posted report has arrived.
-void CHttpDownloadDlg::TransferFinished(bool failed, const std::string& errorText)
+// m_finished is read by the dialog's thread only once the posted report has arrived.
+void CHttpDownloadDlg::TransferFinished(const CallOutcome& outcome)
 {
-    m_errorText = errorText;
-    ::PostMessageA(Window(), WM_TRANSFER_FINISHED, failed ? 1 : 0, 0);
+    m_finished = outcome;
+    ::PostMessageA(Window(), WM_TRANSFER_FINISHED, 0, 0);
 }
 
 void CHttpDownloadDlg::SetBarPosition(std::uint16_t position)

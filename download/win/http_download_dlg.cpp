@@ -23,16 +23,16 @@ const char kBannerText[] = "Downloading Corvane components from " IH_VENDOR_ADDR
 
 } // namespace
 
-CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options, const DownloadWords& words)
+CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, const DownloadOptions& options, const DownloadWords& words)
     : CTextFittedDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
       m_resourceTexts(app.ResourceInstance()),
+      m_options(options),
       m_words(words),
       m_texts(words.texts != nullptr ? *words.texts : m_resourceTexts),
-      m_worker(*this, static_cast<CTransferDisplay*>(this), m_texts, words.agent.empty() ? app.Title() : words.agent,
-               options)
+      m_worker(*this, static_cast<CTransferDisplay*>(this), m_texts, words.agent, options)
 {
     // Until the end says otherwise: a run that never reaches one was stopped.
-    m_outcomeText = m_texts.LoadText(IDS_CANCELLED);
+    m_outcome = CallOutcome{CancelledOutcome(), m_texts.LoadText(IDS_CANCELLED)};
 }
 
 // The worker has ended and closed its handles already (OnDialogDestroy); an output file
@@ -48,7 +48,7 @@ INT_PTR CHttpDownloadDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         OnDialogDestroy();
         return FALSE;
     case WM_TRANSFER_FINISHED:
-        return MessageResult(OnTransferFinished(wParam, lParam));
+        return MessageResult(OnTransferFinished());
     case WM_DISPLAY_UPDATE:
         OnDisplayUpdate();
         return TRUE;
@@ -86,25 +86,27 @@ BOOL CHttpDownloadDlg::OnDialogStart()
     // Shows the clip's first frame; it plays once the worker has connected.
     m_animateCtrl.Open(IDR_DOWNLOAD_CLIP);
     // The template holds the English words already.
-    if (m_words.texts != nullptr || !m_words.title.empty()) {
+    if (m_words.texts != nullptr || !m_options.title.empty()) {
         ApplyWords();
     }
     // Every fixed text is in place: the dialog grows where one would be cut, and then
     // stands where it is to open (an owner's front end centres it on the owner as it
     // activates). Done before the worker starts, so that the dialog shows as it begins.
     FitToTexts();
-    if (m_words.authorsDefaults && ::GetWindow(Window(), GW_OWNER) == nullptr) {
+    if (m_options.extended && ::GetWindow(Window(), GW_OWNER) == nullptr) {
         CentreOnWorkArea();
     }
 
     // A URL without a scheme is taken as an http one. The empty output file of a worker
     // that could not start stays; the worker closes it when the dialog object goes.
-    const LaunchEnd launch =
-        m_worker.Launch(m_url, m_destPath, m_outcomeText, [this] { m_bannerLabel.SetText(SourceLineText()); });
-    if (launch == LaunchEnd::FileNotCreated) {
-        ShowBox(m_outcomeText);
+    std::string launchText;
+    const Outcome launch =
+        m_worker.Launch(m_url, m_destPath, launchText, [this] { m_bannerLabel.SetText(SourceLineText()); });
+    if (launch.failure == TransferFailure::FileNotCreated) {
+        ShowBox(launchText);
     }
-    if (launch != LaunchEnd::Started) {
+    if (launch.ending != Ending::Completed) {
+        m_outcome = CallOutcome{launch, launchText};
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -153,25 +155,22 @@ void CHttpDownloadDlg::OnDialogDestroy()
     }
 }
 
-LRESULT CHttpDownloadDlg::OnTransferFinished(WPARAM wParam, LPARAM /*lParam*/)
+LRESULT CHttpDownloadDlg::OnTransferFinished()
 {
     m_closeAllowed = true;
     // Every change the worker made before its end report shows before the dialog ends.
     OnDisplayUpdate();
     m_animateCtrl.Stop();
 
-    INT_PTR endCode = IDOK;
-    if (m_worker.AbortRequested()) {
-        // The user asked to stop: whatever the worker met afterwards is not shown.
-        endCode = IDCANCEL;
-    } else if (wParam != 0) {
-        m_outcomeText = m_errorText;
-        ShowBox(m_errorText);
-        endCode = IDCANCEL;
-    } else {
-        m_outcomeText.clear();
+    // The user asked to stop: whatever the worker met afterwards is not shown, and the
+    // outcome stays Cancelled.
+    if (!m_worker.AbortRequested()) {
+        m_outcome = m_finished;
+        if (m_outcome.ending == Ending::Failed) {
+            ShowBox(m_outcome.text);
+        }
     }
-    EndDialog(endCode);
+    EndDialog(m_outcome.ending == Ending::Completed ? IDOK : IDCANCEL);
     return 0;
 }
 
@@ -198,7 +197,7 @@ void CHttpDownloadDlg::ApplyWords()
 
 std::string CHttpDownloadDlg::DialogCaption() const
 {
-    return m_words.title.empty() ? m_texts.LoadText(IDS_DIALOG_CAPTION) : m_words.title;
+    return m_options.title.empty() ? m_texts.LoadText(IDS_DIALOG_CAPTION) : m_options.title;
 }
 
 // The host as the request names it (the 8-bit URL: ASCII from the wide calls, the ANSI code
@@ -223,30 +222,30 @@ std::string CHttpDownloadDlg::DestinationFileName() const
 // defaults name what is downloaded from the URL's own host.
 std::string CHttpDownloadDlg::SourceLineText() const
 {
-    if (!m_words.authorsDefaults) {
+    if (!m_options.extended) {
         return kBannerText;
     }
-    const std::string& product = m_words.source.empty() ? m_words.sourceProduct : m_words.source;
+    const std::string& product = m_options.source.empty() ? m_words.sourceProduct : m_options.source;
     return FormatMessageText(m_texts.LoadText(IDS_SOURCE_LINE), product.empty() ? DestinationFileName() : product,
                              UrlHost());
 }
 
 std::string CHttpDownloadDlg::CaptionProduct() const
 {
-    if (!m_words.authorsDefaults) {
+    if (!m_options.extended) {
         return kCaptionProductName;
     }
-    const std::string& product = m_words.source.empty() ? m_words.captionProduct : m_words.source;
+    const std::string& product = m_options.source.empty() ? m_words.captionProduct : m_options.source;
     return product.empty() ? DestinationFileName() : product;
 }
 
 // The plain calls' boxes carry the application title; the author's the dialog's caption.
 void CHttpDownloadDlg::ShowBox(const std::string& text) const
 {
-    if (!m_words.errorBox) {
+    if (m_options.noBox) {
         return;
     }
-    if (!m_words.authorsDefaults) {
+    if (!m_options.extended) {
         App().ShowMessageBox(text, MB_OK, Window());
     } else {
         ::MessageBoxW(Window(), WideFromUtf8(text).c_str(), WideFromUtf8(DialogCaption()).c_str(),

@@ -27,26 +27,25 @@
 #include <string>
 #include <vector>
 
-// The worker's end report. wParam 0: the body ended, or the worker stopped on an abort
-// request; wParam 1: it failed, and m_errorText holds the message. lParam 0.
+// The worker's end report, which m_finished holds. wParam and lParam 0.
 const UINT WM_TRANSFER_FINISHED = WM_APP + 1;
 // Display changes are queued: apply them. wParam and lParam 0.
 const UINT WM_DISPLAY_UPDATE = WM_APP + 2;
 
 class CHttpDownloadDlg : public CTextFittedDialog, private CTransferFrontEnd, private CTransferDisplay {
 public:
-    // words: the texts and names the caller chose (download_words.h); none by default.
-    explicit CHttpDownloadDlg(const CWinApp& app, const TransferOptions& options = TransferOptions(),
-                              const DownloadWords& words = DownloadWords());
+    // options: the download's (borrowed, they outlive the dialog); words: the texts and names
+    // its call resolved (download_words.h).
+    CHttpDownloadDlg(const CWinApp& app, const DownloadOptions& options, const DownloadWords& words);
     ~CHttpDownloadDlg() override;
 
     // Set by the caller before the modal run.
     std::string m_url;
     std::wstring m_destPath;
 
-    // After the modal run: why the download did not end in a complete file, as the dialog's
-    // box said it or would have; empty after a complete download.
-    const std::string& OutcomeText() const { return m_outcomeText; }
+    // After the modal run: how the download ended, and why it did not end in a complete
+    // file, as the dialog's box said it or would have.
+    const CallOutcome& Result() const { return m_outcome; }
 
 private:
     // The message map.
@@ -59,14 +58,14 @@ private:
     // Answers false to hand WM_CLOSE to the system's dialog handling.
     bool OnCloseRequest();
     void OnDialogDestroy();
-    LRESULT OnTransferFinished(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTransferFinished();
     void OnHandlerFailure(UINT message) noexcept override;
     // Applies the queued display changes, oldest first.
     void OnDisplayUpdate();
 
-    // The caller's words (download_words.h): the caption, fixed labels and button from the
-    // texts, the caption of the dialog and its boxes, the source line, the product of the
-    // percent caption, and a box.
+    // The caller's words (download_words.h, the options' title and source): the caption,
+    // fixed labels and button from the texts, the caption of the dialog and its boxes, the
+    // source line, the product of the percent caption, and a box.
     void ApplyWords();
     std::string DialogCaption() const;
     std::string UrlHost() const;
@@ -82,7 +81,7 @@ private:
     // one number into one control, and the end report. The worker calls them on its thread;
     // the status line is written by the dialog too.
     HWND CredentialsOwner() override;
-    void TransferFinished(bool failed, const std::string& errorText) override;
+    void TransferFinished(const CallOutcome& outcome) override;
     void ShowStatusText(const std::string& text) override;
     void SetBarRange(std::uint16_t top) override;
     void PlayAnimation() override;
@@ -101,6 +100,7 @@ private:
     void Apply(const DisplayUpdate& update);
 
     CResourceTextSource m_resourceTexts;
+    const DownloadOptions& m_options;
     const DownloadWords m_words;
     // The caller's texts, or else the module's string table.
     const CTextSource& m_texts;
@@ -113,9 +113,10 @@ private:
     CStatic m_timeLeftCaption;
     CStatic m_rateCaption;
     CControl m_cancelButton;
-    // The texts are UTF-8 (the worker's too).
-    std::string m_errorText;
-    std::string m_outcomeText;
+    // The texts are UTF-8 (the worker's too). The worker's end report, written on its thread
+    // before it posts WM_TRANSFER_FINISHED; and the call's outcome, the dialog's own.
+    CallOutcome m_finished;
+    CallOutcome m_outcome;
     bool m_closeAllowed = false;
     // A Cancel or close request was handled: the status line keeps "Aborting transfer"
     // until the end report. Dialog thread only.

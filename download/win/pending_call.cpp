@@ -118,7 +118,7 @@ SilenceClock CPendingCall::Clock() const
     return SilenceClock{m_target->SilentFor(), m_silenceLimitMs, m_target->RequestSent()};
 }
 
-CallOutcome CPendingCall::Await()
+Outcome CPendingCall::Await()
 {
     m_state = NextPendingState(m_state, PendingEvent::LeftPending);
     const HANDLE events[] = {m_target->Signal(), m_abortEvent};
@@ -127,11 +127,11 @@ CallOutcome CPendingCall::Await()
         switch (JudgeWait(WokenOf(woken), Clock())) {
         case WaitVerdict::Completed:
             m_state = NextPendingState(m_state, PendingEvent::Completed);
-            return CallOutcome::Completed;
+            return CompletedOutcome();
         case WaitVerdict::Aborted:
-            return CallOutcome::Aborted;
+            return CancelledOutcome();
         case WaitVerdict::Silent:
-            return CallOutcome::Silent;
+            return FailedOutcome(TransferFailure::Silence, kClientTimedOut);
         case WaitVerdict::WaitAgain:
             break;
         }

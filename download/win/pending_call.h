@@ -132,8 +132,10 @@ public:
     DWORD_PTR Context() const { return reinterpret_cast<DWORD_PTR>(m_target.get()); }
 
     // After a client call answered that it completes later: Completed (the result is the
-    // target's), Aborted or Silent (the call is left pending).
-    CallOutcome Await();
+    // target's); Cancelled when the abort event was set, or Failed with Silence and the
+    // clients' time-out code when nothing came for the silence limit (the call is left
+    // pending either way).
+    Outcome Await();
 
     // Before the request's handle is closed. True when a call on it is still pending: it is
     // abandoned, and the request is to be closed with the callback left on, so that the

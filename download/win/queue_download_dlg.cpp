@@ -22,7 +22,7 @@ CQueueDownloadDlg::CQueueDownloadDlg(const CWinApp& app, CDownloadQueue& queue, 
       m_queue(queue),
       m_run(run),
       m_words(words),
-      m_texts(*run.texts)
+      m_texts(words.texts != nullptr ? *words.texts : *run.texts)
 {
 }
 
@@ -152,7 +152,8 @@ void CQueueDownloadDlg::OnHandlerFailure(UINT message) noexcept
 
 void CQueueDownloadDlg::ApplyWords()
 {
-    SetWindowText(m_words.title.empty() ? m_texts.LoadText(IDS_DIALOG_CAPTION) : m_words.title);
+    const std::string& title = m_run.start.call.title;
+    SetWindowText(title.empty() ? m_texts.LoadText(IDS_DIALOG_CAPTION) : title);
     m_timeLeftCaption.SetText(m_texts.LoadText(IDS_TIME_LEFT_LABEL));
     m_rateCaption.SetText(m_texts.LoadText(IDS_RATE_LABEL));
     m_cancelButton.SetText(m_texts.LoadText(IDS_CANCEL_BUTTON));
@@ -166,8 +167,8 @@ void CQueueDownloadDlg::SetBarPosition(std::uint16_t position)
 // The author's /title stays the caption; else the queue's percentage.
 void CQueueDownloadDlg::ShowPercentCaption(int percent)
 {
-    if (m_words.title.empty()) {
-        SetWindowText(FormatQueueCaption(m_texts, percent, m_queue.Count(), m_words.source));
+    if (m_run.start.call.title.empty()) {
+        SetWindowText(FormatQueueCaption(m_texts, percent, m_queue.Count(), m_run.start.call.source));
     }
 }
 

@@ -29,7 +29,8 @@
 class CQueueDownloadDlg : public CTextFittedDialog, private CQueueDisplay {
 public:
     // queue: with its files, not running; run: how it runs (its credentials owner is the
-    // dialog); words: texts, title and source (the caption's product).
+    // dialog; its options' /title and /source name the caption); words: the texts, else
+    // run's.
     CQueueDownloadDlg(const CWinApp& app, CDownloadQueue& queue, const QueueRunOptions& run,
                       const DownloadWords& words);
 

@@ -1,10 +1,11 @@
 // The internet sessions of a download queue: one per client, shared by every request of
 // every file, so that the client's pool hands a server's connection from one file to the
-// next (one session per file would open a connection per file).
+// next (one session per file would open a connection per file). The WinINet one for now;
+// a file that goes on through WinHTTP opens a session of its own there.
 #ifndef INSTALLHELPER_QUEUE_SESSIONS_H
 #define INSTALLHELPER_QUEUE_SESSIONS_H
 
-#include "unique_handle.h"
+#include "transport_factory.h"
 #include "wininet_transport.h"
 
 #include <string>
@@ -12,27 +13,21 @@
 class CQueueSessions {
 public:
     CQueueSessions() = default;
-    // Unregistering first spares the client the status calls of a session that is going away.
-    ~CQueueSessions()
-    {
-        if (m_wininet) {
-            ::InternetSetStatusCallbackA(m_wininet.get(), nullptr);
-        }
-    }
+    // After every transport that borrowed them.
+    ~CQueueSessions() { CloseSharedWinInetSession(m_shared.byPlace[0]); }
     CQueueSessions(const CQueueSessions&) = delete;
     CQueueSessions& operator=(const CQueueSessions&) = delete;
 
-    // The WinINet session is opened at once (asynchronous, the calls' callback on it); false
-    // with the error set when it cannot be.
+    // The WinINet session is opened at once; false with the error set when it cannot be.
     bool Open(const std::string& agent)
     {
-        m_wininet = OpenSharedSession(agent);
-        return static_cast<bool>(m_wininet);
+        m_shared.byPlace[0] = OpenSharedWinInetSession(agent);
+        return m_shared.byPlace[0] != nullptr;
     }
-    HINTERNET WinInet() const { return m_wininet.get(); }
+    const SharedSessions& Shared() const { return m_shared; }
 
 private:
-    CInternetHandle m_wininet;
+    SharedSessions m_shared;
 };
 
 #endif

@@ -94,9 +94,9 @@ bool CSizeQuestion::SendOnce(const char* verb, const std::string& fields)
         extra = m_headerLines;
     }
     extra += fields;
-    DWORD error = 0;
-    return m_transport.Connect(target) == 0 && m_transport.OpenRequest(target, extra) == 0 &&
-           m_transport.SendRequest(error) == CallOutcome::Completed;
+    return m_transport.Connect(target).ending == Ending::Completed &&
+           m_transport.OpenRequest(target, extra).ending == Ending::Completed &&
+           m_transport.SendRequest().ending == Ending::Completed;
 }
 
 bool CSizeQuestion::FollowRedirect(int redirectNumber)
@@ -131,9 +131,8 @@ SizeAnswer CSizeQuestion::ReadAnswer(unsigned status)
         // The one byte is read, so that the connection goes back to the session's pool.
         char byte[16];
         DWORD count = 0;
-        DWORD error = 0;
         for (int reads = 0; reads < 4; ++reads) {
-            if (m_transport.ReadBody(byte, sizeof byte, count, error) != CallOutcome::Completed || count == 0) {
+            if (m_transport.ReadBody(byte, sizeof byte, count).ending != Ending::Completed || count == 0) {
                 break;
             }
         }

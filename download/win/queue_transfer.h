@@ -2,7 +2,8 @@
 // silent single download runs one (CSilentDownload): the good file kept on failure, the
 // hash, the mirrors, retries with resume, the silence limit, the certificate checks and the
 // second transport are the worker's. No box is shown: the queue's result speaks. Credentials
-// are asked for only when the queue has an owner for the prompt.
+// are asked for only when the queue has an owner for the prompt. Every request goes through
+// the queue's shared sessions.
 #ifndef INSTALLHELPER_QUEUE_TRANSFER_H
 #define INSTALLHELPER_QUEUE_TRANSFER_H
 
@@ -11,6 +12,7 @@
 #include "text_source.h"
 #include "transfer_front_end.h"
 #include "transfer_worker.h"
+#include "transport_factory.h"
 
 #include <windows.h>
 
@@ -34,24 +36,27 @@ protected:
     ~CQueueTransferEvents() = default;
 };
 
-// The worker's options for a file: the queue's (Start's /timeout, /retries) with the file's
-// own (/sha256, /mirror, /header), as the extended download sets them.
-TransferOptions QueueTransferOptions(const DownloadOptions& queue, const DownloadOptions& file);
+// The download's options for a file: the queue's (Start's /timeout, /retries ...) with the
+// file's own (/sha256, /mirror, /header), as the extended download reads them.
+DownloadOptions QueueTransferOptions(const DownloadOptions& queue, const DownloadOptions& file);
 
 class CQueueTransfer : private CTransferFrontEnd, private CTransferDisplay {
 public:
+    // sessions: borrowed, outlive the transfer.
     CQueueTransfer(CQueueTransferEvents& events, const CTextSource& texts, const std::string& agent,
-                   const TransferOptions& options);
+                   DownloadOptions options, const SharedSessions& sessions);
 
     // The whole transfer: url in its request's form, destination in UTF-8. Ok, Cancelled
-    // after Abort, or the failure with the text a single download gives.
+    // after Abort, or the failure's kind, code and the text a single download gives.
     EntryResult Run(std::string url, const std::string& destination);
     // Any thread, any time: the transfer ends at once (a pending call is abandoned).
     void Abort() { m_worker.Abort(); }
 
 private:
     HWND CredentialsOwner() override { return m_events.CredentialsOwner(); }
-    void TransferFinished(bool failed, const std::string& errorText) override;
+    void TransferFinished(const CallOutcome& outcome) override { m_outcome = outcome; }
+    void FileAnnounced(std::uint64_t size) override { m_events.FileAnnounced(size); }
+    void FileProgress(std::uint64_t bytesInFile) override { m_events.FileProgress(bytesInFile); }
     void ShowStatusText(const std::string& text) override { m_events.ShowStatusText(text); }
     void SetBarRange(std::uint16_t) override {}
     void PlayAnimation() override {}
@@ -61,8 +66,8 @@ private:
     void ShowTimeLeft(std::uint32_t, std::uint64_t, std::uint64_t) override {}
 
     CQueueTransferEvents& m_events;
-    bool m_failed = true;
-    std::string m_errorText;
+    const DownloadOptions m_options; // the worker borrows them
+    CallOutcome m_outcome;
     // Last member, so destroyed first: it calls the members above until its end report.
     CTransferWorker m_worker;
 };

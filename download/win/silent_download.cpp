@@ -2,25 +2,25 @@
 
 #include <utility>
 
-CSilentDownload::CSilentDownload(const CWinApp& app, const TransferOptions& options, const DownloadWords& words)
+CSilentDownload::CSilentDownload(const CWinApp& app, const DownloadOptions& options, const DownloadWords& words)
     : m_resourceTexts(app.ResourceInstance()),
-      m_worker(*this, nullptr, words.texts != nullptr ? *words.texts : m_resourceTexts,
-               words.agent.empty() ? app.Title() : words.agent, options)
+      m_worker(*this, nullptr, words.texts != nullptr ? *words.texts : m_resourceTexts, words.agent, options)
 {
 }
 
-int CSilentDownload::Run(std::string url, const std::wstring& destPath)
+CallOutcome CSilentDownload::Run(std::string url, const std::wstring& destPath)
 {
-    if (m_worker.RunHere(std::move(url), destPath, m_outcomeText) != LaunchEnd::Started) {
-        return 1;
+    std::string text;
+    const Outcome launch = m_worker.RunHere(std::move(url), destPath, text);
+    if (launch.ending != Ending::Completed) {
+        return CallOutcome{launch, text};
     }
     m_worker.CloseHandles();
-    return m_failed ? 1 : 0;
+    return m_outcome;
 }
 
 // The worker's last call, on the calling thread.
-void CSilentDownload::TransferFinished(bool failed, const std::string& errorText)
+void CSilentDownload::TransferFinished(const CallOutcome& outcome)
 {
-    m_failed = failed;
-    m_outcomeText = failed ? errorText : std::string();
+    m_outcome = outcome;
 }

@@ -16,23 +16,21 @@
 
 class CSilentDownload : private CTransferFrontEnd {
 public:
-    // words: only its texts and agent count, as nothing is shown.
-    explicit CSilentDownload(const CWinApp& app, const TransferOptions& options = TransferOptions(),
-                             const DownloadWords& words = DownloadWords());
+    // options: borrowed, they outlive the download; words: only its texts and agent count,
+    // as nothing is shown.
+    CSilentDownload(const CWinApp& app, const DownloadOptions& options, const DownloadWords& words);
 
-    // 0 when the file was downloaded completely, 1 for every other end; the outcome text
-    // then says why, as the dialog's box would have.
-    int Run(std::string url, const std::wstring& destPath);
-    const std::string& OutcomeText() const { return m_outcomeText; }
+    // How the download ended; its text says why it did not complete, as the dialog's box
+    // would have.
+    CallOutcome Run(std::string url, const std::wstring& destPath);
 
 private:
     // The front end: no display, nobody to ask; only the end report counts.
     HWND CredentialsOwner() override { return nullptr; }
-    void TransferFinished(bool failed, const std::string& errorText) override;
+    void TransferFinished(const CallOutcome& outcome) override;
 
     CResourceTextSource m_resourceTexts;
-    bool m_failed = true;
-    std::string m_outcomeText;
+    CallOutcome m_outcome;
     // Last member, so destroyed first: it calls the members above until its end report.
     CTransferWorker m_worker;
 };

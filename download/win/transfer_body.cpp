@@ -42,142 +42,123 @@ std::string ValidatorInHand(CTransport& transport)
 
 } // namespace
 
-// Only a real HTTP/1.x response with a length that can be trusted is a download.
-bool CTransferWorker::CheckResponse(BodyFraming& framing)
+Step CTransferWorker::CheckResponse(BodyFraming& framing)
 {
     std::string head;
     if (!m_transport->QueryField(ResponseField::Head, head) || !IsHttp1ResponseHead(head)) {
-        End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
-        return false;
+        return FailUrl(FailedOutcome(TransferFailure::NoValidResponse));
     }
     framing = DecideBodyFraming(m_transport->QueryFields(ResponseField::ContentLength),
                                 m_transport->QueryFields(ResponseField::TransferEncoding));
-    if (framing.kind == BodyFraming::Invalid) {
-        End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
-        return false;
-    }
-    return true;
+    return framing.kind != BodyFraming::Invalid ? Step::Continue
+                                                : FailUrl(FailedOutcome(TransferFailure::NoValidResponse));
 }
 
 // Where the body goes: after the bytes on disk for a 206 that is their rest, from the start
 // of the file for a 200 (the first one, or one that sends the whole file again).
-bool CTransferWorker::BeginBody(unsigned status, const BodyFraming& framing)
+Step CTransferWorker::PlaceBody(unsigned status, const BodyFraming& framing)
 {
     const bool sizeKnown = framing.kind == BodyFraming::Announced;
-    m_answerFraming = framing.kind;
     if (status == 206) {
         PartAsked asked;
-        asked.resumeFrom = m_resumeFrom;
-        asked.fullSize = m_fullSize;
-        asked.validator = m_validator;
-        if (!IsAcceptablePart(asked, PartInHand(*m_transport, sizeKnown, framing.length))) {
-            End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
-            return false;
-        }
-        return true;
+        asked.resumeFrom = m_tries.resumeFrom;
+        asked.fullSize = m_soFar.fullSize;
+        asked.validator = m_soFar.validator;
+        const bool rest = IsAcceptablePart(asked, PartInHand(*m_transport, sizeKnown, framing.length));
+        return rest ? Step::Continue : FailUrl(FailedOutcome(TransferFailure::NoValidResponse));
     }
     if (m_file.BytesWritten() != 0) {
-        DWORD error = 0;
-        if (!m_file.Restart(error)) {
-            EndFailedHere(IDS_TRANSFER_ERROR, error);
-            return false;
+        const Outcome restarted = m_file.Restart();
+        if (restarted.ending != Ending::Completed) {
+            return EndFailedHere(restarted);
         }
-        if (!StartHash()) {
-            return false;
+        const Step step = StartHash();
+        if (step != Step::Continue) {
+            return step;
         }
     }
-    m_fullSizeKnown = sizeKnown;
-    m_fullSize = framing.length;
     std::string acceptRanges;
     m_transport->QueryField(ResponseField::AcceptRanges, acceptRanges);
-    m_validator = ValidatorInHand(*m_transport);
-    m_rangesRefused = RangesRefused(acceptRanges);
-    m_bodyBegun = true;
-    return true;
+    m_soFar.fullSizeKnown = sizeKnown;
+    m_soFar.fullSize = framing.length;
+    m_soFar.validator = ValidatorInHand(*m_transport);
+    m_soFar.rangesRefused = RangesRefused(acceptRanges);
+    m_soFar.bodyBegun = true;
+    return Step::Continue;
 }
 
-bool CTransferWorker::CopyBody()
+Step CTransferWorker::CopyBody(BodyFraming::Kind framing)
 {
     ShowStatusMessage(IDS_GETTING_FILE_INFO);
     // Byte counts are 64-bit, so bodies past 4 GiB are copied and shown whole. A resumed
     // try shows the whole file, continuing from the bytes already there.
-    if (m_fullSizeKnown && m_display != nullptr) {
-        m_display->SetBarRange(ProgressBarTop(m_fullSize));
+    if (m_soFar.fullSizeKnown && m_display != nullptr) {
+        m_display->SetBarRange(ProgressBarTop(m_soFar.fullSize));
     }
+    if (m_soFar.fullSizeKnown) {
+        m_frontEnd.FileAnnounced(m_soFar.fullSize);
+    }
+    m_frontEnd.FileProgress(m_file.BytesWritten());
     ShowStatusMessage(IDS_RETRIEVING_FILE);
-    return CopyBlocks() && FinishBody();
+    const Step step = CopyBlocks();
+    return step == Step::Continue ? KeepWholeFile(framing) : step;
 }
 
-// The display follows the blocks at most every displayIntervalMs; the last block of the
-// body is always shown.
-bool CTransferWorker::CopyBlocks()
+// The display follows the blocks through its throttle (progress_refresh.h).
+Step CTransferWorker::CopyBlocks()
 {
     CSystemTickSource ticks;
-    ProgressRefresh refresh =
-        StartProgressRefresh(ticks.ReadTickCount(), m_fullSizeKnown, m_fullSize, m_file.BytesWritten());
-    const DWORD interval = m_options.displayIntervalMs;
-    std::uint32_t shownAt = refresh.startTicks - interval;
-    bool behind = false;
+    ProgressRefresh shown = StartProgressRefresh(ticks.ReadTickCount(), m_soFar.fullSizeKnown, m_soFar.fullSize,
+                                                 m_file.BytesWritten(), DisplayIntervalMs(m_options));
     for (;;) {
         DWORD count = 0;
-        if (!ReadBody(m_block.data(), m_options.blockSize, count)) {
-            return false;
+        const Step step = ReadBody(m_block.data(), static_cast<DWORD>(m_block.size()), count);
+        if (step != Step::Continue) {
+            return step;
         }
         // A block read after the user asked to stop is never written.
-        if (count == 0 || m_abort.load()) {
-            if (behind && !m_abort.load()) {
-                UpdateProgressDisplay(*m_display, ticks, refresh, m_file.BytesWritten());
+        if (count == 0 || m_abort.Raised()) {
+            if (!m_abort.Raised() && m_display != nullptr) {
+                ShowBodyEnd(*m_display, ticks, shown, m_file.BytesWritten());
             }
-            return true;
+            return Step::Continue;
         }
-        DWORD error = 0;
-        if (!m_file.Write(m_block.data(), count, error)) {
-            EndFailedHere(IDS_TRANSFER_ERROR, error);
-            return false;
+        const Outcome written = m_file.Write(m_block.data(), count);
+        if (written.ending != Ending::Completed) {
+            return EndFailedHere(written);
         }
+        m_frontEnd.FileProgress(m_file.BytesWritten());
         if (m_display != nullptr) {
-            const std::uint32_t now = ticks.ReadTickCount();
-            behind = interval != 0 && now - shownAt < interval;
-            if (!behind) {
-                UpdateProgressDisplay(*m_display, ticks, refresh, m_file.BytesWritten());
-                shownAt = now;
-            }
+            ShowBlockWritten(*m_display, ticks, shown, m_file.BytesWritten());
         }
     }
 }
 
-bool CTransferWorker::FinishBody()
+Step CTransferWorker::KeepWholeFile(BodyFraming::Kind framing)
 {
-    if (m_abort.load()) {
-        EndStoppedDiscardingFile();
-        return false;
+    if (m_abort.Raised()) {
+        return EndStoppedDiscardingFile();
     }
-    if (!BodyIsWhole()) {
+    if (!BodyIsWhole(framing)) {
         // The connection ended before the announced length or the last chunk: a part of a
         // file is not a download.
-        EndFailedOrRetry(IDS_TRANSFER_ERROR, ERROR_INTERNET_CONNECTION_ABORTED);
-        return false;
+        return FailTry(FailedOutcome(TransferFailure::ConnectionBroken, kConnectionAbortedCode));
     }
     std::string actual;
     if (!m_file.Verify(actual)) {
-        End(FileEnd::Discard, true, FormatMessageText(LoadText(IDS_HASH_MISMATCH), m_file.ExpectedSha256(), actual));
-        return false;
+        const Outcome failed = FailedOutcome(TransferFailure::HashMismatch);
+        return FailUrl(failed, FormatMessageText(LoadText(FailureTextId(failed.failure)), m_file.ExpectedSha256(), actual));
     }
-    DWORD error = 0;
-    if (!m_file.PutInPlace(error)) {
-        EndFailedHere(IDS_FILE_OPEN_ERROR, error);
-        return false;
-    }
-    End(FileEnd::Keep, false, std::string());
-    return true;
+    const Outcome placed = m_file.PutInPlace();
+    return placed.ending == Ending::Completed ? EndComplete() : EndFailedHere(placed);
 }
 
-bool CTransferWorker::BodyIsWhole()
+bool CTransferWorker::BodyIsWhole(BodyFraming::Kind framing)
 {
     BodyEnd end;
-    end.framing = m_answerFraming;
+    end.framing = framing;
     // A 206 goes on from the bytes on disk: the file is to have the first answer's length.
-    end.announced = m_fullSize;
+    end.announced = m_soFar.fullSize;
     end.received = m_file.BytesWritten();
     if (end.framing == BodyFraming::Chunked) {
         end.chunked = m_transport->EndOfChunkedBody();
@@ -185,12 +166,7 @@ bool CTransferWorker::BodyIsWhole()
     return IsWholeBody(end);
 }
 
-bool CTransferWorker::ReadBody(char* buffer, DWORD size, DWORD& count)
+Step CTransferWorker::ReadBody(char* buffer, DWORD size, DWORD& count)
 {
-    DWORD error = 0;
-    const CallEnd end = TakeOutcome(m_transport->ReadBody(buffer, size, count, error), error);
-    if (end == CallEnd::Failed) {
-        EndFailedOrRetry(IDS_TRANSFER_ERROR, error);
-    }
-    return end == CallEnd::Completed;
+    return TakeBroken(m_transport->ReadBody(buffer, size, count));
 }

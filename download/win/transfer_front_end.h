@@ -6,6 +6,7 @@
 #define INSTALLHELPER_TRANSFER_FRONT_END_H
 
 #include "progress_display.h"
+#include "transfer_failure.h"
 
 #include <windows.h>
 
@@ -33,9 +34,16 @@ public:
     // which makes such a challenge a failure.
     virtual HWND CredentialsOwner() = 0;
 
-    // The end report, the worker's last call: failed is false after a complete body or a
-    // noticed abort, true after an error whose message is errorText.
-    virtual void TransferFinished(bool failed, const std::string& errorText) = 0;
+    // The end report, the worker's last call: Completed after a complete body, Cancelled
+    // after a noticed abort, Failed after an error, with its text.
+    virtual void TransferFinished(const CallOutcome& outcome) = 0;
+
+    // For a front end that sums many files up (a download queue's total), on the worker's
+    // thread: the whole file's size as a try's answer announced it, and the bytes in the file
+    // as a try's body begins and after each block written (fewer than before when a try
+    // starts the file over). Nothing by default.
+    virtual void FileAnnounced(std::uint64_t /*size*/) {}
+    virtual void FileProgress(std::uint64_t /*bytesInFile*/) {}
 
 protected:
     ~CTransferFrontEnd() = default;

@@ -11,8 +11,7 @@
 #include "resume_request.h"
 #include "string_ids.h"
 #include "transfer_plan.h"
-
-#include <wininet.h>
+#include "transport_factory.h"
 
 #include <vector>
 
@@ -37,229 +36,203 @@ RedirectScheme SchemeOf(DWORD serviceType)
 TransportTarget CTransferWorker::TargetOfRequest() const
 {
     TransportTarget target;
-    target.serviceType = m_target.serviceType;
-    target.secure = m_target.serviceType == kServiceHttps;
-    target.server = m_target.server;
-    target.port = m_target.port;
-    target.object = m_target.object;
+    const UrlParts& parts = m_place.target;
+    target.serviceType = parts.serviceType;
+    target.secure = parts.serviceType == kServiceHttps;
+    target.server = parts.server;
+    target.port = parts.port;
+    target.object = parts.object;
     return target;
 }
 
-bool CTransferWorker::OpenSession()
+Step CTransferWorker::OpenSession()
 {
-    return !EndOnFailureOrAbort(m_transport->OpenSession(m_agent), IDS_DOWNLOAD_ERROR);
+    const Outcome opened = m_transport->OpenSession(m_agent);
+    return opened.ending == Ending::Failed ? EndFailedHere(opened) : EndIfAborted();
 }
 
-bool CTransferWorker::OpenConnection(bool firstConnection)
+Step CTransferWorker::OpenConnection(bool startsClip)
 {
-    if (EndOnFailureOrAbort(m_transport->Connect(TargetOfRequest()), IDS_CONNECT_ERROR)) {
-        return false;
-    }
-    if (firstConnection && m_display != nullptr) {
+    const Step step = TakeUrlCall(m_transport->Connect(TargetOfRequest()));
+    if (step == Step::Continue && startsClip && m_display != nullptr) {
         m_display->PlayAnimation();
     }
-    return true;
+    return step;
 }
 
-bool CTransferWorker::StartHash()
+Step CTransferWorker::StartHash()
 {
-    if (m_file.StartHash()) {
-        return true;
-    }
-    EndFailedHere(IDS_DOWNLOAD_ERROR, ERROR_NOT_SUPPORTED);
-    return false;
+    const Outcome started = m_file.StartHash();
+    return started.ending == Ending::Completed ? Step::Continue : EndFailedHere(started);
 }
 
-bool CTransferWorker::OpenRequest()
+Step CTransferWorker::OpenRequest()
 {
     // The author's headers go only where the author sent the download (request_header.h).
+    const UrlParts& given = m_place.given;
+    const UrlParts& target = m_place.target;
     std::string fields;
-    if (CarriesGivenHeaders({m_givenTarget.serviceType, m_givenTarget.server, m_givenTarget.port},
-                            {m_target.serviceType, m_target.server, m_target.port})) {
+    if (CarriesGivenHeaders({given.serviceType, given.server, given.port},
+                            {target.serviceType, target.server, target.port})) {
         fields = m_options.headerLines;
     }
-    if (m_resumeFrom != 0) {
-        fields += RangeRequestFields(m_resumeFrom, m_validator);
+    if (m_tries.resumeFrom != 0) {
+        fields += RangeRequestFields(m_tries.resumeFrom, m_soFar.validator);
     }
-    return !EndOnFailureOrAbort(m_transport->OpenRequest(TargetOfRequest(), fields), IDS_CONNECT_ERROR);
+    return TakeUrlCall(m_transport->OpenRequest(TargetOfRequest(), fields));
 }
 
-CTransferWorker::CallEnd CTransferWorker::TakeOutcome(CallOutcome outcome, DWORD& error)
+// A request the transport in hand cannot negotiate goes on through the next one, as the
+// transfer plan allows (a time-out never switches).
+Step CTransferWorker::SendRequest()
 {
-    switch (outcome) {
-    case CallOutcome::Completed:
-        return CallEnd::Completed;
-    case CallOutcome::Aborted:
-        EndStoppedDiscardingFile();
-        return CallEnd::Stopped;
-    case CallOutcome::Silent:
-        error = ERROR_INTERNET_TIMEOUT;
-        break;
-    case CallOutcome::Failed:
-        break;
+    Outcome sent = m_transport->SendRequest();
+    if (sent.ending != Ending::Failed) {
+        return TakeBroken(sent);
     }
-    return CallEnd::Failed;
-}
-
-// A request the first transport cannot negotiate goes on through the second (a time-out
-// never switches).
-bool CTransferWorker::SendRequest()
-{
-    DWORD error = 0;
-    const CallEnd end = TakeOutcome(m_transport->SendRequest(error), error);
-    if (end != CallEnd::Failed) {
-        return end == CallEnd::Completed;
+    const bool secure = TargetOfRequest().secure;
+    const std::size_t next =
+        NextTransport(m_transportPlace, TransportCount(), m_options.extended, secure, sent.failure);
+    if (next != m_transportPlace) {
+        const Step step = SwitchTransport(next);
+        return step == Step::Continue ? SendRequest() : step;
     }
-    if (NextTransport(m_room, m_options.secondTransport, TargetOfRequest().secure, error) != m_room) {
-        return SwitchTransport() && SendRequest();
+    if (IsSecureConnectionImpossible(m_transportPlace, secure, sent.failure)) {
+        sent.failure = TransferFailure::NoSecureConnection;
     }
-    EndFailedOrRetry(SendFailureText(error), error, IsClosedBeforeAnswer(error));
-    return false;
-}
-
-UINT CTransferWorker::SendFailureText(DWORD error) const
-{
-    if (error == ERROR_INTERNET_TIMEOUT) {
-        return IDS_TRANSFER_ERROR;
-    }
-    return IsSecureConnectionImpossible(m_room, TargetOfRequest().secure, error) ? IDS_SECURE_CONNECTION_IMPOSSIBLE
-                                                                               : IDS_CONNECT_ERROR;
+    return FailTry(sent);
 }
 
 // Status and authentication: as long as the server or the proxy asks for credentials and
-// the user gives them, the request goes again. Answers with the file's status or a redirect.
-bool CTransferWorker::AnswerChallenges(unsigned& status)
+// the user gives them, the request goes again. Continue with the file's status or a redirect.
+Step CTransferWorker::AnswerChallenges(unsigned& status)
 {
     for (;;) {
-        if (!ReadAnswerStatus(status)) {
-            return false;
+        Step step = ReadAnswerStatus(status);
+        if (step != Step::Continue) {
+            return step;
         }
-        const StatusVerdict verdict = JudgeStatus(status, m_resumeFrom != 0);
+        const StatusVerdict verdict = JudgeStatus(status, m_tries.resumeFrom != 0);
         if (verdict == StatusVerdict::File || verdict == StatusVerdict::Redirect) {
-            return true;
+            return Step::Continue;
         }
-        if (verdict == StatusVerdict::Refused) {
-            EndFailedOnStatus(status);
-            return false;
-        }
-        // Nobody to ask (no window): the answer is final, and its body is never read.
-        HWND owner = m_frontEnd.CredentialsOwner();
+        // Refused, or nobody to ask (no window): the answer is final, and its body is never read.
+        HWND owner = verdict == StatusVerdict::Challenge ? m_frontEnd.CredentialsOwner() : nullptr;
         if (owner == nullptr) {
-            EndFailedOnStatus(status);
-            return false;
+            return FailOnStatus(status);
         }
-        if (!DrainChallenge(status)) {
-            return false;
+        step = DrainChallenge(status);
+        if (step != Step::Continue) {
+            return step;
         }
         const bool answered = m_transport->AskForCredentials(owner);
-        if (m_abort.load()) {
-            EndStoppedDiscardingFile();
-            return false;
+        if (m_abort.Raised()) {
+            return EndStoppedDiscardingFile();
         }
         if (!answered) {
             // Declined, nothing to ask, or nobody to ask: the server refused the file, which
             // is a failure like any other status but 200, not an empty download.
-            EndFailedOnStatus(status);
-            return false;
+            return FailOnStatus(status);
         }
-        if (!SendRequest()) {
-            return false;
+        step = SendRequest();
+        if (step != Step::Continue) {
+            return step;
         }
     }
 }
 
-bool CTransferWorker::ReadAnswerStatus(unsigned& status)
+Step CTransferWorker::ReadAnswerStatus(unsigned& status)
 {
     if (!m_transport->QueryStatus(status)) {
-        EndFailedKeepingFile(IDS_NO_VALID_RESPONSE);
-        return false;
+        const Outcome failed = FailedOutcome(TransferFailure::NoValidResponse);
+        return FailUrl(failed, FailureText(failed), FileEnd::LeaveOpen);
     }
     // A connection that closed before a single byte of a response is a broken one.
     std::string head;
     const bool headRead = m_transport->QueryField(ResponseField::Head, head);
     if (status == 0 && headRead && IsNoResponseAtAll(head)) {
-        EndFailedOrRetry(IDS_NO_VALID_HTTP_RESPONSE, status, true);
-        return false;
+        return FailTry(FailedOutcome(TransferFailure::EmptyAnswer, status));
     }
     // The status is the server's three digits, as its status line has them; a first line
     // with anything else is no HTTP answer, whatever number the client made of it.
     status = StatusLineCode(head);
-    if (status == 0) {
-        End(FileEnd::Discard, true, LoadText(IDS_NO_VALID_RESPONSE));
-        return false;
-    }
-    return true;
+    return status != 0 ? Step::Continue : FailUrl(FailedOutcome(TransferFailure::NoValidResponse));
 }
 
 // The challenge's body is thrown away, so that the request can go again on its connection;
 // a failed read ends this too. A body longer than a challenge's, or one that takes longer
 // than the silence limit, is a refusal like any other status.
-bool CTransferWorker::DrainChallenge(unsigned status)
+Step CTransferWorker::DrainChallenge(unsigned status)
 {
     const DWORD started = ::GetTickCount();
     std::uint64_t total = 0;
     char drain[kDrainSize];
     DWORD drained = 0;
     do {
-        if (total > kMostChallengeBytes || ::GetTickCount() - started >= m_options.silenceLimitMs) {
-            EndFailedOnStatus(status);
-            return false;
+        if (total > kMostChallengeBytes || ::GetTickCount() - started >= SilenceLimitMs(m_options)) {
+            return FailOnStatus(status);
         }
-        if (!ReadBody(drain, kDrainSize, drained)) {
-            return false;
+        const Step step = ReadBody(drain, kDrainSize, drained);
+        if (step != Step::Continue) {
+            return step;
         }
         total += drained;
     } while (drained != 0);
-    return true;
+    return Step::Continue;
 }
 
 // The redirect in hand leads to the next request, as the transfer plan allows.
-bool CTransferWorker::FollowRedirect(int& redirects)
+Step CTransferWorker::FollowRedirect(int redirectNumber)
 {
     std::string location;
     if (!m_transport->QueryField(ResponseField::Location, location) || location.empty()) {
         unsigned status = 0;
         m_transport->QueryStatus(status);
-        EndFailedOnStatus(status);
-        return false;
+        return FailOnStatus(status);
     }
     // Built by our own code, every length checked first: the client library's own URL
     // combining fails or corrupts its heap on long URLs.
     std::string next;
-    switch (ResolveRedirectTarget(m_url, location, next)) {
+    switch (ResolveRedirectTarget(m_place.url, location, next)) {
     case RedirectTargetResult::Ok:
         break;
-    case RedirectTargetResult::TooLong:
-        End(FileEnd::Discard, true,
-            FormatMessageText(LoadText(IDS_REDIRECT_TOO_LONG), DecimalText(static_cast<std::int32_t>(kMaxRedirectTargetLength))));
-        return false;
+    case RedirectTargetResult::TooLong: {
+        const Outcome failed = FailedOutcome(TransferFailure::RedirectTooLong);
+        return FailUrl(failed, FormatMessageText(LoadText(FailureTextId(failed.failure)),
+                                                 DecimalText(static_cast<std::int32_t>(kMaxRedirectTargetLength))));
+    }
     case RedirectTargetResult::Unusable:
-        EndFailedDiscardingFile(IDS_REDIRECT_FAILED, ERROR_HTTP_REDIRECT_FAILED);
-        return false;
+        return FailUrl(FailedOutcome(TransferFailure::RedirectFailed, kRedirectFailedCode));
     }
     ShowStatusMessage(IDS_REDIRECTING_TO, next);
 
     UrlParts target;
     const bool split = SplitUrl(next, target);
-    switch (JudgeRedirect(++redirects, split, SchemeOf(target.serviceType), m_secureSoFar)) {
+    switch (JudgeRedirect(redirectNumber, split, SchemeOf(target.serviceType), m_place.secureSoFar)) {
     case RedirectVerdict::Failed:
-        EndFailedDiscardingFile(IDS_REDIRECT_FAILED, ERROR_HTTP_REDIRECT_FAILED);
-        return false;
+        return FailUrl(FailedOutcome(TransferFailure::RedirectFailed, kRedirectFailedCode));
     case RedirectVerdict::Insecure:
-        EndFailedDiscardingFile(IDS_INSECURE_REDIRECT, ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
-        return false;
+        return FailUrl(FailedOutcome(TransferFailure::InsecureRedirect, kInsecureRedirectCode));
     case RedirectVerdict::Follow:
         break;
     }
-    m_secureSoFar = m_secureSoFar || target.serviceType == kServiceHttps;
-    const bool sameServer = target.server == m_target.server && target.port == m_target.port &&
-                            target.serviceType == m_target.serviceType;
+    return MoveRequestTo(std::move(next), target);
+}
+
+// The next request of the try goes to the redirect's target, over the connection in hand
+// when it is to the same server.
+Step CTransferWorker::MoveRequestTo(std::string url, const UrlParts& target)
+{
+    const UrlParts& current = m_place.target;
+    const bool sameServer =
+        target.server == current.server && target.port == current.port && target.serviceType == current.serviceType;
+    m_place.secureSoFar = m_place.secureSoFar || target.serviceType == kServiceHttps;
     m_transport->CloseRequest();
-    m_url = next;
-    m_target = target;
+    m_place.url = std::move(url);
+    m_place.target = target;
     if (!sameServer) {
         m_transport->CloseConnection();
         return OpenConnection(false);
     }
-    return !EndIfAborted();
+    return EndIfAborted();
 }

@@ -1,5 +1,6 @@
-// The worker's life (start, abort, end) and the order of its steps; the steps themselves
-// are in transfer_steps.cpp (up to the response) and transfer_body.cpp (from it on).
+// The worker's life (start, end), the order of its steps and where a failure leads; the
+// steps themselves are in transfer_steps.cpp (up to the response) and transfer_body.cpp
+// (from it on).
 #include "transfer_worker.h"
 
 #include "decimal_number.h"
@@ -10,20 +11,19 @@
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "transfer_plan.h"
+#include "transport_factory.h"
 #include "url_text.h"
-#include "winhttp_transport.h"
-#include "wininet_transport.h"
 
 #include <algorithm>
 #include <utility>
 
 CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
-                                 std::string agent, TransferOptions options)
-    : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(std::move(options)),
-      m_block(m_options.blockSize), m_file(m_options.sha256, m_options.besideDestination), m_retriesLeft(m_options.retries),
-      m_abortEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      m_transport(new CWinInetTransport(*this, m_abortEvent.get(), m_options.silenceLimitMs))
+                                 std::string agent, const DownloadOptions& options, const SharedSessions* sessions)
+    : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(options),
+      m_sessions(sessions), m_file(options.sha256, options.extended), m_block(BlockSize(options)),
+      m_transport(CreateTransport(0, *this, m_abort.Event(), SilenceLimitMs(options), sessions))
 {
+    m_tries.retriesLeft = static_cast<int>(options.retries);
 }
 
 CTransferWorker::~CTransferWorker()
@@ -32,93 +32,90 @@ CTransferWorker::~CTransferWorker()
     CloseHandles();
 }
 
-LaunchEnd CTransferWorker::Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
-                                  const std::function<void()>& beforeStart)
+Outcome CTransferWorker::Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
+                                const std::function<void()>& beforeStart)
 {
-    const LaunchEnd prepared = Prepare(std::move(url), destPath, outcomeText);
-    if (prepared != LaunchEnd::Started) {
+    const Outcome prepared = Prepare(std::move(url), destPath, outcomeText);
+    if (prepared.ending != Ending::Completed) {
         return prepared;
     }
     if (beforeStart) {
         beforeStart();
     }
-    if (!Start()) {
-        const DWORD error = ::GetLastError();
-        outcomeText = FormatMessageText(LoadText(IDS_DOWNLOAD_ERROR), DecimalText(error));
-        return LaunchEnd::NotStarted;
+    m_thread = CWinThread::CreateSuspended(TransferThreadProc, this);
+    if (!m_thread) {
+        const Outcome notStarted = FailedOutcome(TransferFailure::NotStarted, ::GetLastError());
+        outcomeText = FailureText(notStarted);
+        return notStarted;
     }
-    return LaunchEnd::Started;
+    m_thread->Resume();
+    return prepared;
 }
 
 // With no window there is nothing for the calling thread to do meanwhile, and a thread of
 // its own would only cost time: a thread that has just been created moves data markedly
 // slower under Wine for its first few hundred milliseconds.
-LaunchEnd CTransferWorker::RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText)
+Outcome CTransferWorker::RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText)
 {
-    const LaunchEnd prepared = Prepare(std::move(url), destPath, outcomeText);
-    if (prepared == LaunchEnd::Started) {
+    const Outcome prepared = Prepare(std::move(url), destPath, outcomeText);
+    if (prepared.ending == Ending::Completed) {
         TransferThreadProc(this);
     }
     return prepared;
 }
 
-LaunchEnd CTransferWorker::Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText)
+Outcome CTransferWorker::Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText)
 {
     // No URL past the longest a redirect may lead to reaches the client library, which
     // fails or corrupts its heap on long ones.
     url = TrimmedUrl(url);
-    const auto tooLong = [&url] { return url.size() > kMaxRedirectTargetLength; };
     UrlParts parts;
-    const bool split = !tooLong() && SplitDownloadUrl(url, parts);
-    if (tooLong()) {
+    if (url.size() > kMaxRedirectTargetLength) {
         outcomeText = FormatMessageText(LoadText(IDS_URL_TOO_LONG),
                                         DecimalText(static_cast<std::int32_t>(kMaxRedirectTargetLength)));
-        return LaunchEnd::BadUrl;
+        return FailedOutcome(TransferFailure::BadUrl);
     }
-    if (!split) {
+    if (!SplitDownloadUrl(url, parts)) {
         outcomeText = LoadText(IDS_BAD_URL);
-        return LaunchEnd::BadUrl;
+        return FailedOutcome(TransferFailure::BadUrl);
     }
-    m_url = url;
-    m_target = parts;
-    m_givenTarget = parts;
-    m_secureSoFar = parts.serviceType == kServiceHttps;
-    m_urls.push_back(url);
+    m_urls.Add(url);
+    PlaceRequestAt(url);
+    Outcome prepared = AddMirrors(outcomeText);
+    if (prepared.ending == Ending::Completed) {
+        prepared = m_file.Create(destPath);
+        if (prepared.ending != Ending::Completed) {
+            outcomeText = FailureText(prepared);
+        }
+    }
+    return prepared;
+}
+
+Outcome CTransferWorker::AddMirrors(std::string& outcomeText)
+{
     for (std::string mirror : m_options.mirrors) {
         // A mirror is spelled as the request carries it: printable ASCII only, and no
         // longer than the URL may be.
         mirror = TrimmedUrl(mirror);
         const bool ascii = std::all_of(mirror.begin(), mirror.end(), [](char c) { return c > ' ' && c < 0x7F; });
         const std::string given = mirror;
+        UrlParts parts;
         if (!ascii || mirror.size() > kMaxRedirectTargetLength || !SplitDownloadUrl(mirror, parts) ||
             mirror.size() > kMaxRedirectTargetLength) {
             outcomeText = FormatMessageText(LoadText(IDS_BAD_MIRROR), given);
-            return LaunchEnd::BadUrl;
+            return FailedOutcome(TransferFailure::BadUrl);
         }
-        m_urls.push_back(mirror);
+        m_urls.Add(mirror);
     }
-    if (!m_file.Create(destPath)) {
-        const DWORD error = ::GetLastError();
-        outcomeText = FormatMessageText(LoadText(IDS_FILE_OPEN_ERROR), DecimalText(error));
-        return LaunchEnd::FileNotCreated;
-    }
-    return LaunchEnd::Started;
+    return CompletedOutcome();
 }
 
-bool CTransferWorker::Start()
+void CTransferWorker::PlaceRequestAt(const std::string& url)
 {
-    m_thread = CWinThread::CreateSuspended(TransferThreadProc, this);
-    if (!m_thread) {
-        return false;
-    }
-    m_thread->Resume();
-    return true;
-}
-
-void CTransferWorker::Abort()
-{
-    m_abort.store(true);
-    ::SetEvent(m_abortEvent.get());
+    m_place.url = url;
+    SplitDownloadUrl(m_place.url, m_place.target);
+    m_place.given = m_place.target;
+    m_place.secureSoFar = m_place.target.serviceType == kServiceHttps;
 }
 
 void CTransferWorker::WaitForEnd()
@@ -134,218 +131,227 @@ void CTransferWorker::CloseHandles()
     m_transport->Close();
 }
 
+// The end report is the thread's last call on the front end, made once the steps have
+// returned, whatever ended them.
 unsigned __stdcall CTransferWorker::TransferThreadProc(void* parameter)
 {
     auto* worker = static_cast<CTransferWorker*>(parameter);
     try {
-        worker->RunTransfer();
+        worker->RunSteps();
     } catch (...) {
         // Only a lack of memory gets here. The front end must still get its end report, or
         // it would wait for ever.
-        if (!worker->m_reported) {
-            worker->m_nextUrlAllowed = false;
-            std::string text;
-            try {
-                text = FormatMessageText(worker->LoadText(IDS_DOWNLOAD_ERROR), DecimalText(ERROR_NOT_ENOUGH_MEMORY));
-            } catch (...) {
-            }
-            worker->End(FileEnd::Discard, true, text);
+        const Outcome noMemory = FailedOutcome(TransferFailure::NotStarted, ERROR_NOT_ENOUGH_MEMORY);
+        std::string text;
+        try {
+            text = worker->FailureText(noMemory);
+        } catch (...) {
         }
+        worker->m_end.file = FileEnd::Discard;
+        worker->m_end.outcome = CallOutcome{noMemory, std::move(text)};
+    }
+    const RunEnd& end = worker->m_end;
+    worker->m_file.End(end.file);
+    try {
+        worker->m_frontEnd.TransferFinished(end.outcome);
+    } catch (...) {
     }
     return 0;
 }
 
-void CTransferWorker::RunTransfer()
+void CTransferWorker::RunSteps()
 {
-    if (!OpenSession() || !StartHash()) {
-        return;
+    Step step = OpenSession();
+    if (step == Step::Continue) {
+        step = StartHash();
     }
-    m_nextUrlAllowed = m_urls.size() > 1;
-    while (RunUrl()) {
-    }
-}
-
-bool CTransferWorker::RunUrl()
-{
-    m_nextUrlWanted = false;
-    if (OpenConnection(m_urlIndex == 0)) {
-        for (int retry = 1;; ++retry) {
-            m_retryWanted = false;
-            RunTry();
-            if (!m_retryWanted || !WaitBeforeRetry(retry)) {
-                break;
-            }
+    while (step == Step::Continue) {
+        step = TryUrl();
+        if (step == Step::NextUrl) {
+            step = MoveToNextUrl();
         }
     }
-    return m_nextUrlWanted && StartNextUrl();
 }
 
-// The next URL starts the file anew, with tries of its own: no byte of one URL is ever
-// followed by bytes of another.
-bool CTransferWorker::StartNextUrl()
+Step CTransferWorker::TryUrl()
+{
+    // The clip starts with the first connection of the run.
+    Step step = OpenConnection(m_urls.IsFirst());
+    for (int retry = 1; step == Step::Continue; ++retry) {
+        step = TryOnce();
+        if (step == Step::RetryThisUrl) {
+            step = WaitBeforeRetry(retry);
+        }
+    }
+    return step;
+}
+
+// No byte of one URL is ever followed by bytes of another.
+Step CTransferWorker::MoveToNextUrl()
 {
     m_transport->CloseRequest();
     m_transport->CloseConnection();
-    ++m_urlIndex;
-    m_url = m_urls[m_urlIndex];
-    // It split as the download began, and splits alike now.
-    SplitDownloadUrl(m_url, m_target);
-    m_givenTarget = m_target;
-    m_secureSoFar = m_target.serviceType == kServiceHttps;
-    m_bodyBegun = false;
-    m_fullSizeKnown = false;
-    m_fullSize = 0;
-    m_validator.clear();
-    m_rangesRefused = false;
-    m_resumeFrom = 0;
-    m_retriesLeft = m_options.retries;
-    DWORD error = 0;
-    if (!m_file.Restart(error)) {
-        EndFailedHere(IDS_TRANSFER_ERROR, error);
-        return false;
+    m_urls.MoveToNext();
+    PlaceRequestAt(m_urls.InHand());
+    m_soFar = FileSoFar();
+    m_tries = Tries();
+    m_tries.retriesLeft = static_cast<int>(m_options.retries);
+    const Outcome restarted = m_file.Restart();
+    if (restarted.ending != Ending::Completed) {
+        return EndFailedHere(restarted);
     }
-    return StartHash() && !EndIfAborted();
+    const Step step = StartHash();
+    return step == Step::Continue ? EndIfAborted() : step;
 }
 
-void CTransferWorker::RunTry()
+Step CTransferWorker::TryOnce()
 {
-    int redirects = 0;
     unsigned status = 0;
-    for (;;) {
-        if (!OpenRequest() || !SendRequest() || !AnswerChallenges(status)) {
-            return;
-        }
-        if (JudgeStatus(status, m_resumeFrom != 0) == StatusVerdict::File) {
-            break;
-        }
-        // A redirect (anything else has ended the run already).
-        if (!FollowRedirect(redirects)) {
-            return;
-        }
-    }
     BodyFraming framing;
-    if (CheckResponse(framing) && BeginBody(status, framing)) {
-        CopyBody();
+    Step step = RequestFile(status);
+    if (step == Step::Continue) {
+        step = CheckResponse(framing);
+    }
+    if (step == Step::Continue) {
+        step = PlaceBody(status, framing);
+    }
+    return step == Step::Continue ? CopyBody(framing.kind) : step;
+}
+
+Step CTransferWorker::RequestFile(unsigned& status)
+{
+    for (int redirects = 0;;) {
+        Step step = OpenRequest();
+        if (step == Step::Continue) {
+            step = SendRequest();
+        }
+        if (step == Step::Continue) {
+            step = AnswerChallenges(status);
+        }
+        if (step != Step::Continue || JudgeStatus(status, m_tries.resumeFrom != 0) == StatusVerdict::File) {
+            return step;
+        }
+        // A redirect: every other answer has failed its step.
+        step = FollowRedirect(++redirects);
+        if (step != Step::Continue) {
+            return step;
+        }
     }
 }
 
-bool CTransferWorker::SwitchTransport()
+Step CTransferWorker::SwitchTransport(std::size_t place)
 {
-    m_room = TransportRoom::Second;
+    m_transportPlace = place;
     m_transport->Close();
-    m_transport = CreateWinHttpTransport(*this, m_abortEvent.get(), m_options.silenceLimitMs, ReadUserProxy());
-    return OpenSession() && OpenConnection(false) && OpenRequest();
+    m_transport = CreateTransport(place, *this, m_abort.Event(), SilenceLimitMs(m_options), m_sessions);
+    Step step = OpenSession();
+    if (step == Step::Continue) {
+        step = OpenConnection(false);
+    }
+    return step == Step::Continue ? OpenRequest() : step;
 }
 
-bool CTransferWorker::WaitBeforeRetry(int retry)
+Step CTransferWorker::WaitBeforeRetry(int retry)
 {
     // A read abandoned on the request that goes now may still be completed by the client.
     m_transport->CloseRequest();
     const unsigned seconds = RetryDelaySeconds(retry);
     ShowStatusMessage(IDS_RETRYING, std::to_string(seconds));
-    if (::WaitForSingleObject(m_abortEvent.get(), seconds * 1000) != WAIT_TIMEOUT) {
-        EndStoppedDiscardingFile();
-        return false;
+    if (::WaitForSingleObject(m_abort.Event(), seconds * 1000) != WAIT_TIMEOUT) {
+        return EndStoppedDiscardingFile();
     }
     // The rest of the file when the server can send it for the same version; else all of it.
-    FileOnDisk onDisk;
-    onDisk.bytesWritten = m_file.BytesWritten();
-    onDisk.fullSizeKnown = m_fullSizeKnown;
-    onDisk.fullSize = m_fullSize;
-    onDisk.validatorKnown = !m_validator.empty();
-    onDisk.rangesRefused = m_rangesRefused;
-    m_resumeFrom = ResumeOffset(onDisk);
-    return true;
+    m_tries.resumeFrom = ResumeOffset(m_soFar, m_file.BytesWritten());
+    return Step::Continue;
 }
 
-bool CTransferWorker::EndOnFailureOrAbort(DWORD error, UINT messageId)
+Step CTransferWorker::TakeBroken(const Outcome& call)
 {
-    if (error != 0) {
-        EndFailedDiscardingFile(messageId, error);
-        return true;
+    switch (call.ending) {
+    case Ending::Completed:
+        return Step::Continue;
+    case Ending::Cancelled:
+        return EndStoppedDiscardingFile();
+    case Ending::Failed:
+        break;
     }
-    return EndIfAborted();
+    return FailTry(call);
 }
 
-bool CTransferWorker::EndIfAborted()
+Step CTransferWorker::TakeUrlCall(const Outcome& call)
 {
-    if (!m_abort.load()) {
-        return false;
+    return call.ending == Ending::Failed ? FailUrl(call) : EndIfAborted();
+}
+
+Step CTransferWorker::EndIfAborted()
+{
+    return m_abort.Raised() ? EndStoppedKeepingFile() : Step::Continue;
+}
+
+Step CTransferWorker::FailTry(const Outcome& failed)
+{
+    const bool retried = IsRetried(m_soFar.bodyBegun, IsClosedUnanswered(failed.failure), m_tries.retriesLeft);
+    if (StepAfterFailure(FailureReach::Try, retried, m_urls.NextLeft(), m_abort.Raised()) == Step::RetryThisUrl) {
+        --m_tries.retriesLeft;
+        return Step::RetryThisUrl;
     }
-    EndStoppedKeepingFile();
-    return true;
+    return FailUrl(failed);
 }
 
-void CTransferWorker::EndFailedDiscardingFile(UINT messageId, DWORD error)
+Step CTransferWorker::FailUrl(const Outcome& failed)
 {
-    End(FileEnd::Discard, true, FormatMessageText(LoadText(messageId), DecimalText(error)));
+    return FailUrl(failed, FailureText(failed));
 }
 
-void CTransferWorker::EndFailedHere(UINT messageId, DWORD error)
+Step CTransferWorker::FailUrl(const Outcome& failed, const std::string& text, FileEnd file)
 {
-    m_nextUrlAllowed = false;
-    EndFailedDiscardingFile(messageId, error);
+    if (!m_urls.Several()) {
+        return End(file, failed, text);
+    }
+    m_urls.NoteFailure(FormatMessageText(LoadText(IDS_URL_FAILURE), Utf8FromAnsi(m_urls.InHand()), text));
+    if (StepAfterFailure(FailureReach::Url, false, m_urls.NextLeft(), m_abort.Raised()) == Step::NextUrl) {
+        return Step::NextUrl;
+    }
+    return End(file, failed, FormatMessageText(LoadText(IDS_EVERY_URL_FAILED), m_urls.JoinedFailures()));
 }
 
-void CTransferWorker::EndFailedOnStatus(unsigned status)
+Step CTransferWorker::FailOnStatus(unsigned status)
 {
-    if (!m_options.namesServerAnswer) {
-        EndFailedDiscardingFile(IDS_NO_VALID_HTTP_RESPONSE, status);
-        return;
+    const Outcome failed = FailedOutcome(TransferFailure::HttpStatus, status);
+    // The extended calls name the server's answer.
+    if (!m_options.extended) {
+        return FailUrl(failed);
     }
     std::string reason;
     m_transport->QueryField(ResponseField::StatusText, reason);
-    End(FileEnd::Discard, true, FormatMessageText(LoadText(IDS_SERVER_ANSWERED), ServerAnswerText(status, reason)));
+    return FailUrl(failed, FormatMessageText(LoadText(FailureTextId(failed.failure, true)), ServerAnswerText(status, reason)));
 }
 
-void CTransferWorker::EndFailedKeepingFile(UINT messageId)
+std::string CTransferWorker::FailureText(const Outcome& failed) const
 {
-    End(FileEnd::LeaveOpen, true, LoadText(messageId));
+    return FormatMessageText(LoadText(FailureTextId(failed.failure)), DecimalText(static_cast<std::int32_t>(failed.code)));
 }
 
-void CTransferWorker::EndStoppedKeepingFile()
+Step CTransferWorker::EndFailedHere(const Outcome& failed)
 {
-    End(FileEnd::LeaveOpen, false, std::string());
+    return End(FileEnd::Discard, failed, FailureText(failed));
 }
 
-void CTransferWorker::EndStoppedDiscardingFile()
+Step CTransferWorker::EndStopped(FileEnd file)
 {
-    End(FileEnd::Discard, false, std::string());
+    return End(file, CancelledOutcome(), LoadText(IDS_CANCELLED));
 }
 
-void CTransferWorker::EndFailedOrRetry(UINT messageId, DWORD error, bool closedUnanswered)
+Step CTransferWorker::EndComplete()
 {
-    if (IsRetried(m_bodyBegun, closedUnanswered, m_retriesLeft)) {
-        --m_retriesLeft;
-        m_retryWanted = true;
-        return;
-    }
-    EndFailedDiscardingFile(messageId, error);
+    return End(FileEnd::Keep, CompletedOutcome(), std::string());
 }
 
-void CTransferWorker::End(FileEnd file, bool failed, const std::string& errorText)
+Step CTransferWorker::End(FileEnd file, const Outcome& outcome, std::string text)
 {
-    const bool listed = failed && m_nextUrlAllowed;
-    if (listed) {
-        m_urlFailures.push_back(
-            FormatMessageText(LoadText(IDS_URL_FAILURE), Utf8FromAnsi(m_urls[m_urlIndex]), errorText));
-        if (m_urlIndex + 1 < m_urls.size() && !m_abort.load()) {
-            m_nextUrlWanted = true;
-            return;
-        }
-    }
-    m_file.End(file);
-    m_reported = true;
-    m_frontEnd.TransferFinished(failed, listed ? EveryUrlFailedText() : errorText);
-}
-
-std::string CTransferWorker::EveryUrlFailedText() const
-{
-    std::string list;
-    for (const std::string& failure : m_urlFailures) {
-        list += list.empty() ? failure : "; " + failure;
-    }
-    return FormatMessageText(LoadText(IDS_EVERY_URL_FAILED), list);
+    m_end.file = file;
+    m_end.outcome = CallOutcome{outcome, std::move(text)};
+    return Step::Ended;
 }
 
 // The transport's texts are 8-bit, in the ANSI code page as the client's A calls give them.

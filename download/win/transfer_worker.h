@@ -17,19 +17,22 @@
 #ifndef INSTALLHELPER_TRANSFER_WORKER_H
 #define INSTALLHELPER_TRANSFER_WORKER_H
 
+#include "abort_signal.h"
 #include "download_file.h"
+#include "download_options.h"
 #include "response_framing.h"
 #include "text_source.h"
 #include "transfer_front_end.h"
 #include "transfer_plan.h"
 #include "transport.h"
-#include "unique_handle.h"
+#include "transport_factory.h"
+#include "url_list.h"
 #include "url_split.h"
 #include "win_thread.h"
 
 #include <windows.h>
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,64 +40,23 @@
 #include <utility>
 #include <vector>
 
-// A connection on which nothing at all happens for this long (no connection made, no byte
-// of the response) has failed. A live server or proxy never pauses a minute; a dead link
-// must not hold an installation for ever. Slow but moving transfers are never cut: this is
-// a limit on silence, not on total time.
-constexpr DWORD kDefaultSilenceLimitMs = 60000;
-
-// The bytes one body read asks for: the plain exports' size, and the extended calls' one,
-// at which a local network's speed is reached.
-constexpr DWORD kPlainBlockSize = 1024;
-constexpr DWORD kLineSpeedBlockSize = 65536;
-// ... and the least time between two progress updates at that speed: ten a second.
-constexpr DWORD kLineSpeedDisplayIntervalMs = 100;
-
-// What a download asks for beyond fetching the file.
-struct TransferOptions {
-    DWORD silenceLimitMs = kDefaultSilenceLimitMs;
-    // Tries after the first when the connection breaks once the server has answered with
-    // the file: a cut, a body short of its length, silence. Each continues the part on disk
-    // when the server can send the rest of the same version of the file.
-    int retries = 0;
-    // The SHA-256 the file must have, as 64 lower-case hexadecimal digits; empty for none.
-    // A file with another one is deleted.
-    std::string sha256;
-
-    // What the extended calls ask for; the plain exports keep each default.
-    // Write beside the destination, which the complete, checked file replaces in one step;
-    // every other end leaves the destination as it was (download_file.h).
-    bool besideDestination = false;
-    DWORD blockSize = kPlainBlockSize;
-    // The least time between two progress updates of the display; 0: after every block.
-    DWORD displayIntervalMs = 0;
-    // A failure on an HTTP status names the status and the server's reason phrase.
-    bool namesServerAnswer = false;
-    // Tried in their order when the URL fails (connection, status, framing, silence, hash),
-    // each with the same retries and the file started anew.
-    std::vector<std::string> mirrors;
-    // https that the system's usual client cannot negotiate goes on through the second
-    // client, with TLS 1.2 asked for (the extended calls); else such a download fails.
-    bool secondTransport = false;
-    // The author's request header lines (request_header.h), each ended by CR LF: on every
-    // request to the origin of the URL or mirror in hand, retries and challenges included.
-    std::string headerLines;
-};
-
-// How the start of a download ended (Launch).
-enum class LaunchEnd {
-    Started,        // the worker runs; its end report follows (RunHere: has come)
-    BadUrl,         // the URL does not split, with "http://" in front or without
-    FileNotCreated, // the output file could not be created
-    NotStarted      // the thread could not be created; the empty output file stays
-};
-
+// How the worker reads its options (download_options.h): the retries are tries after the
+// first when the connection breaks once the server has answered with the file (a cut, a
+// body short of its length, silence), each continuing the part on disk when the server can
+// send the rest of the same version; a file without the SHA-256 asked for is deleted; the
+// mirrors are tried in their order when the URL fails (connection, status, framing,
+// silence, hash), each with the same retries and the file started anew; the author's
+// header lines go on every request to the origin of the URL or mirror in hand, retries and
+// challenges included.
 class CTransferWorker : private CTransportEvents {
 public:
     // display: what the worker shows, or null for a download without a window; texts: the
-    // string table; agent: the name the session goes by (the application title).
+    // string table; agent: the name the session goes by (the application title); options:
+    // borrowed, they outlive the worker.
+    // sessions: the client sessions of a caller that keeps them for many downloads
+    // (transport_factory.h), borrowed, or null for the transports' own.
     CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
-                    std::string agent, TransferOptions options = TransferOptions());
+                    std::string agent, const DownloadOptions& options, const SharedSessions* sessions = nullptr);
     // Waits for the thread and closes the handles if the owner has not; an output file that
     // the worker left open is closed here and stays on disk.
     ~CTransferWorker();
@@ -104,19 +66,21 @@ public:
 
     // The start both front ends share: splits the URL (a text without a scheme is taken as
     // an http URL) and the mirrors, creates the output file (truncating an existing one, or
-    // beside it), runs beforeStart
-    // (may be empty) and starts the thread. Anything but Started leaves outcomeText saying
-    // why, as the dialog's box would; on Started it is left as it was.
-    LaunchEnd Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
-                     const std::function<void()>& beforeStart = nullptr);
+    // beside it), runs beforeStart (may be empty) and starts the thread. Completed when the
+    // worker runs (its end report follows); else Failed with BadUrl (the URL or a mirror
+    // does not split, with "http://" in front or without), FileNotCreated, or NotStarted
+    // (no thread; the empty output file stays), and outcomeText saying why, as the dialog's
+    // box would; on Completed it is left as it was.
+    Outcome Launch(std::string url, const std::wstring& destPath, std::string& outcomeText,
+                   const std::function<void()>& beforeStart = nullptr);
     // The same start for a front end without a window, and then the whole transfer on the
-    // calling thread: on Started, the end report has come when this returns.
-    LaunchEnd RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText);
+    // calling thread: on Completed, the end report has come when this returns.
+    Outcome RunHere(std::string url, const std::wstring& destPath, std::string& outcomeText);
 
     bool Started() const { return m_thread != nullptr; }
     // Asks the worker to stop: a pending call is abandoned at once. Any thread, any time.
-    void Abort();
-    bool AbortRequested() const { return m_abort.load(); }
+    void Abort() { m_abort.Raise(); }
+    bool AbortRequested() const { return m_abort.Raised(); }
     // Waits until the thread has ended (after its end report, that is at once).
     void WaitForEnd();
     // Closes request, connection and session, in that order, and detaches the callbacks;
@@ -126,81 +90,107 @@ public:
     void DiscardOutput() { m_file.End(FileEnd::Discard); }
 
 private:
-    // Launch up to the start: the URL, the mirrors and the output file; Started when the
+    // Where the request in hand goes: the URL in hand as its redirects have left it.
+    struct RequestPlace {
+        std::string url;
+        UrlParts target;
+        // The URL or mirror in hand as given, before any redirect: where the author's headers go.
+        UrlParts given;
+        // Whether the download has gone over https at some point: it may not leave it again.
+        bool secureSoFar = false;
+    };
+    // The tries of the URL in hand.
+    struct Tries {
+        int retriesLeft = 0;
+        std::uint64_t resumeFrom = 0; // the first byte this try asks for; 0: the whole file
+    };
+    // How the run ended, once a step has ended it: the file's end and the end report.
+    struct RunEnd {
+        FileEnd file = FileEnd::Discard;
+        CallOutcome outcome{FailedOutcome(TransferFailure::NotStarted), std::string()};
+    };
+
+    // Launch up to the start: the URL, the mirrors and the output file; Completed when the
     // transfer can begin.
-    LaunchEnd Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText);
-    // Creates the thread suspended, then lets it run. False when it cannot be created.
-    bool Start();
-    // The thread's entry, which RunHere calls directly: the transfer, and its end report
-    // even when it could not finish.
+    Outcome Prepare(std::string url, const std::wstring& destPath, std::string& outcomeText);
+    Outcome AddMirrors(std::string& outcomeText);
+    // The request goes to a URL as given (it splits: Prepare checked it).
+    void PlaceRequestAt(const std::string& url);
+    // The thread's entry, which RunHere calls directly: the steps, then the end report, also
+    // when they could not finish.
     static unsigned __stdcall TransferThreadProc(void* worker);
-    void RunTransfer();
-    // Every try of the URL in hand; true when the next URL is to be tried and has been set up.
-    bool RunUrl();
-    bool StartNextUrl();
-    // One try: the request (with its challenges and redirects) and the body.
-    void RunTry();
 
-    // The steps of a run, in their order (transfer_steps.cpp, then transfer_body.cpp). Each
-    // answers false when the run has ended (end report made) or the try has failed in a way
-    // that a retry may mend (m_retryWanted).
-    bool OpenSession();
-    bool OpenConnection(bool firstConnection);
-    bool StartHash();
-    bool OpenRequest();
-    bool SendRequest();
-    // The rest of the call through the second transport, up to the request, sent again.
-    bool SwitchTransport();
-    UINT SendFailureText(DWORD error) const;
-    bool AnswerChallenges(unsigned& status);
-    // The status of the answer in hand: the status line's three digits.
-    bool ReadAnswerStatus(unsigned& status);
-    bool DrainChallenge(unsigned status);
-    bool FollowRedirect(int& redirects);
-    bool CheckResponse(BodyFraming& framing);
-    bool BeginBody(unsigned status, const BodyFraming& framing);
-    bool CopyBody();
-    bool CopyBlocks();
-    bool FinishBody();
-    // Whether the body the client has ended is the whole of what the answer framed.
-    bool BodyIsWhole();
+    // The steps, in their order (here, then transfer_steps.cpp up to the response, then
+    // transfer_body.cpp). Each answers what it leads to (transfer_plan.h).
+    void RunSteps();
+    // Every try of the URL in hand: NextUrl or Ended.
+    Step TryUrl();
+    // The file starts anew from the next URL, with tries of its own.
+    Step MoveToNextUrl();
+    // One try: the request, its challenges and redirects, and the body.
+    Step TryOnce();
+    // The request, its challenges and its redirects: Continue once the answer is the file's.
+    Step RequestFile(unsigned& status);
     // The wait before retry number `retry`, and what the next try asks for.
-    bool WaitBeforeRetry(int retry);
-    // A body read of at most `size` bytes: true with count (0 at the end of the body), or
-    // false with the run ended or a retry wanted.
-    bool ReadBody(char* buffer, DWORD size, DWORD& count);
-    // How a step takes the outcome of its client call: Completed goes on; an aborted call
-    // makes the stopped end here (Stopped); a silent one fails with the time-out (Failed,
-    // error set), for the step to end or mend as its failure asks.
-    enum class CallEnd { Completed, Stopped, Failed };
-    CallEnd TakeOutcome(CallOutcome outcome, DWORD& error);
+    Step WaitBeforeRetry(int retry);
 
-    // The ends of a run, named by what becomes of the output file. Each makes the end report.
-    // A failure (error is the code the message shows); the file goes.
-    void EndFailedDiscardingFile(UINT messageId, DWORD error);
-    // A failure of this computer (the file, the system) rather than of the URL: no other
-    // URL is tried.
-    void EndFailedHere(UINT messageId, DWORD error);
-    // The server answered with a status that is no file.
-    void EndFailedOnStatus(unsigned status);
-    // A failure with a message of its own; the file stays open, as it is, until the worker goes.
-    void EndFailedKeepingFile(UINT messageId);
-    // An abort noticed between steps: the file stays, empty, until the worker goes.
-    void EndStoppedKeepingFile();
-    // An abort noticed while a call was under way or during the body: the file goes.
-    void EndStoppedDiscardingFile();
+    // A session that cannot be opened is a failure of this computer.
+    Step OpenSession();
+    // startsClip: the connection is the run's first, and the clip may play.
+    Step OpenConnection(bool startsClip);
+    Step StartHash();
+    Step OpenRequest();
+    Step SendRequest();
+    // The rest of the call through the transport at `place`, up to the request.
+    Step SwitchTransport(std::size_t place);
+    // The request with its challenges answered: the answer's status is the file's or a redirect.
+    Step AnswerChallenges(unsigned& status);
+    // The status of the answer in hand: the status line's three digits.
+    Step ReadAnswerStatus(unsigned& status);
+    Step DrainChallenge(unsigned status);
+    Step FollowRedirect(int redirectNumber);
+    Step MoveRequestTo(std::string url, const UrlParts& target);
+    // Only a real HTTP/1.x response with a length that can be trusted is a download.
+    Step CheckResponse(BodyFraming& framing);
+    Step PlaceBody(unsigned status, const BodyFraming& framing);
+    Step CopyBody(BodyFraming::Kind framing);
+    Step CopyBlocks();
+    Step KeepWholeFile(BodyFraming::Kind framing);
+    // Whether the body the client has ended is the whole of what the answer framed.
+    bool BodyIsWhole(BodyFraming::Kind framing);
+    // A body read of at most `size` bytes: Continue with count (0 at the end of the body).
+    Step ReadBody(char* buffer, DWORD size, DWORD& count);
+
+    // How a step takes the outcome of a call: Completed goes on; Cancelled (an abort noticed
+    // while it was pending) ends the run; a failure fails the try (broken) or the URL.
+    Step TakeBroken(const Outcome& call);
+    Step TakeUrlCall(const Outcome& call);
+
+    // The failures, by how far they reach (transfer_plan.h): each answers what comes next.
     // A broken connection: another try when one is left and the file had begun (or the
-    // connection closed before any byte of an answer), else the end with that error (the
-    // file goes).
-    void EndFailedOrRetry(UINT messageId, DWORD error, bool closedUnanswered = false);
-    // A failure while another URL is left to try ends only the URL in hand (m_nextUrlWanted).
-    void End(FileEnd file, bool failed, const std::string& errorText);
-    std::string EveryUrlFailedText() const;
+    // connection closed before any byte of an answer), else as FailUrl.
+    Step FailTry(const Outcome& failed);
+    // A failure of the URL in hand: the next URL when one is left, else the end; the file
+    // ends as `file` says. The text is the failure's own (FailureTextId) unless given.
+    Step FailUrl(const Outcome& failed);
+    Step FailUrl(const Outcome& failed, const std::string& text, FileEnd file = FileEnd::Discard);
+    // The server answered with a status that is no file.
+    Step FailOnStatus(unsigned status);
+    std::string FailureText(const Outcome& failed) const;
 
-    // After a step: a failure (error nonzero) ends the run with messageId, a raised abort
-    // ends it quietly. Both answer true when the run has ended.
-    bool EndOnFailureOrAbort(DWORD error, UINT messageId);
-    bool EndIfAborted();
+    // The ends of the run. Each ends it (Ended), naming what becomes of the output file.
+    // A failure of this computer (the file, the system) rather than of the URL: no other
+    // URL is tried, and the text is the failure's alone.
+    Step EndFailedHere(const Outcome& failed);
+    // An abort noticed between steps: the file stays, empty, until the worker goes.
+    Step EndStoppedKeepingFile() { return EndStopped(FileEnd::LeaveOpen); }
+    // An abort noticed while a call was under way or during the body: the file goes.
+    Step EndStoppedDiscardingFile() { return EndStopped(FileEnd::Discard); }
+    Step EndComplete();
+    Step End(FileEnd file, const Outcome& outcome, std::string text);
+    // A Cancelled end, with the file kept (LeaveOpen) or discarded.
+    Step EndStopped(FileEnd file);
+    Step EndIfAborted();
 
     void ShowConnectionStatus(UINT messageId, const std::string& text) override;
     std::string LoadText(UINT id) const { return m_texts.LoadText(id); }
@@ -208,44 +198,29 @@ private:
     void ShowStatusMessage(UINT id, const std::string& argument);
     TransportTarget TargetOfRequest() const;
 
+    // Whom the worker serves, and what it was asked for.
     CTransferFrontEnd& m_frontEnd;
     CTransferDisplay* const m_display;
     const CTextSource& m_texts;
     const std::string m_agent;
-    const TransferOptions m_options;
-    std::string m_url;
-    UrlParts m_target;
-    // The URL or mirror in hand as given, before any redirect: where the author's headers go.
-    UrlParts m_givenTarget;
-    // The URL and its mirrors, each one that splits; the one in hand; what each tried one
-    // failed with.
-    std::vector<std::string> m_urls;
-    std::size_t m_urlIndex = 0;
-    std::vector<std::string> m_urlFailures;
-    bool m_nextUrlAllowed = false;
-    bool m_nextUrlWanted = false;
-    std::vector<char> m_block;
-    // Whether the download has gone over https at some point: it may not leave it again.
-    bool m_secureSoFar = false;
+    const DownloadOptions& m_options;
+    const SharedSessions* const m_sessions;
+    // The URL list, and where the request in hand goes.
+    CUrlList m_urls;
+    RequestPlace m_place;
+    // The file so far: on disk, and what the URL in hand has told of it.
     CDownloadFile m_file;
-
-    // What the download has of the file, over all of its tries.
-    bool m_bodyBegun = false;   // the server answered with the file: a broken try may be retried
-    bool m_fullSizeKnown = false;
-    std::uint64_t m_fullSize = 0;
-    std::string m_validator;    // what a range request depends on; empty: none can be made
-    bool m_rangesRefused = false;
-    BodyFraming::Kind m_answerFraming = BodyFraming::UntilEnd; // how the answer in hand frames its body
-    std::uint64_t m_resumeFrom = 0; // the first byte this try asks for; 0: the whole file
-    int m_retriesLeft = 0;
-    bool m_retryWanted = false;
-    std::atomic<bool> m_abort{false};
-    CKernelHandle m_abortEvent;
-    // The client that carries the steps out (WinINet, then perhaps WinHTTP); after
-    // m_abortEvent, which it borrows.
+    FileSoFar m_soFar;
+    // The tries of the URL in hand, and the body's blocks.
+    Tries m_tries;
+    std::vector<char> m_block;
+    CAbortSignal m_abort;
+    // The client that carries the steps out, and its place (transport_factory.h); after
+    // m_abort, whose event it borrows.
     std::unique_ptr<CTransport> m_transport;
-    TransportRoom m_room = TransportRoom::First;
-    bool m_reported = false;
+    std::size_t m_transportPlace = 0;
+    // Set by the step that ends the run.
+    RunEnd m_end;
     std::unique_ptr<CWinThread> m_thread;
 };
 

@@ -5,12 +5,14 @@
 // names no client's types, so that each transport's own header can stay in its own
 // translation unit (<wininet.h> and <winhttp.h> cannot share one).
 //
-// The calls that wait for the network (send, body read) answer how the wait ended; none of
-// them ends the run or reports anything: the worker decides what an outcome means.
+// Every call answers how it ended (transfer_failure.h): the transport maps its client's codes
+// into the transfer's failures, and keeps the code for the text. None of them ends the run or
+// reports anything: the worker decides what an outcome means.
 #ifndef INSTALLHELPER_TRANSPORT_H
 #define INSTALLHELPER_TRANSPORT_H
 
 #include "response_framing.h"
+#include "transfer_failure.h"
 
 #include <windows.h>
 
@@ -18,13 +20,9 @@
 #include <string>
 #include <vector>
 
-// How a call that may wait for the network ended.
-enum class CallOutcome {
-    Completed, // done; a body read has its count
-    Failed,    // with the error code as the end report shows it
-    Aborted,   // the abort event was set while the call was pending: the call is abandoned
-    Silent     // nothing came for the silence limit: the call is abandoned
-};
+// How a client's call on behalf of a transport maps the client's code of a failed call into
+// the transfer's failures (transfer_failure.h: SendFailureOf, ReadFailureOf).
+using FailureOfCode = TransferFailure (*)(const ClientFailureCodes& codes, std::uint32_t error);
 
 // The response fields the transfer reads.
 enum class ResponseField {
@@ -74,16 +72,21 @@ class CTransport {
 public:
     virtual ~CTransport() = default;
 
-    // Each answers 0, or the error code of the call that failed, read right after it. The
-    // agent is UTF-8; every other text here is 8-bit in the ANSI code page.
-    virtual DWORD OpenSession(const std::string& agent) = 0;
-    virtual DWORD Connect(const TransportTarget& target) = 0;
+    // Completed, or Failed with the code of the client's call that failed, read right after
+    // it: NotStarted for a session, ConnectFailed for a connection or a request. The agent
+    // is UTF-8; every other text here is 8-bit in the ANSI code page.
+    virtual Outcome OpenSession(const std::string& agent) = 0;
+    virtual Outcome Connect(const TransportTarget& target) = 0;
     // extraFields: request fields to add (each line ended by CR LF); empty for none.
-    virtual DWORD OpenRequest(const TransportTarget& target, const std::string& extraFields) = 0;
+    virtual Outcome OpenRequest(const TransportTarget& target, const std::string& extraFields) = 0;
 
-    virtual CallOutcome SendRequest(DWORD& error) = 0;
+    // These wait for the network: Cancelled when the abort event was set meanwhile (the
+    // call is abandoned), Failed with Silence when nothing came for the silence limit (the
+    // same), else as the client's code means for a send (SendFailureOf) or a read
+    // (ReadFailureOf).
+    virtual Outcome SendRequest() = 0;
     // At most `size` bytes; count 0 at the end of the body.
-    virtual CallOutcome ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error) = 0;
+    virtual Outcome ReadBody(char* buffer, DWORD size, DWORD& count) = 0;
     // After a read gave the end of a body in chunks: what the client showed of that end
     // (response_framing.h). The request may be closed by it.
     virtual ChunkedEnd EndOfChunkedBody() = 0;

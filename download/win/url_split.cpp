@@ -2,6 +2,8 @@
 
 #include "url_text.h"
 
+#include <wininet.h>
+
 #include <cstring>
 #include <vector>
 

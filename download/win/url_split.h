@@ -3,15 +3,15 @@
 #define INSTALLHELPER_URL_SPLIT_H
 
 #include <windows.h>
-#include <wininet.h>
 
+#include <cstdint>
 #include <string>
 
-// Service codes by URL scheme.
+// Service codes by URL scheme (WinINet's INTERNET_SERVICE_* where it has one).
 const DWORD kServiceUnknown = 0x1000;
-const DWORD kServiceFtp = INTERNET_SERVICE_FTP;       // 1
-const DWORD kServiceGopher = INTERNET_SERVICE_GOPHER; // 2
-const DWORD kServiceHttp = INTERNET_SERVICE_HTTP;     // 3
+const DWORD kServiceFtp = 1;
+const DWORD kServiceGopher = 2;
+const DWORD kServiceHttp = 3;
 const DWORD kServiceHttps = 0x100B;
 const DWORD kServiceFile = 0x1001;
 const DWORD kServiceNews = 0x1006;
@@ -21,7 +21,7 @@ struct UrlParts {
     DWORD serviceType = kServiceUnknown;
     std::string server; // host name
     std::string object; // path and query, from the first "/" after the host and port
-    INTERNET_PORT port = 0;
+    std::uint16_t port = 0;
 };
 
 // Canonicalises the URL in browser mode and cracks it. Answers false when either fails,

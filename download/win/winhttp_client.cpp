@@ -8,6 +8,16 @@
 
 namespace {
 
+// WinHTTP's codes for what a failed send or read met (transfer_failure.h).
+const ClientFailureCodes kWinHttpFailureCodes = {
+    ERROR_WINHTTP_TIMEOUT,
+    ERROR_WINHTTP_SECURE_CHANNEL_ERROR,
+    {ERROR_WINHTTP_CONNECTION_ERROR, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, 0},
+    {ERROR_WINHTTP_SECURE_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID,
+     ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED, ERROR_WINHTTP_SECURE_INVALID_CA, ERROR_WINHTTP_SECURE_CERT_REV_FAILED,
+     ERROR_WINHTTP_SECURE_INVALID_CERT, ERROR_WINHTTP_SECURE_CERT_REVOKED, ERROR_WINHTTP_SECURE_FAILURE,
+     ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE}};
+
 // TLS 1.2 always; TLS 1.3 as well where the system accepts the flag (it costs nothing where
 // the secure channel does not offer it). Older protocols are the WinINet side's: a server
 // that only speaks those is reached there.
@@ -160,22 +170,23 @@ bool CWinHttpClient::OpenRequest(const std::wstring& path, bool secure)
     return ::WinHttpSetOption(m_request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof disable) != FALSE;
 }
 
-WinHttpCallEnd CWinHttpClient::SendRequest(const std::wstring& headers)
+Outcome CWinHttpClient::SendRequest(const std::wstring& headers)
 {
     m_call.Target().ExpectCompletion();
     const wchar_t* lines = headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str();
     const DWORD length = static_cast<DWORD>(headers.size());
-    WinHttpCallEnd end = Started(
-        ::WinHttpSendRequest(m_request.get(), lines, length, WINHTTP_NO_REQUEST_DATA, 0, 0, m_call.Context()));
-    if (end != WinHttpCallEnd::Succeeded) {
-        return end;
+    Outcome sent = Started(
+        ::WinHttpSendRequest(m_request.get(), lines, length, WINHTTP_NO_REQUEST_DATA, 0, 0, m_call.Context()),
+        SendFailureOf);
+    if (sent.ending != Ending::Completed) {
+        return sent;
     }
     m_call.Target().ExpectCompletion();
-    end = Started(::WinHttpReceiveResponse(m_request.get(), nullptr));
-    if (end == WinHttpCallEnd::Succeeded) {
+    sent = Started(::WinHttpReceiveResponse(m_request.get(), nullptr), SendFailureOf);
+    if (sent.ending == Ending::Completed) {
         m_call.Target().WatchConnection();
     }
-    return end;
+    return sent;
 }
 
 bool CWinHttpClient::ConnectionEnded() const
@@ -214,32 +225,32 @@ bool CWinHttpClient::QueryField(DWORD query, std::wstring& value, DWORD index) c
 
 // A whole-buffer read waits for the buffer to fill, so each read asks for no more than the
 // client has announced: a trickle is passed on as it comes.
-WinHttpCallEnd CWinHttpClient::Read(char* buffer, DWORD size, DWORD& count)
+Outcome CWinHttpClient::Read(char* buffer, DWORD size, DWORD& count)
 {
     count = 0;
     CPendingCallTarget& target = m_call.Target();
     if (m_available == 0) {
         target.ExpectCompletion();
-        const WinHttpCallEnd end = Started(::WinHttpQueryDataAvailable(m_request.get(), nullptr));
-        if (end != WinHttpCallEnd::Succeeded) {
-            return end;
+        const Outcome queried = Started(::WinHttpQueryDataAvailable(m_request.get(), nullptr), ReadFailureOf);
+        if (queried.ending != Ending::Completed) {
+            return queried;
         }
         m_available = target.Count();
         if (m_available == 0) {
-            return WinHttpCallEnd::Succeeded; // the end of the body
+            return queried; // the end of the body
         }
     }
     DWORD wanted = size < m_available ? size : m_available;
     wanted = wanted < kBlockSize ? wanted : kBlockSize;
     target.ExpectCompletion();
-    const WinHttpCallEnd end = Started(::WinHttpReadData(m_request.get(), target.Block(), wanted, nullptr));
-    if (end != WinHttpCallEnd::Succeeded) {
-        return end;
+    const Outcome read = Started(::WinHttpReadData(m_request.get(), target.Block(), wanted, nullptr), ReadFailureOf);
+    if (read.ending != Ending::Completed) {
+        return read;
     }
     count = target.Count() <= wanted ? target.Count() : wanted;
     std::memcpy(buffer, target.Block(), count);
     m_available = count < m_available ? m_available - count : 0;
-    return WinHttpCallEnd::Succeeded;
+    return read;
 }
 
 DWORD CWinHttpClient::SecureFailureFlags() const
@@ -247,26 +258,24 @@ DWORD CWinHttpClient::SecureFailureFlags() const
     return m_call.Ready() ? m_call.Target().SecureFailureFlags() : 0;
 }
 
-WinHttpCallEnd CWinHttpClient::Started(BOOL started)
+Outcome CWinHttpClient::Started(BOOL started, FailureOfCode failureOf)
 {
+    Outcome outcome = CompletedOutcome();
     if (!started) {
         m_error = ::GetLastError();
-        return WinHttpCallEnd::Failed;
+    } else {
+        outcome = m_call.Await();
+        if (outcome.ending != Ending::Completed || m_call.Target().Succeeded()) {
+            m_error = outcome.code;
+            return outcome;
+        }
+        m_error = m_call.Target().Error();
     }
-    switch (m_call.Await()) {
-    case CallOutcome::Aborted:
-        return WinHttpCallEnd::Aborted;
-    case CallOutcome::Silent:
-        return WinHttpCallEnd::Silent;
-    default:
-        break;
-    }
-    if (m_call.Target().Succeeded()) {
-        return WinHttpCallEnd::Succeeded;
-    }
-    m_error = m_call.Target().Error();
     // The client's own time-out is silence too, however it names it.
-    return IsClientTimeOut(m_error) ? WinHttpCallEnd::Silent : WinHttpCallEnd::Failed;
+    if (IsClientTimeOut(m_error)) {
+        m_error = ERROR_WINHTTP_TIMEOUT;
+    }
+    return FailedOutcome(failureOf(kWinHttpFailureCodes, m_error), m_error);
 }
 
 // No callback may arrive on a handle that is going away, so it is taken off first. (A

@@ -40,13 +40,6 @@ struct WinHttpProxy {
     std::wstring bypass; // WinINet's bypass list; may be empty
 };
 
-enum class WinHttpCallEnd {
-    Succeeded,
-    Aborted, // the abort event was set: the call is abandoned
-    Silent,  // nothing happened for the silence limit (or the client timed out): abandoned
-    Failed,  // the client failed the call: Error() says why
-};
-
 class CWinHttpClient {
 public:
     // The most one read asks for; the body's bytes pass through the target's block.
@@ -75,7 +68,10 @@ public:
 
     // Sends the request with `headers` ("Name: value\r\n" lines, may be empty) and waits for
     // the response head.
-    WinHttpCallEnd SendRequest(const std::wstring& headers);
+    // Completed, Cancelled (the abort event was set: the call is abandoned), or Failed with
+    // the transfer's failure (Silence when nothing happened for the silence limit, or the
+    // client timed out: abandoned) and the client's code, as Error() has it.
+    Outcome SendRequest(const std::wstring& headers);
     // The response's status code; 0 when there is none.
     DWORD StatusCode() const;
     // A response field (WINHTTP_QUERY_...) as text; `index` walks fields of the same name
@@ -83,13 +79,13 @@ public:
     bool QueryField(DWORD query, std::wstring& value, DWORD index = 0) const;
     // At most `size` bytes of the body into `buffer`: `count` 0 at its end. A body cut short
     // ends like a whole one: compare with Content-Length, and for chunks see ConnectionEnded.
-    WinHttpCallEnd Read(char* buffer, DWORD size, DWORD& count);
+    Outcome Read(char* buffer, DWORD size, DWORD& count);
     // Whether the client met the end of the connection since the response head came (a
     // receive of 0 bytes). It reads no further than a body's last chunk, so for a body in
     // chunks that it has ended this means the connection cut the body.
     bool ConnectionEnded() const;
 
-    // The code of the last Failed call (ERROR_WINHTTP_...), and the reasons a certificate was
+    // The code of the last failed call (ERROR_WINHTTP_...), and the reasons a certificate was
     // refused with when the system reported them (WINHTTP_CALLBACK_STATUS_FLAG_...; 0: none).
     DWORD Error() const { return m_error; }
     DWORD SecureFailureFlags() const;
@@ -106,7 +102,7 @@ public:
 
 private:
     // After a call that was to complete through the callback: FALSE from the call fails it.
-    WinHttpCallEnd Started(BOOL started);
+    Outcome Started(BOOL started, FailureOfCode failureOf);
     void CloseHandle(CWinHttpHandle& handle);
 
     static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,

@@ -38,21 +38,6 @@ DWORD QueryOf(ResponseField field)
     return WINHTTP_QUERY_RAW_HEADERS_CRLF;
 }
 
-CallOutcome OutcomeOf(WinHttpCallEnd end)
-{
-    switch (end) {
-    case WinHttpCallEnd::Succeeded:
-        return CallOutcome::Completed;
-    case WinHttpCallEnd::Aborted:
-        return CallOutcome::Aborted;
-    case WinHttpCallEnd::Silent:
-        return CallOutcome::Silent;
-    case WinHttpCallEnd::Failed:
-        break;
-    }
-    return CallOutcome::Failed;
-}
-
 // The strongest scheme both sides know; 0 for none.
 DWORD ChosenScheme(DWORD supported)
 {
@@ -94,37 +79,30 @@ public:
     }
     ~CWinHttpTransport() override { Close(); }
 
-    DWORD OpenSession(const std::string& agent) override
+    Outcome OpenSession(const std::string& agent) override
     {
-        return m_client.OpenSession(WideFromUtf8(agent), m_proxy) ? 0 : LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+        return Opened(m_client.OpenSession(WideFromUtf8(agent), m_proxy), TransferFailure::NotStarted,
+                      ERROR_NOT_ENOUGH_MEMORY);
     }
 
-    DWORD Connect(const TransportTarget& target) override
+    Outcome Connect(const TransportTarget& target) override
     {
         m_server = Wide(target.server);
-        return m_client.Connect(m_server, target.port) ? 0 : LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR);
+        return Opened(m_client.Connect(m_server, target.port), TransferFailure::ConnectFailed,
+                      ERROR_WINHTTP_INTERNAL_ERROR);
     }
 
-    DWORD OpenRequest(const TransportTarget& target, const std::string& extraFields) override
+    Outcome OpenRequest(const TransportTarget& target, const std::string& extraFields) override
     {
         m_fields = Wide(extraFields);
-        return m_client.OpenRequest(Wide(target.object), target.secure) ? 0 : LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR);
+        return Opened(m_client.OpenRequest(Wide(target.object), target.secure), TransferFailure::ConnectFailed,
+                      ERROR_WINHTTP_INTERNAL_ERROR);
     }
 
     // Also the second send of a request, with the credentials set on it.
-    CallOutcome SendRequest(DWORD& error) override
-    {
-        const CallOutcome outcome = OutcomeOf(m_client.SendRequest(m_fields));
-        error = outcome == CallOutcome::Failed ? m_client.Error() : 0;
-        return outcome;
-    }
+    Outcome SendRequest() override { return m_client.SendRequest(m_fields); }
 
-    CallOutcome ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error) override
-    {
-        const CallOutcome outcome = OutcomeOf(m_client.Read(buffer, size, count));
-        error = outcome == CallOutcome::Failed ? m_client.Error() : 0;
-        return outcome;
-    }
+    Outcome ReadBody(char* buffer, DWORD size, DWORD& count) override { return m_client.Read(buffer, size, count); }
 
     ChunkedEnd EndOfChunkedBody() override
     {
@@ -156,10 +134,12 @@ public:
     void Close() override { m_client.Close(); }
 
 private:
-    static DWORD LastErrorOr(DWORD fallback)
+    // A call that opens a handle: Completed, or Failed with the client's code (or fallback
+    // when it gave none).
+    static Outcome Opened(bool opened, TransferFailure failure, DWORD fallback)
     {
-        const DWORD error = ::GetLastError();
-        return error != 0 ? error : fallback;
+        const DWORD error = opened ? 0 : ::GetLastError();
+        return opened ? CompletedOutcome() : FailedOutcome(failure, error != 0 ? error : fallback);
     }
 
     bool Field(ResponseField field, DWORD index, std::string& value) const

@@ -5,6 +5,15 @@
 
 namespace {
 
+// WinINet's codes for what a failed send or read met (transfer_failure.h).
+const ClientFailureCodes kWinInetFailureCodes = {
+    ERROR_INTERNET_TIMEOUT,
+    ERROR_INTERNET_SECURITY_CHANNEL_ERROR,
+    {ERROR_INTERNET_CONNECTION_ABORTED, ERROR_INTERNET_CONNECTION_RESET, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+    {ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SEC_CERT_CN_INVALID, ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED,
+     ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_ERRORS, ERROR_INTERNET_SEC_CERT_NO_REV,
+     ERROR_INTERNET_SEC_CERT_REV_FAILED, ERROR_INTERNET_SEC_INVALID_CERT, ERROR_INTERNET_SEC_CERT_REVOKED}};
+
 const ConnectionStatusCodes kConnectionStatuses = {INTERNET_STATUS_RESOLVING_NAME, INTERNET_STATUS_NAME_RESOLVED,
                                                    INTERNET_STATUS_CONNECTING_TO_SERVER,
                                                    INTERNET_STATUS_CONNECTED_TO_SERVER};
@@ -72,31 +81,29 @@ DWORD CWinInetCall::Open(CTransportEvents& events)
     return 0;
 }
 
-CallOutcome CWinInetCall::Finish(DWORD& error)
+Outcome CWinInetCall::Finish(FailureOfCode failureOf)
 {
-    error = ::GetLastError();
+    const DWORD error = ::GetLastError();
     if (error != ERROR_IO_PENDING) {
-        return CallOutcome::Failed;
+        return Failed(failureOf, error);
     }
-    const CallOutcome outcome = m_call.Await();
-    if (outcome == CallOutcome::Completed && !m_call.Target().Succeeded()) {
-        error = m_call.Target().Error();
-        return CallOutcome::Failed;
+    const Outcome outcome = m_call.Await();
+    if (outcome.ending == Ending::Completed && !m_call.Target().Succeeded()) {
+        return Failed(failureOf, m_call.Target().Error());
     }
     return outcome;
 }
 
-DWORD CWinInetCall::FailureCode(DWORD error) const
+Outcome CWinInetCall::Failed(FailureOfCode failureOf, DWORD error) const
 {
-    if (IsClientTimeOut(error)) {
-        return ERROR_INTERNET_TIMEOUT;
-    }
+    DWORD code = error;
     // The client reports its own receive time-out on a silent head as a broken connection.
-    if ((error == ERROR_INTERNET_CONNECTION_ABORTED || error == ERROR_INTERNET_CONNECTION_RESET) &&
-        BrokenBySilence(m_call.Target().SilentFor(), m_call.SilenceLimitMs())) {
-        return ERROR_INTERNET_TIMEOUT;
+    if (IsClientTimeOut(error) ||
+        ((error == ERROR_INTERNET_CONNECTION_ABORTED || error == ERROR_INTERNET_CONNECTION_RESET) &&
+         BrokenBySilence(m_call.Target().SilentFor(), m_call.SilenceLimitMs()))) {
+        code = ERROR_INTERNET_TIMEOUT;
     }
-    return error;
+    return FailedOutcome(failureOf(kWinInetFailureCodes, code), code);
 }
 
 INTERNET_STATUS_CALLBACK CWinInetCall::Callback()

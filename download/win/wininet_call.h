@@ -40,11 +40,11 @@ public:
     void ExpectRequest() { m_call.Target().ExpectCompletion(); }
     // Bytes came without a wait.
     void NoteSignOfLife() { m_call.Target().NoteSignOfLife(); }
-    // After a client call answered FALSE: waits for it when it was left pending.
-    CallOutcome Finish(DWORD& error);
-    // The code a failed call's error is reported with: the client's time-out code when the
-    // connection had been silent for the limit.
-    DWORD FailureCode(DWORD error) const;
+    // After a client call answered FALSE: waits for it when it was left pending. Completed
+    // when it completed well; else as CPendingCall::Await, or Failed with the client's code
+    // mapped by failureOf (the client's time-out code when the connection had been silent
+    // for the limit, whatever the client named it).
+    Outcome Finish(FailureOfCode failureOf);
 
     // Once a response head is in: from now on the target notes whether the client closes the
     // connection, during the body or at the request's close (ConnectionClosed).
@@ -62,6 +62,7 @@ public:
     bool Release() { return m_call.Release(); }
 
 private:
+    Outcome Failed(FailureOfCode failureOf, DWORD error) const;
     static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                         DWORD infoLength);
 

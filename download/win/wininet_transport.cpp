@@ -1,8 +1,13 @@
 #include "wininet_transport.h"
 
+#include "unique_handle.h"
+#include "wininet_call.h"
+
 #include "header_number.h"
 #include "text_encoding.h"
 #include "url_split.h"
+
+#include <wininet.h>
 
 #include <utility>
 
@@ -129,53 +134,44 @@ bool IsPersistent(HINTERNET request)
            (info.Flags & IDSI_FLAG_KEEP_ALIVE) != 0;
 }
 
-// A text option that WinINet allocated: taken over and freed.
-std::string TakeOptionText(char* text)
-{
-    if (text == nullptr) {
-        return std::string();
-    }
-    std::string value(text);
-    ::GlobalFree(text);
-    return value;
-}
+class CWinInetTransport : public CTransport {
+public:
+    // events: where connection events go until Close; abortEvent: borrowed, see CWinInetCall;
+    // session: borrowed (OpenSharedWinInetSession), or null for one of the transport's own.
+    CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs, HINTERNET session);
+    ~CWinInetTransport() override;
+
+    Outcome OpenSession(const std::string& agent) override;
+    Outcome Connect(const TransportTarget& target) override;
+    Outcome OpenRequest(const TransportTarget& target, const std::string& extraFields) override;
+    Outcome SendRequest() override;
+    Outcome ReadBody(char* buffer, DWORD size, DWORD& count) override;
+    ChunkedEnd EndOfChunkedBody() override;
+    bool QueryStatus(unsigned& status) override;
+    bool QueryField(ResponseField field, std::string& value) override;
+    std::vector<std::string> QueryFields(ResponseField field) override;
+    bool AskForCredentials(HWND owner) override;
+    void CloseRequest() override;
+    void CloseConnection() override;
+    void Close() override;
+
+private:
+    CTransportEvents& m_events;
+    CWinInetCall m_call;
+    // The client holds the connection of the answer in hand as one to keep.
+    bool m_persistent = false;
+    // The request in hand has nothing more for the client to read: its body was read to its
+    // end, or it was a HEAD.
+    bool m_nothingUnread = false;
+    HINTERNET Session() const { return m_borrowedSession != nullptr ? m_borrowedSession : m_session.get(); }
+
+    HINTERNET const m_borrowedSession;
+    CInternetHandle m_session;
+    CInternetHandle m_connection;
+    CInternetHandle m_request;
+};
 
 } // namespace
-
-TransportProxy ReadUserProxy()
-{
-    INTERNET_PER_CONN_OPTIONA options[3] = {};
-    options[0].dwOption = INTERNET_PER_CONN_FLAGS;
-    options[1].dwOption = INTERNET_PER_CONN_PROXY_SERVER;
-    options[2].dwOption = INTERNET_PER_CONN_PROXY_BYPASS;
-    INTERNET_PER_CONN_OPTION_LISTA list = {};
-    list.dwSize = sizeof list;
-    list.dwOptionCount = 3;
-    list.pOptions = options;
-    DWORD size = sizeof list;
-    TransportProxy proxy;
-    if (!::InternetQueryOptionA(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, &size)) {
-        return proxy;
-    }
-    const std::string server = TakeOptionText(options[1].Value.pszValue);
-    const std::string bypass = TakeOptionText(options[2].Value.pszValue);
-    if ((options[0].Value.dwValue & PROXY_TYPE_PROXY) != 0) {
-        proxy.server = server;
-        proxy.bypass = bypass;
-    }
-    return proxy;
-}
-
-CInternetHandle OpenSharedSession(const std::string& agent)
-{
-    CInternetHandle session(::InternetOpenW(WideFromUtf8(agent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
-                                            nullptr, INTERNET_FLAG_ASYNC));
-    if (session &&
-        ::InternetSetStatusCallbackA(session.get(), CWinInetCall::Callback()) == INTERNET_INVALID_STATUS_CALLBACK) {
-        session.reset();
-    }
-    return session;
-}
 
 CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs,
                                      HINTERNET session)
@@ -188,10 +184,11 @@ CWinInetTransport::~CWinInetTransport()
     Close();
 }
 
-DWORD CWinInetTransport::OpenSession(const std::string& agent)
+Outcome CWinInetTransport::OpenSession(const std::string& agent)
 {
     if (m_borrowedSession != nullptr) {
-        return m_call.Open(m_events);
+        const DWORD error = m_call.Open(m_events);
+        return error == 0 ? CompletedOutcome() : FailedOutcome(TransferFailure::NotStarted, error);
     }
     // Asynchronous: a call that waits for the network is left pending, so that an abort or
     // the silence limit can end the wait (a synchronous call cannot be interrupted at all).
@@ -199,19 +196,19 @@ DWORD CWinInetTransport::OpenSession(const std::string& agent)
     m_session.reset(::InternetOpenW(WideFromUtf8(agent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
                                     INTERNET_FLAG_ASYNC));
     if (!m_session) {
-        return ::GetLastError();
+        return FailedOutcome(TransferFailure::NotStarted, ::GetLastError());
     }
     const DWORD error = m_call.Open(m_events);
     if (error != 0) {
-        return error;
+        return FailedOutcome(TransferFailure::NotStarted, error);
     }
     if (::InternetSetStatusCallbackA(m_session.get(), CWinInetCall::Callback()) == INTERNET_INVALID_STATUS_CALLBACK) {
-        return ::GetLastError();
+        return FailedOutcome(TransferFailure::NotStarted, ::GetLastError());
     }
-    return 0;
+    return CompletedOutcome();
 }
 
-DWORD CWinInetTransport::Connect(const TransportTarget& target)
+Outcome CWinInetTransport::Connect(const TransportTarget& target)
 {
     // An https URL is HTTP over TLS: the HTTP service, and a secure request. The connection
     // never carries credentials; the credentials dialog supplies them.
@@ -220,16 +217,16 @@ DWORD CWinInetTransport::Connect(const TransportTarget& target)
     // may ever be abandoned.
     m_connection.reset(
         ::InternetConnectA(Session(), target.server.c_str(), target.port, nullptr, nullptr, service, 0, 0));
-    return m_connection ? 0 : ::GetLastError();
+    return m_connection ? CompletedOutcome() : FailedOutcome(TransferFailure::ConnectFailed, ::GetLastError());
 }
 
-DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::string& extraFields)
+Outcome CWinInetTransport::OpenRequest(const TransportTarget& target, const std::string& extraFields)
 {
     // The client's certificate checks stay on: no flag here ever ignores a certificate error.
     const DWORD flags = target.secure ? kRequestFlags | INTERNET_FLAG_SECURE : kRequestFlags;
     const char* acceptTypes[] = {"*/*", nullptr};
     if (!m_call.PrepareRequest()) {
-        return ERROR_NOT_ENOUGH_MEMORY;
+        return FailedOutcome(TransferFailure::ConnectFailed, ERROR_NOT_ENOUGH_MEMORY);
     }
     const char* verb = target.verb.empty() ? nullptr : target.verb.c_str();
     // The answer to HEAD has no body; any other's is unread until its end has been read.
@@ -237,7 +234,7 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
     m_request.reset(::HttpOpenRequestA(m_connection.get(), verb, target.object.c_str(), nullptr, nullptr,
                                        acceptTypes, flags, m_call.Context()));
     if (!m_request) {
-        return ::GetLastError();
+        return FailedOutcome(TransferFailure::ConnectFailed, ::GetLastError());
     }
     // The client then ends a silent wait for the response head or the body by itself, per
     // socket wait, so a slow head that keeps coming is never cut.
@@ -248,29 +245,26 @@ DWORD CWinInetTransport::OpenRequest(const TransportTarget& target, const std::s
                                   HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
         const DWORD error = ::GetLastError();
         CloseRequestHandle(m_request);
-        return error;
+        return FailedOutcome(TransferFailure::ConnectFailed, error);
     }
-    return 0;
+    return CompletedOutcome();
 }
 
-CallOutcome CWinInetTransport::SendRequest(DWORD& error)
+Outcome CWinInetTransport::SendRequest()
 {
     m_call.ExpectRequest();
-    CallOutcome outcome = CallOutcome::Completed;
+    Outcome sent = CompletedOutcome();
     if (!::HttpSendRequestA(m_request.get(), nullptr, 0, nullptr, 0)) {
-        outcome = m_call.Finish(error);
-        if (outcome == CallOutcome::Failed) {
-            error = m_call.FailureCode(error);
-        }
+        sent = m_call.Finish(SendFailureOf);
     }
-    if (outcome == CallOutcome::Completed) {
+    if (sent.ending == Ending::Completed) {
         m_persistent = IsPersistent(m_request.get());
         m_call.WatchConnection();
     }
-    return outcome;
+    return sent;
 }
 
-CallOutcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count, DWORD& error)
+Outcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count)
 {
     for (;;) {
         // IRF_NO_WAIT: the call hands over what has arrived, and when nothing has, it leaves a
@@ -288,14 +282,11 @@ CallOutcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count, 
             if (count != 0) {
                 m_call.NoteSignOfLife();
             }
-            return CallOutcome::Completed;
+            return CompletedOutcome();
         }
-        const CallOutcome outcome = m_call.Finish(error);
-        if (outcome != CallOutcome::Completed) {
-            if (outcome == CallOutcome::Failed) {
-                error = m_call.FailureCode(error);
-            }
-            return outcome;
+        const Outcome read = m_call.Finish(ReadFailureOf);
+        if (read.ending != Ending::Completed) {
+            return read;
         }
     }
 }
@@ -372,4 +363,32 @@ void CWinInetTransport::Close()
     CloseConnection();
     CloseInternetHandle(m_session);
     m_call.Release();
+}
+
+std::unique_ptr<CTransport> CreateWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs,
+                                                   void* session)
+{
+    return std::unique_ptr<CTransport>(
+        new CWinInetTransport(events, abortEvent, silenceLimitMs, static_cast<HINTERNET>(session)));
+}
+
+void* OpenSharedWinInetSession(const std::string& agent)
+{
+    HINTERNET session = ::InternetOpenW(WideFromUtf8(agent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
+                                        INTERNET_FLAG_ASYNC);
+    if (session != nullptr &&
+        ::InternetSetStatusCallbackA(session, CWinInetCall::Callback()) == INTERNET_INVALID_STATUS_CALLBACK) {
+        ::InternetCloseHandle(session);
+        return nullptr;
+    }
+    return session;
+}
+
+void CloseSharedWinInetSession(void* session)
+{
+    if (session != nullptr) {
+        // Unregistering first spares the client the status calls of a session that is going away.
+        ::InternetSetStatusCallbackA(static_cast<HINTERNET>(session), nullptr);
+        ::InternetCloseHandle(static_cast<HINTERNET>(session));
+    }
 }

@@ -22,8 +22,7 @@ int __cdecl GetFileFromURL(const char* url, const char* destPath)
         call.url = url;
         // The path means what it would mean to CreateFileA.
         call.destPath = WideFromText(destPath, FileApiCodePage());
-        std::string outcome;
-        return RunDownloadCall(TheInstallHelperApp(), call, outcome);
+        return RunDownloadCall(TheInstallHelperApp(), call).ending == Ending::Completed ? 0 : 1;
     } catch (...) {
         return 1;
     }

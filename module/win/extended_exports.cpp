@@ -19,7 +19,7 @@
 
 namespace {
 
-bool ArgumentsPresent(std::initializer_list<std::pair<const void*, const wchar_t*>> arguments)
+bool ArgumentsPresent(std::initializer_list<std::pair<const void*, const char*>> arguments)
 {
     for (const auto& argument : arguments) {
         if (argument.first == nullptr) {
@@ -38,10 +38,10 @@ int DownloadEx(const std::string* url, const std::wstring& destPath, const std::
     request.url = url;
     request.destPath = destPath;
     request.options.text = options;
-    std::wstring errorText;
-    const int result = RunExtendedDownload(TheInstallHelperApp(), request, errorText);
-    TheInstallHelperApp().SetLastErrorText(errorText);
-    return result;
+    const CallOutcome outcome = RunExtendedDownload(TheInstallHelperApp(), request);
+    const bool completed = outcome.ending == Ending::Completed;
+    TheInstallHelperApp().SetLastErrorText(completed ? std::string() : outcome.text);
+    return completed ? 0 : 1;
 }
 
 // The call's paths and form filled in; the options decide the rest.
@@ -50,14 +50,13 @@ int UnpackEx(UnpackCall call, const std::wstring& options)
     ExtendedUnpack request;
     request.call = std::move(call);
     request.options.text = options;
-    std::wstring errorText;
-    const int result = RunExtendedUnpack(TheInstallHelperApp(), std::move(request), errorText);
-    TheInstallHelperApp().SetLastErrorText(errorText);
-    return result;
+    const UnpackOutcome outcome = RunExtendedUnpack(TheInstallHelperApp(), std::move(request));
+    TheInstallHelperApp().SetLastErrorText(outcome.text);
+    return outcome.complete ? 1 : 0;
 }
 
 // False, with the error text set, when a wide argument is no well-formed UTF-16.
-bool ArgumentsWellFormed(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> arguments)
+bool ArgumentsWellFormed(std::initializer_list<std::pair<const wchar_t*, const char*>> arguments)
 {
     for (const auto& argument : arguments) {
         if (argument.first != nullptr && !IsWellFormedWide(argument.first)) {
@@ -128,8 +127,8 @@ extern "C" {
 int __cdecl GetFileFromURLExW(const wchar_t* url, const wchar_t* destPath, const wchar_t* options)
 {
     try {
-        if (!ArgumentsPresent({{url, L"url"}, {destPath, L"destPath"}}) ||
-            !ArgumentsWellFormed({{url, L"url"}, {destPath, L"destPath"}})) {
+        if (!ArgumentsPresent({{url, "url"}, {destPath, "destPath"}}) ||
+            !ArgumentsWellFormed({{url, "url"}, {destPath, "destPath"}})) {
             return 1;
         }
         std::string ascii;
@@ -143,7 +142,7 @@ int __cdecl GetFileFromURLExW(const wchar_t* url, const wchar_t* destPath, const
 int __cdecl GetFileFromURLExA(const char* url, const char* destPath, const char* options)
 {
     try {
-        if (!ArgumentsPresent({{url, L"url"}, {destPath, L"destPath"}})) {
+        if (!ArgumentsPresent({{url, "url"}, {destPath, "destPath"}})) {
             return 1;
         }
         const std::string text(url);
@@ -157,10 +156,10 @@ int __cdecl GetFileFromURLExA(const char* url, const char* destPath, const char*
 int __cdecl GetFilesFromURLsExW(const wchar_t* list, const wchar_t* options)
 {
     try {
-        if (!ArgumentsPresent({{list, L"list"}}) || !ArgumentsWellFormed({{list, L"list"}, {options, L"options"}})) {
+        if (!ArgumentsPresent({{list, "list"}}) || !ArgumentsWellFormed({{list, "list"}, {options, "options"}})) {
             return 1;
         }
-        std::wstring errorText;
+        std::string errorText;
         const int result = RunQueueCall(TheInstallHelperApp(), list, WideOrEmpty(options), errorText);
         TheInstallHelperApp().SetLastErrorText(errorText);
         return result;
@@ -174,8 +173,8 @@ int __cdecl UnpackExW(const wchar_t* packPath, const wchar_t* firstPrefix, const
                       const wchar_t* options)
 {
     try {
-        if (!ArgumentsPresent({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}}) ||
-            !ArgumentsWellFormed({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}, {otherPrefix, L"otherPrefix"}})) {
+        if (!ArgumentsPresent({{packPath, "packPath"}, {firstPrefix, "firstPrefix"}}) ||
+            !ArgumentsWellFormed({{packPath, "packPath"}, {firstPrefix, "firstPrefix"}, {otherPrefix, "otherPrefix"}})) {
             return 0;
         }
         UnpackCall call;
@@ -192,7 +191,7 @@ int __cdecl UnpackExW(const wchar_t* packPath, const wchar_t* firstPrefix, const
 int __cdecl UnpackExA(const char* packPath, const char* firstPrefix, const char* otherPrefix, const char* options)
 {
     try {
-        if (!ArgumentsPresent({{packPath, L"packPath"}, {firstPrefix, L"firstPrefix"}})) {
+        if (!ArgumentsPresent({{packPath, "packPath"}, {firstPrefix, "firstPrefix"}})) {
             return 0;
         }
         return UnpackEx(AnsiUnpackCall(packPath, firstPrefix, otherPrefix), AnsiOrEmpty(options));
@@ -207,7 +206,7 @@ int __cdecl UnpackExA(const char* packPath, const char* firstPrefix, const char*
 int __cdecl GetLastErrorTextW(wchar_t* buffer, int size)
 {
     try {
-        return CopyErrorText(TheInstallHelperApp().LastErrorText(), buffer, size);
+        return CopyErrorText(WideFromUtf8(TheInstallHelperApp().LastErrorText()), buffer, size);
     } catch (...) {
         return CopyErrorText(std::wstring(), buffer, size);
     }
@@ -216,7 +215,7 @@ int __cdecl GetLastErrorTextW(wchar_t* buffer, int size)
 int __cdecl GetLastErrorTextA(char* buffer, int size)
 {
     try {
-        return CopyErrorText(TextFromWide(TheInstallHelperApp().LastErrorText(), CP_ACP), buffer, size);
+        return CopyErrorText(TextFromWide(WideFromUtf8(TheInstallHelperApp().LastErrorText()), CP_ACP), buffer, size);
     } catch (...) {
         return CopyErrorText(std::string(), buffer, size);
     }

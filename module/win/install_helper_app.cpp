@@ -34,7 +34,7 @@ bool CInstallHelperApp::InitInstance()
     return false;
 }
 
-void CInstallHelperApp::SetLastErrorText(const std::wstring& text)
+void CInstallHelperApp::SetLastErrorText(const std::string& text)
 {
     const DWORD thread = ::GetCurrentThreadId();
     CCriticalSectionLock lock(m_errorTextsLock);
@@ -49,7 +49,7 @@ void CInstallHelperApp::SetLastErrorText(const std::wstring& text)
     }
 }
 
-std::wstring CInstallHelperApp::LastErrorText()
+std::string CInstallHelperApp::LastErrorText()
 {
     const DWORD thread = ::GetCurrentThreadId();
     CCriticalSectionLock lock(m_errorTextsLock);
@@ -58,7 +58,7 @@ std::wstring CInstallHelperApp::LastErrorText()
             return entry.second;
         }
     }
-    return std::wstring();
+    return std::string();
 }
 
 void CInstallHelperApp::DetachThread()

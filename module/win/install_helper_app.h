@@ -19,9 +19,10 @@ public:
     ~CInstallHelperApp() override = default;
 
     // The error text of the calling thread's last extended call: replaced by each of them,
-    // empty after a success. Kept per thread, and dropped when the thread ends.
-    void SetLastErrorText(const std::wstring& text);
-    std::wstring LastErrorText();
+    // empty after a success; UTF-8, as every text inside. Kept per thread, and dropped when
+    // the thread ends.
+    void SetLastErrorText(const std::string& text);
+    std::string LastErrorText();
     void DetachThread();
 
 protected:
@@ -30,7 +31,7 @@ protected:
 
 private:
     CCriticalSection m_errorTextsLock;
-    std::vector<std::pair<DWORD, std::wstring>> m_errorTexts;
+    std::vector<std::pair<DWORD, std::string>> m_errorTexts;
 };
 
 // The application object, constructed by the run-time start-up before DllMain runs.

@@ -27,8 +27,7 @@ int __cdecl GetFileFromURLW(const wchar_t* url, const wchar_t* destPath)
             return 1;
         }
         call.destPath = destPath;
-        std::string outcome;
-        return RunDownloadCall(TheInstallHelperApp(), call, outcome);
+        return RunDownloadCall(TheInstallHelperApp(), call).ending == Ending::Completed ? 0 : 1;
     } catch (...) {
         return 1;
     }

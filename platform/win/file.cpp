@@ -34,21 +34,23 @@ bool CFile::Flush()
 
 // A write that took only part of the block (a disk that filled up during it) goes on with
 // the rest, so that the failure comes with the system's reason (112, disk full); a write
-// that takes nothing at all without a reason is the short write, -1.
-void CFile::Write(const void* data, DWORD length)
+// that takes nothing at all without a reason is one on a full disk too.
+bool CFile::Write(const void* data, DWORD length)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (length != 0) {
         DWORD written = 0;
         if (!::WriteFile(m_handle.get(), bytes, length, &written, nullptr)) {
-            throw CFileException(static_cast<long>(::GetLastError()));
+            return false;
         }
         if (written == 0 || written > length) {
-            throw CFileException(-1);
+            ::SetLastError(ERROR_HANDLE_DISK_FULL);
+            return false;
         }
         bytes += written;
         length -= written;
     }
+    return true;
 }
 
 bool CFile::Restart()

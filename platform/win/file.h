@@ -1,21 +1,10 @@
-// A file opened for writing, and the error its writes raise.
+// A file opened for writing.
 #ifndef INSTALLHELPER_FILE_H
 #define INSTALLHELPER_FILE_H
 
-#include "unique_handle.h"
+#include "unique_handle_core.h"
 
 #include <string>
-
-// A write that failed: the operating system's error code, or -1 when fewer bytes were
-// written than given.
-class CFileException {
-public:
-    explicit CFileException(long osError) : m_osError(osError) {}
-    long OsError() const { return m_osError; }
-
-private:
-    long m_osError;
-};
 
 class CFile {
 public:
@@ -40,8 +29,8 @@ public:
     // GetLastError.
     bool Restart();
 
-    // Writes all of the bytes or throws CFileException.
-    void Write(const void* data, DWORD length);
+    // Writes all of the bytes; false on failure, with the reason in GetLastError.
+    bool Write(const void* data, DWORD length);
 
     // Closing a file that is not open does nothing.
     void Close() noexcept { m_handle.reset(); }

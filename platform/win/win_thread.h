@@ -4,7 +4,7 @@
 #ifndef INSTALLHELPER_WIN_THREAD_H
 #define INSTALLHELPER_WIN_THREAD_H
 
-#include "unique_handle.h"
+#include "unique_handle_core.h"
 
 #include <memory>
 

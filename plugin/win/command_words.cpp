@@ -6,6 +6,8 @@
 #include "string_ids.h"
 #include "text_encoding.h"
 
+#include <utility>
+
 namespace {
 
 bool IsEndWord(const std::wstring& word)
@@ -24,49 +26,58 @@ std::vector<StackWord> PeekStackKinds()
     return kinds;
 }
 
-CommandWords PopPlannedWords(const ArgumentPlan& plan)
+CommandWords PopPlannedWords(const ArgumentPlan& plan, bool takeForm)
 {
     const std::vector<PluginText> texts = PopStackTexts(plan.items);
     CommandWords words;
+    // The plugin's own /return words apart from the call's options (plugin_arguments.h).
+    std::vector<std::string> formWords;
     for (std::size_t i = 0; i < texts.size() && i < plan.options + plan.arguments; ++i) {
-        if (i < plan.options) {
-            words.options.push_back(WideOf(texts[i]));
-        } else {
+        if (i >= plan.options) {
             words.arguments.push_back(texts[i]);
+            continue;
         }
+        std::wstring option = WideOf(texts[i]);
+        std::string utf8 = Utf8FromWide(option);
+        if (takeForm && IsResultFormWord(utf8)) {
+            formWords.push_back(std::move(utf8));
+        } else {
+            words.options.push_back(std::move(option));
+        }
+    }
+    const OptionProblem formProblem = ReadResultForm(formWords, words.kindWords);
+    if (formProblem.kind != OptionProblem::None) {
+        words.formProblem = OptionProblemText(ThePluginApp(), formProblem);
     }
     words.problem = plan.problem;
     const bool outOfPlace = plan.problem == ArgumentPlan::OptionAsArgument || plan.problem == ArgumentPlan::StrayWord;
     if (outOfPlace && plan.wrongWord < texts.size()) {
         // A header's value is a secret even where it does not belong: the text names the
         // header at most.
-        const std::string wrong = TextFromWide(WideOf(texts[plan.wrongWord]), CP_UTF8);
-        words.wrongWord = WideFromText(ShownOptionWord(wrong), CP_UTF8);
+        words.wrongWord = ShownOptionWord(Utf8FromWide(WideOf(texts[plan.wrongWord])));
     }
     return words;
 }
 
 CommandWords PopCommandWords(std::size_t required, std::size_t optional)
 {
-    return PopPlannedWords(PlanArguments(PeekStackKinds(), required, optional));
+    return PopPlannedWords(PlanArguments(PeekStackKinds(), required, optional), true);
 }
 
-std::wstring UsageProblem(const CommandWords& words, const wchar_t* const* names, UINT usageId)
+std::string UsageProblem(const CommandWords& words, const char* const* names, UINT usageId)
 {
     const CWinApp& app = ThePluginApp();
     switch (words.problem) {
     case ArgumentPlan::None:
-        break;
+        return words.formProblem;
     case ArgumentPlan::Missing:
         return ModuleMessageText(app, IDS_STACK_ARGUMENT_MISSING, names[words.arguments.size()]);
     case ArgumentPlan::OptionAsArgument:
-        return ModuleMessageText(app, IDS_STACK_OPTION_AMONG_ARGUMENTS, words.wrongWord,
-                                 ModuleMessageText(app, usageId, std::wstring()));
+        return ModuleMessageText(app, IDS_STACK_OPTION_AMONG_ARGUMENTS, words.wrongWord, ModuleMessageText(app, usageId));
     case ArgumentPlan::StrayWord:
-        return ModuleMessageText(app, IDS_STACK_STRAY_WORD, words.wrongWord,
-                                 ModuleMessageText(app, usageId, std::wstring()));
+        return ModuleMessageText(app, IDS_STACK_STRAY_WORD, words.wrongWord, ModuleMessageText(app, usageId));
     }
-    return std::wstring();
+    return std::string();
 }
 
 void PushCommandResult(CommandRun run, HWND parent, const extra_parameters* extra)

@@ -1,6 +1,6 @@
 // A command's words as the installer's stack holds them, popped by the plan of
 // plugin_arguments.h (or queue_commands.h), and what the plugin knows of the installer as
-// a command runs: its silent flag, its window, SetDetailsPrint's choice.
+// a command runs: its silent flag, its window, SetDetailsPrint's choice. Texts are UTF-8.
 #ifndef INSTALLHELPER_COMMAND_WORDS_H
 #define INSTALLHELPER_COMMAND_WORDS_H
 
@@ -16,27 +16,30 @@
 #include <vector>
 
 struct CommandWords {
-    std::vector<std::wstring> options; // one option a word
+    std::vector<std::wstring> options; // one option a word, the call's
+    bool kindWords = false;            // /return=kind, the plugin's own option
+    std::string formProblem;           // why the /return option stops the command; empty: none
     std::vector<PluginText> arguments;
     ArgumentPlan::Problem problem = ArgumentPlan::None;
-    std::wstring wrongWord; // the word out of place, for OptionAsArgument and StrayWord
+    std::string wrongWord; // the word out of place, for OptionAsArgument and StrayWord
 };
 
-// Pops the words the plan of `kinds` (the stack's words from the top, as PeekStackWords
-// gives them) takes.
-CommandWords PopPlannedWords(const ArgumentPlan& plan);
-// Download's and Unpack's words: options, `required` arguments and up to `optional` more.
-CommandWords PopCommandWords(std::size_t required, std::size_t optional);
 // The stack's words from the top down through the first "/END", classified.
 std::vector<StackWord> PeekStackKinds();
+// Pops the words the plan takes. takeForm: the plugin's own /return words are read apart
+// from the call's options (Download, Unpack); else they stay among them (the queue's
+// commands read /return=kind in their own tables).
+CommandWords PopPlannedWords(const ArgumentPlan& plan, bool takeForm);
+// Download's and Unpack's words: options, `required` arguments and up to `optional` more.
+CommandWords PopCommandWords(std::size_t required, std::size_t optional);
 
 // Why the command's words cannot be run, with the command's usage (usageId); empty when
 // they can. names: the required arguments' names.
-std::wstring UsageProblem(const CommandWords& words, const wchar_t* const* names, UINT usageId);
+std::string UsageProblem(const CommandWords& words, const char* const* names, UINT usageId);
 
 // Runs a command and pushes its one result; where it could not even build one (no memory),
 // a text taken from the string table into a buffer of its own.
-using CommandRun = std::wstring (*)(HWND parent, const extra_parameters* extra);
+using CommandRun = std::string (*)(HWND parent, const extra_parameters* extra);
 void PushCommandResult(CommandRun run, HWND parent, const extra_parameters* extra);
 
 bool InstallerIsSilent(const extra_parameters* extra);

@@ -24,7 +24,7 @@ bool IsClass(HWND window, const wchar_t* name)
 
 } // namespace
 
-CDetailsListSink::CDetailsListSink(HWND installer, UINT codePage, int detailsPrint) : m_codePage(codePage)
+CDetailsListSink::CDetailsListSink(HWND installer, int detailsPrint)
 {
     const HWND page = installer != nullptr ? ::FindWindowExW(installer, nullptr, L"#32770", nullptr) : nullptr;
     const HWND list = page != nullptr ? ::GetDlgItem(page, kDetailsListId) : nullptr;
@@ -48,10 +48,10 @@ void CDetailsListSink::EndLine(const std::string& text)
     while (!m_line.empty() && (m_line.back() == '\n' || m_line.back() == '\r')) {
         m_line.pop_back();
     }
-    std::wstring shown = WideFromText(m_line, m_codePage);
+    std::wstring shown = WideFromUtf8(m_line);
     m_line.clear();
-    // The wide messages in both builds: the list and the status line hold any character
-    // the line's code page has, whatever the installer's character set.
+    // The wide messages in both builds: the list and the status line hold any character,
+    // whatever the installer's character set.
     if (m_list != nullptr) {
         LVITEMW item = {};
         item.mask = LVIF_TEXT;

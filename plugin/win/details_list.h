@@ -14,9 +14,10 @@
 class CDetailsListSink : public CUnpackLineSink {
 public:
     // installer: the installer's window, none in .onInit or a silent install; without it,
-    // or while no instfiles page shows, the lines go nowhere. codePage: the lines' code
-    // page. detailsPrint: the installer's SetDetailsPrint flags (exec_flags->status_update).
-    CDetailsListSink(HWND installer, UINT codePage, int detailsPrint);
+    // or while no instfiles page shows, the lines go nowhere. detailsPrint: the installer's
+    // SetDetailsPrint flags (exec_flags->status_update). The lines come in UTF-8 and are
+    // shown whole, whatever the installer's character set and code page.
+    CDetailsListSink(HWND installer, int detailsPrint);
 
     void BeginLine(const std::string& text) override;
     void EndLine(const std::string& text) override;
@@ -24,7 +25,6 @@ public:
 private:
     HWND m_list = nullptr;   // the details list, when the lines go there
     HWND m_status = nullptr; // the status line, when the lines go there
-    UINT m_codePage;
     std::string m_line;      // the line begun so far
 };
 

@@ -31,12 +31,12 @@ bool IsFileOption(const std::wstring& word)
 }
 
 // Download's own reading of its words: its texts for every problem.
-bool CheckDownloadWords(const std::vector<std::wstring>& options, std::wstring& problemText)
+bool CheckDownloadWords(const std::vector<std::wstring>& options, std::string& problemText)
 {
     std::vector<std::string> utf8;
     DownloadOptions download;
     if (!Utf8OptionWords(options, utf8)) {
-        problemText = ModuleMessageText(ThePluginApp(), IDS_UNPAIRED_SURROGATE, L"options");
+        problemText = ModuleMessageText(ThePluginApp(), IDS_UNPAIRED_SURROGATE, "options");
         return false;
     }
     const OptionProblem problem = ReadDownloadOptions(utf8, download);
@@ -108,9 +108,9 @@ bool ShowsInPage(const std::vector<std::wstring>& options, HWND parent, const ex
     return DisplayModeFor(silentWord ? DisplayMode::Silent : DisplayMode::Page, facts) == DisplayMode::Page;
 }
 
-std::wstring RunDownloadInPage(const CommandWords& words, const InstFilesPage& page)
+std::string RunDownloadInPage(const CommandWords& words, const InstFilesPage& page)
 {
-    std::wstring problem;
+    std::string problem;
     if (!CheckDownloadWords(words.options, problem)) {
         return problem;
     }
@@ -132,9 +132,10 @@ std::wstring RunDownloadInPage(const CommandWords& words, const InstFilesPage& p
         std::string tableProblem;
         table = LoadTextTableFile(WideFromUtf8(start.call.textsPath), english, tableProblem);
         if (!table) {
-            return WideFromUtf8(tableProblem);
+            return tableProblem;
         }
     }
     const CTextSource& texts = table ? static_cast<const CTextSource&>(*table) : english;
-    return WideFromUtf8(RunOneFile(std::move(file), start, texts, page));
+    start.kindWords = words.kindWords;
+    return RunOneFile(std::move(file), start, texts, page);
 }

@@ -25,7 +25,8 @@ bool ShowsInPage(const std::vector<std::wstring>& options, HWND parent, const ex
                  InstFilesPage& page);
 
 // The download of Download's words inside the page, to its end: "OK", "Cancelled" or the
-// failure's text, after the box that the pop-up would have shown (none with /nobox).
-std::wstring RunDownloadInPage(const CommandWords& words, const InstFilesPage& page);
+// failure's text (UTF-8), after the box that the pop-up would have shown (none with
+// /nobox); with /return=kind its word pair.
+std::string RunDownloadInPage(const CommandWords& words, const InstFilesPage& page);
 
 #endif

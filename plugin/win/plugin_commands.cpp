@@ -1,10 +1,12 @@
 // The plugin's commands Download and Unpack, as makensis makes them of its exports (the
-// queue's are in queue_plugin_commands.cpp):
+// download queue's are in queue_plugin_commands.cpp):
 //   installhelper_nsis::Download [/option ...] URL FILE [/END]
 //   installhelper_nsis::Unpack [/option ...] PACK PREFIX [PREFIX2 /END]
 // Each pops exactly its own words (plugin_arguments.h) and pushes one text: "OK",
 // "Cancelled" (the user pressed Cancel), or the error text the extended call would give;
-// words out of place stop it with a text that shows its usage. Each stack word above the
+// words out of place stop it with a text that shows its usage. With /return=kind (the
+// plugin's own option) it pushes one word pair "KIND CODE" instead, in every language the
+// same (download/result_kind.h). Each stack word above the
 // arguments is one option, blanks and quotes in its value included.
 // The installer's silent flag (/S, SetSilent) means /silent. The dialog and the boxes are
 // owned by the installer's window and centred on it. Unpack's lines also go to the
@@ -25,6 +27,7 @@
 #include "page_download.h"
 #include "plugin_app.h"
 #include "plugin_stack.h"
+#include "result_kind.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 
@@ -36,13 +39,31 @@
 
 namespace {
 
-std::wstring RunDownload(HWND parent, const extra_parameters* extra)
+// The result a command pushes: with /return=kind its word pair ("http 404"); else "OK",
+// "Cancelled" (the user pressed Cancel), or the text of the failure (UTF-8).
+std::string DownloadResult(const CallOutcome& outcome, bool kindWords)
 {
-    static const wchar_t* const kNames[] = {L"URL", L"FILE"};
+    if (kindWords) {
+        return ResultKindText(ResultKindOf(outcome), outcome.code);
+    }
+    switch (outcome.ending) {
+    case Ending::Completed:
+        return "OK";
+    case Ending::Cancelled:
+        return "Cancelled";
+    case Ending::Failed:
+        break;
+    }
+    return outcome.text;
+}
+
+std::string RunDownload(HWND parent, const extra_parameters* extra)
+{
+    static const char* const kNames[] = {"URL", "FILE"};
     CommandWords words = PopCommandWords(2, 0);
-    const std::wstring usageProblem = UsageProblem(words, kNames, IDS_DOWNLOAD_USAGE);
+    const std::string usageProblem = UsageProblem(words, kNames, IDS_DOWNLOAD_USAGE);
     if (!usageProblem.empty()) {
-        return usageProblem;
+        return words.kindWords ? ResultKindText(ResultKind::Usage, 0) : usageProblem;
     }
     InstFilesPage page;
     if (TakePageWord(words.options) && ShowsInPage(words.options, parent, extra, page)) {
@@ -55,26 +76,17 @@ std::wstring RunDownload(HWND parent, const extra_parameters* extra)
     request.options.words = words.options;
     request.silent = InstallerIsSilent(extra);
     request.owner = OwnerWindow(parent, request.silent);
-    std::wstring errorText;
-    int result = 1;
-    {
-        COwnerCentring centring(request.owner);
-        result = RunExtendedDownload(ThePluginApp(), request, errorText);
-    }
-    if (result == 0) {
-        return L"OK";
-    }
-    const bool cancelled = errorText == ModuleMessageText(ThePluginApp(), IDS_CANCELLED, std::wstring());
-    return cancelled ? L"Cancelled" : errorText;
+    COwnerCentring centring(request.owner);
+    return DownloadResult(RunExtendedDownload(ThePluginApp(), request), words.kindWords);
 }
 
-std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
+std::string RunUnpack(HWND parent, const extra_parameters* extra)
 {
-    static const wchar_t* const kNames[] = {L"PACK", L"PREFIX"};
+    static const char* const kNames[] = {"PACK", "PREFIX"};
     const CommandWords words = PopCommandWords(2, 1);
-    const std::wstring usageProblem = UsageProblem(words, kNames, IDS_UNPACK_USAGE);
+    const std::string usageProblem = UsageProblem(words, kNames, IDS_UNPACK_USAGE);
     if (!usageProblem.empty()) {
-        return usageProblem;
+        return words.kindWords ? ResultKindText(ResultKind::Usage, 0) : usageProblem;
     }
     const bool silent = InstallerIsSilent(extra);
     ExtendedUnpack request;
@@ -85,17 +97,16 @@ std::wstring RunUnpack(HWND parent, const extra_parameters* extra)
     call.otherPrefix = call.multipaths ? FilePathOf(words.arguments[2]) : call.firstPrefix;
     call.lineCodePage = LineCodePage();
     call.owner = OwnerWindow(parent, silent);
-    CDetailsListSink details(call.owner, call.lineCodePage, DetailsPrintFlags(extra));
+    CDetailsListSink details(call.owner, DetailsPrintFlags(extra));
     call.moreLines = &details;
     request.options.words = words.options;
     request.silent = silent;
-    std::wstring errorText;
-    int result = 0;
-    {
-        COwnerCentring centring(call.owner);
-        result = RunExtendedUnpack(ThePluginApp(), std::move(request), errorText);
+    COwnerCentring centring(call.owner);
+    const UnpackOutcome outcome = RunExtendedUnpack(ThePluginApp(), std::move(request));
+    if (words.kindWords) {
+        return ResultKindText(UnpackResultKind(outcome.usage, outcome.complete), 0);
     }
-    return result == 1 ? L"OK" : errorText;
+    return outcome.complete ? "OK" : outcome.text;
 }
 
 } // namespace

@@ -29,9 +29,9 @@ std::vector<PluginText> PopStackTexts(std::size_t count)
 
 #ifdef UNICODE
 
-void PushStackText(const std::wstring& text)
+void PushStackText(const std::string& text)
 {
-    pushstring(text.c_str());
+    pushstring(WideFromUtf8(text).c_str());
 }
 
 std::wstring WideOf(const PluginText& text)
@@ -56,9 +56,9 @@ bool RequestUrlOf(const PluginText& text, std::string& url)
 
 #else
 
-void PushStackText(const std::wstring& text)
+void PushStackText(const std::string& text)
 {
-    pushstring(TextFromWide(text, CP_ACP).c_str());
+    pushstring(TextFromWide(WideFromUtf8(text), CP_ACP).c_str());
 }
 
 std::wstring WideOf(const PluginText& text)

@@ -17,8 +17,9 @@ using PluginText = std::basic_string<TCHAR>;
 std::vector<std::wstring> PeekStackWords(bool (*isLast)(const std::wstring& text));
 // Pops `count` items, top first; stops early at the stack's end.
 std::vector<PluginText> PopStackTexts(std::size_t count);
-// Pushes one text; in the ANSI build a character the code page lacks becomes '?'.
-void PushStackText(const std::wstring& text);
+// Pushes one text, given in UTF-8; in the ANSI build a character the code page lacks
+// becomes '?'.
+void PushStackText(const std::string& text);
 
 // The text as UTF-16.
 std::wstring WideOf(const PluginText& text);

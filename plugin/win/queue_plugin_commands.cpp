@@ -30,24 +30,24 @@
 
 namespace {
 
-std::wstring Text(UINT id, const std::wstring& first = std::wstring(), const std::wstring& second = std::wstring())
+std::string Text(UINT id, const std::string& first = std::string(), const std::string& second = std::string())
 {
     return ModuleMessageText(ThePluginApp(), id, first, second);
 }
 
 // The words of a command, planned as queue_commands.h says, and its usage text when they
 // are out of place; names: its required arguments'.
-CommandWords PopQueueWords(QueueCommand command, const wchar_t* const* names, UINT usageId, std::wstring& usage)
+CommandWords PopQueueWords(QueueCommand command, const char* const* names, UINT usageId, std::string& usage)
 {
-    CommandWords words = PopPlannedWords(PlanQueueCommand(command, PeekStackKinds()));
+    CommandWords words = PopPlannedWords(PlanQueueCommand(command, PeekStackKinds()), false);
     usage = UsageProblem(words, names, usageId);
     return words;
 }
 
-std::wstring RunAdd(HWND, const extra_parameters* extra)
+std::string RunAdd(HWND, const extra_parameters* extra)
 {
-    static const wchar_t* const kNames[] = {L"URL", L"FILE"};
-    std::wstring usage;
+    static const char* const kNames[] = {"URL", "FILE"};
+    std::string usage;
     const CommandWords words = PopQueueWords(QueueCommand::Add, kNames, IDS_ADD_USAGE, usage);
     if (!usage.empty()) {
         return usage;
@@ -58,7 +58,7 @@ std::wstring RunAdd(HWND, const extra_parameters* extra)
         return Text(IDS_QUEUE_RUNNING);
     }
     QueueFile file;
-    const std::wstring refused = ReadQueueFile(words, file);
+    const std::string refused = ReadQueueFile(words, file);
     if (!refused.empty()) {
         return refused;
     }
@@ -74,7 +74,7 @@ std::wstring RunAdd(HWND, const extra_parameters* extra)
         return Text(IDS_QUEUE_RUNNING);
     }
     plugin.SetPhase(QueuePhase::Gathering);
-    return L"OK";
+    return "OK";
 }
 
 // How Start and Wait push the queue's result.
@@ -87,9 +87,9 @@ QueueResultForm ResultForm(const StartOptions& start)
     return form;
 }
 
-std::wstring QueueResult(const CPluginQueue& plugin, CDownloadQueue& queue)
+std::string QueueResult(const CPluginQueue& plugin, CDownloadQueue& queue)
 {
-    return WideFromUtf8(queue.ResultText(ResultForm(plugin.Run().start)));
+    return queue.ResultText(ResultForm(plugin.Run().start));
 }
 
 // The display a command asked for, as the installer stands: the page where a section runs
@@ -106,11 +106,9 @@ QueueShowing ShowingFor(DisplayMode given, HWND parent, const extra_parameters* 
 }
 
 // How Start runs the queue: its options, the texts of the table it names, its agent.
-bool RunOptionsOf(const StartOptions& options, CPluginQueue& plugin, QueueRunOptions& run, std::wstring& problem)
+bool RunOptionsOf(const StartOptions& options, CPluginQueue& plugin, QueueRunOptions& run, std::string& problem)
 {
-    std::string tableProblem;
-    if (!plugin.LoadTexts(WideFromUtf8(options.call.textsPath), tableProblem)) {
-        problem = WideFromUtf8(tableProblem);
+    if (!plugin.LoadTexts(WideFromUtf8(options.call.textsPath), problem)) {
         return false;
     }
     run.start = options;
@@ -119,9 +117,9 @@ bool RunOptionsOf(const StartOptions& options, CPluginQueue& plugin, QueueRunOpt
     return true;
 }
 
-std::wstring RunStart(HWND parent, const extra_parameters* extra)
+std::string RunStart(HWND parent, const extra_parameters* extra)
 {
-    std::wstring usage;
+    std::string usage;
     const CommandWords words = PopQueueWords(QueueCommand::Start, nullptr, IDS_START_USAGE, usage);
     StartOptions options;
     if (!usage.empty() || !ReadStartWords(words.options, options, usage)) {
@@ -130,7 +128,7 @@ std::wstring RunStart(HWND parent, const extra_parameters* extra)
     CPluginQueue& plugin = ThePluginApp().Queue();
     switch (ActionFor(QueueCommand::Start, plugin.Phase())) {
     case QueueAction::PushOk:
-        return options.kindWords ? L"ok 0" : L"OK";
+        return options.kindWords ? "ok 0" : "OK";
     case QueueAction::RefuseRunning:
         return Text(IDS_QUEUE_RUNNING);
     default:
@@ -150,16 +148,16 @@ std::wstring RunStart(HWND parent, const extra_parameters* extra)
         RunQueueShown(queue, run, showing, false);
     } else if (queue.Start(run)) {
         plugin.SetPhase(QueuePhase::Background);
-        return L"OK";
+        return "OK";
     }
     queue.Wait();
     plugin.SetPhase(QueuePhase::Ended);
     return QueueResult(plugin, queue);
 }
 
-std::wstring RunWait(HWND parent, const extra_parameters* extra)
+std::string RunWait(HWND parent, const extra_parameters* extra)
 {
-    std::wstring usage;
+    std::string usage;
     const CommandWords words = PopQueueWords(QueueCommand::Wait, nullptr, IDS_WAIT_USAGE, usage);
     WaitOptions options;
     if (!usage.empty() || !ReadWaitWords(words.options, options, usage)) {
@@ -168,7 +166,7 @@ std::wstring RunWait(HWND parent, const extra_parameters* extra)
     CPluginQueue& plugin = ThePluginApp().Queue();
     switch (ActionFor(QueueCommand::Wait, plugin.Phase())) {
     case QueueAction::PushOk:
-        return L"OK";
+        return "OK";
     case QueueAction::RefuseNotStarted:
         return Text(IDS_QUEUE_NOT_STARTED);
     case QueueAction::PushEnded:
@@ -191,35 +189,35 @@ bool TopWordOnly(const std::wstring&)
     return true;
 }
 
-std::wstring RunResult(HWND, const extra_parameters*)
+std::string RunResult(HWND, const extra_parameters*)
 {
     std::vector<StackWord> kinds;
     for (const std::wstring& word : PeekStackWords(TopWordOnly)) {
         kinds.push_back(ClassifyStackWord(word));
     }
-    static const wchar_t* const kNames[] = {L"N"};
-    const CommandWords words = PopPlannedWords(PlanQueueCommand(QueueCommand::Result, kinds));
-    const std::wstring usage = UsageProblem(words, kNames, IDS_RESULT_USAGE);
+    static const char* const kNames[] = {"N"};
+    const CommandWords words = PopPlannedWords(PlanQueueCommand(QueueCommand::Result, kinds), false);
+    const std::string usage = UsageProblem(words, kNames, IDS_RESULT_USAGE);
     if (!usage.empty()) {
         return usage;
     }
     CPluginQueue& plugin = ThePluginApp().Queue();
     const std::size_t files = plugin.HasQueue() ? plugin.Queue().Count() : 0;
-    const std::wstring number = WideOf(words.arguments[0]);
+    const std::string number = Utf8FromWide(WideOf(words.arguments[0]));
     std::size_t index = 0;
-    if (!ReadFileNumber(Utf8FromWide(number), files, index)) {
-        return Text(IDS_QUEUE_NO_FILE, number, WideFromUtf8(std::to_string(files)));
+    if (!ReadFileNumber(number, files, index)) {
+        return Text(IDS_QUEUE_NO_FILE, number, std::to_string(files));
     }
-    return WideFromUtf8(EntryResultText(plugin.Queue().Status(index), plugin.Run().start.kindWords));
+    return EntryResultText(plugin.Queue().Status(index), plugin.Run().start.kindWords);
 }
 
-std::wstring RunQuery(HWND, const extra_parameters*)
+std::string RunQuery(HWND, const extra_parameters*)
 {
     CPluginQueue& plugin = ThePluginApp().Queue();
     if (!plugin.HasQueue() || plugin.Queue().Count() == 0) {
-        return L"0 0 0 0";
+        return "0 0 0 0";
     }
-    return WideFromUtf8(QueryText(plugin.Queue().Figures()));
+    return QueryText(plugin.Queue().Figures());
 }
 
 } // namespace

@@ -60,16 +60,13 @@ void ShowInPage(CDownloadQueue& queue, const InstFilesPage& page, const CTextSou
 }
 
 // The pop-up: the dialog starts the queue once its window exists, which owns the
-// credentials prompt; no box after it, as the command's result tells the failure.
+// credentials prompt (its caption and source line from Start's /title and /source); no box
+// after it, as the command's result tells the failure.
 bool ShowInPopup(CDownloadQueue& queue, const QueueRunOptions& run, HWND owner, bool running)
 {
     DownloadWords words;
-    words.authorsDefaults = true;
     words.texts = run.texts;
-    words.title = run.start.call.title;
-    words.source = run.start.call.source;
     words.agent = run.agent;
-    words.errorBox = false;
     CQueueDownloadDlg dialog(ThePluginApp(), queue, run, words);
     if (running) {
         dialog.ShowRunningQueue();

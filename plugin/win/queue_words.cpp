@@ -11,11 +11,11 @@ namespace {
 
 template <typename Options>
 bool ReadWords(const std::vector<std::wstring>& words, OptionProblem (*read)(const std::vector<std::string>&, Options&),
-               Options& options, std::wstring& problemText)
+               Options& options, std::string& problemText)
 {
     std::vector<std::string> utf8;
     if (!Utf8OptionWords(words, utf8)) {
-        problemText = ModuleMessageText(ThePluginApp(), IDS_UNPAIRED_SURROGATE, L"options");
+        problemText = ModuleMessageText(ThePluginApp(), IDS_UNPAIRED_SURROGATE, "options");
         return false;
     }
     const OptionProblem problem = read(utf8, options);
@@ -28,35 +28,35 @@ bool ReadWords(const std::vector<std::wstring>& words, OptionProblem (*read)(con
 
 } // namespace
 
-bool ReadStartWords(const std::vector<std::wstring>& words, StartOptions& options, std::wstring& problemText)
+bool ReadStartWords(const std::vector<std::wstring>& words, StartOptions& options, std::string& problemText)
 {
     return ReadWords(words, ReadStartOptions, options, problemText);
 }
 
-bool ReadWaitWords(const std::vector<std::wstring>& words, WaitOptions& options, std::wstring& problemText)
+bool ReadWaitWords(const std::vector<std::wstring>& words, WaitOptions& options, std::string& problemText)
 {
     return ReadWords(words, ReadWaitOptions, options, problemText);
 }
 
-std::wstring ReadQueueFile(const CommandWords& words, QueueFile& file)
+std::string ReadQueueFile(const CommandWords& words, QueueFile& file)
 {
     const CWinApp& app = ThePluginApp();
     AddOptions options;
-    std::wstring problem;
+    std::string problem;
     if (!ReadWords(words.options, ReadAddOptions, options, problem) ||
         !ConvertMirrors(app, options.file.mirrors, problem)) {
         return problem;
     }
     if (!RequestUrlOf(words.arguments[0], file.url)) {
-        return ModuleMessageText(app, IDS_BAD_URL, std::wstring());
+        return ModuleMessageText(app, IDS_BAD_URL);
     }
     const std::wstring path = FilePathOf(words.arguments[1]);
     if (!IsWellFormedWide(path)) {
-        return ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, L"FILE");
+        return ModuleMessageText(app, IDS_UNPAIRED_SURROGATE, "FILE");
     }
     file.destination = Utf8FromWide(path);
     file.options = std::move(options.file);
     file.sizeGiven = options.sizeGiven;
     file.size = options.size;
-    return std::wstring();
+    return std::string();
 }

@@ -12,12 +12,12 @@
 #include <vector>
 
 // The option words (UTF-16, one option each) read by a command's table; false with the
-// text that stops the command.
-bool ReadStartWords(const std::vector<std::wstring>& words, StartOptions& options, std::wstring& problemText);
-bool ReadWaitWords(const std::vector<std::wstring>& words, WaitOptions& options, std::wstring& problemText);
+// text (UTF-8) that stops the command.
+bool ReadStartWords(const std::vector<std::wstring>& words, StartOptions& options, std::string& problemText);
+bool ReadWaitWords(const std::vector<std::wstring>& words, WaitOptions& options, std::string& problemText);
 
 // Add's words (options, URL, FILE) as a file of the queue: empty when it can be added, else
-// the text that refuses it.
-std::wstring ReadQueueFile(const CommandWords& words, QueueFile& file);
+// the text (UTF-8) that refuses it.
+std::string ReadQueueFile(const CommandWords& words, QueueFile& file);
 
 #endif

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -465,6 +466,33 @@ TEST(CallOptions, NamesAnOptionWord)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OptionWordName(c.word), c.name) << c.word;
+    }
+}
+
+// What the options ask of the transfer: the plain calls' defaults, the extended calls' line
+// speed, and the silence limit of /timeout.
+TEST(DownloadOptions, AskTheTransferForItsLimitsAndBlocks)
+{
+    struct Case {
+        bool extended;
+        const char* text;
+        std::uint32_t silenceLimitMs;
+        std::uint32_t blockSize;
+        std::uint32_t displayIntervalMs;
+    } const cases[] = {
+        {false, "", 60000, 1024, 0},
+        {true, "", 60000, 65536, 100},
+        {true, "/timeout=5", 5000, 65536, 100},
+        {true, "/timeout=3600", 3600000, 65536, 100},
+        {false, "/timeout=1", 1000, 1024, 0},
+    };
+    for (const Case& c : cases) {
+        DownloadOptions options;
+        options.extended = c.extended;
+        ASSERT_EQ(ReadDownloadText(c.text, options).kind, OptionProblem::None) << c.text;
+        EXPECT_EQ(SilenceLimitMs(options), c.silenceLimitMs) << c.text;
+        EXPECT_EQ(BlockSize(options), c.blockSize) << c.extended;
+        EXPECT_EQ(DisplayIntervalMs(options), c.displayIntervalMs) << c.extended;
     }
 }
 

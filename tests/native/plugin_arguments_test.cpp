@@ -125,4 +125,37 @@ TEST(PluginArguments, AWordOutOfPlaceStopsTheCommand)
     }
 }
 
+// The plugin's own /return option: picked out of the command's option words by its name, in
+// any case, and only "kind" (in any case) as its value.
+TEST(PluginArguments, ReadsTheResultForm)
+{
+    for (const char* word : {"/return=kind", "/RETURN=Kind", "/return", "/return=text", "/Return="}) {
+        EXPECT_TRUE(IsResultFormWord(word)) << word;
+    }
+    for (const char* word : {"/returns=kind", "/silent", "/title=/return=kind", "return=kind", ""}) {
+        EXPECT_FALSE(IsResultFormWord(word)) << word;
+    }
+    struct Case {
+        std::vector<std::string> words;
+        OptionProblem::Kind problem;
+        bool kindWords;
+    } const cases[] = {
+        {{}, OptionProblem::None, false},
+        {{"/return=kind"}, OptionProblem::None, true},
+        {{"/RETURN=KIND"}, OptionProblem::None, true},
+        {{"/return=\"kind\""}, OptionProblem::None, true},
+        {{"/return=text"}, OptionProblem::BadValue, false},
+        {{"/return"}, OptionProblem::BadValue, false},
+        {{"/return=kind", "/return=kind"}, OptionProblem::Twice, false},
+    };
+    for (const Case& c : cases) {
+        bool kindWords = !c.kindWords;
+        const OptionProblem problem = ReadResultForm(c.words, kindWords);
+        EXPECT_EQ(problem.kind, c.problem) << (c.words.empty() ? "none" : c.words.front());
+        EXPECT_EQ(kindWords, c.kindWords) << (c.words.empty() ? "none" : c.words.front());
+    }
+    bool kindWords = false;
+    EXPECT_EQ(ReadResultForm({"/return=words"}, kindWords).word, "/return=words");
+}
+
 } // namespace

@@ -79,6 +79,21 @@ protected:
         return m_display.events;
     }
 
+    // The same block through the display throttle; `end`: the body's end instead of a block.
+    Events Throttled(std::uint32_t now, std::uint64_t bytesRead, bool end = false)
+    {
+        m_clock.now = now;
+        const int readsBefore = m_clock.reads;
+        m_display.events.clear();
+        if (end) {
+            ShowBodyEnd(m_display, m_clock, refresh, bytesRead);
+        } else {
+            ShowBlockWritten(m_display, m_clock, refresh, bytesRead);
+            EXPECT_EQ(m_clock.reads, readsBefore + 1) << "the tick counter is read once per block";
+        }
+        return m_display.events;
+    }
+
     ::ProgressRefresh refresh;
 
 private:
@@ -274,6 +289,43 @@ TEST_F(ProgressRefresh, SizesPast32Bits)
                                               "rate: 10000 KB/Sec",
                                               "time left: 10 min (5722.05 MB of 11444.09 MB copied)",
                                           }));
+}
+
+// The display throttle: an update at most every interval, the first block's always, and the
+// last block's once the body has ended when the throttle held it back; an interval of 0
+// shows every block as UpdateProgressDisplay does.
+TEST_F(ProgressRefresh, ThrottleShowsAtMostEveryIntervalAndTheLastBlock)
+{
+    struct Step {
+        std::uint32_t now;
+        std::uint64_t bytes;
+        bool end;
+        std::size_t events; // what the display is called with
+        bool behind;        // after the call
+    };
+    struct Case {
+        const char* label;
+        std::uint32_t interval;
+        std::vector<Step> steps;
+    } const cases[] = {
+        {"every block without an interval", 0,
+         {{10, 100000, false, 2, false}, {20, 200000, false, 2, false}, {30, 300000, true, 0, false}}},
+        {"the first block at once, then every 100 ms", 100,
+         {{10, 100000, false, 2, false}, {60, 200000, false, 0, true}, {109, 300000, false, 0, true},
+          {110, 400000, false, 2, false}, {150, 500000, false, 0, true}, {160, 600000, true, 2, false}}},
+        {"nothing left to show at the end", 100,
+         {{10, 100000, false, 2, false}, {200, 200000, false, 2, false}, {210, 200000, true, 0, false}}},
+        {"across the counter's wrap", 100,
+         {{4294967290u, 100000, false, 2, false}, {50, 200000, false, 0, true}, {94, 300000, false, 2, false}}},
+    };
+    for (const Case& c : cases) {
+        refresh = StartProgressRefresh(c.steps.front().now, true, 1000000, 0, c.interval);
+        for (const Step& step : c.steps) {
+            const Events events = Throttled(step.now, step.bytes, step.end);
+            EXPECT_EQ(events.size(), step.events) << c.label << " at " << step.now;
+            EXPECT_EQ(refresh.behind, step.behind) << c.label << " at " << step.now;
+        }
+    }
 }
 
 // The time left at the average speed, as the single download and the queue reckon it.

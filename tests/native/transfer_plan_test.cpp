@@ -65,6 +65,14 @@ TEST(TransferPlan, RedirectsStayWithinTenAndNeverLeaveHttps)
 
 TEST(TransferPlan, ResumesOnlyAKnownPartOfTheSameVersion)
 {
+    // What the URL in hand gave so far, and the bytes on disk.
+    struct FileOnDisk {
+        std::uint64_t bytesWritten;
+        bool fullSizeKnown;
+        std::uint64_t fullSize;
+        bool validatorKnown;
+        bool rangesRefused;
+    };
     struct Case {
         const char* label;
         FileOnDisk file;
@@ -80,7 +88,13 @@ TEST(TransferPlan, ResumesOnlyAKnownPartOfTheSameVersion)
         {"one byte short", {9999, true, 10000, true, false}, 9999},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ResumeOffset(c.file), c.offset) << c.label;
+        FileSoFar soFar;
+        soFar.bodyBegun = true;
+        soFar.fullSizeKnown = c.file.fullSizeKnown;
+        soFar.fullSize = c.file.fullSize;
+        soFar.validator = c.file.validatorKnown ? "\"v1\"" : "";
+        soFar.rangesRefused = c.file.rangesRefused;
+        EXPECT_EQ(ResumeOffset(soFar, c.file.bytesWritten), c.offset) << c.label;
     }
 }
 
@@ -142,59 +156,91 @@ TEST(TransferPlan, RetriesOnceTheFileHasBegunOrAConnectionClosedUnanswered)
     }
 }
 
-TEST(TransferPlan, ASendThatMetAClosedConnectionIsABrokenOne)
+TEST(TransferPlan, AFailureGoesOnToAnotherTryThenAnotherUrlThenEnds)
 {
+    using F = FailureReach;
     struct Case {
-        unsigned long error;
-        bool closed;
+        FailureReach reach;
+        bool retried;
+        bool urlLeft;
+        bool stopAsked;
+        Step step;
     } const cases[] = {
-        {12030, true},  // aborted
-        {12031, true},  // reset
-        {12152, true},  // no valid answer
-        {12002, false}, // silence, timed by the worker
-        {12029, false}, // no connection at all
-        {12007, false}, // no such name
-        {12157, false}, // no secure channel
-        {12175, false}, // a refused certificate
-        {0, false},
+        {F::Try, true, false, false, Step::RetryThisUrl},
+        {F::Try, true, true, false, Step::RetryThisUrl},
+        // The wait before the next try notices a stop.
+        {F::Try, true, true, true, Step::RetryThisUrl},
+        {F::Try, false, true, false, Step::NextUrl},
+        {F::Try, false, false, false, Step::Ended},
+        {F::Try, false, true, true, Step::Ended},
+        {F::Url, false, true, false, Step::NextUrl},
+        {F::Url, true, true, false, Step::NextUrl}, // only a broken try is retried
+        {F::Url, false, false, false, Step::Ended},
+        {F::Url, false, true, true, Step::Ended},
+        {F::Here, true, true, false, Step::Ended},
+        {F::Here, false, true, false, Step::Ended},
+        {F::Here, false, false, false, Step::Ended},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IsClosedBeforeAnswer(c.error), c.closed) << c.error;
+        EXPECT_EQ(StepAfterFailure(c.reach, c.retried, c.urlLeft, c.stopAsked), c.step)
+            << static_cast<int>(c.reach) << c.retried << c.urlLeft << c.stopAsked;
     }
 }
 
+TEST(TransferPlan, AConnectionThatClosedUnansweredIsABrokenOne)
+{
+    using F = TransferFailure;
+    for (const TransferFailure failure : {F::ClosedBeforeAnswer, F::EmptyAnswer}) {
+        EXPECT_TRUE(IsClosedUnanswered(failure)) << static_cast<int>(failure);
+    }
+    for (const TransferFailure failure : {F::None, F::Silence, F::ConnectFailed, F::ConnectionBroken, F::SecureChannel,
+                                          F::Certificate, F::HttpStatus, F::NoValidResponse}) {
+        EXPECT_FALSE(IsClosedUnanswered(failure)) << static_cast<int>(failure);
+    }
+}
+
+// The rows name the first client's codes, as its transport maps them.
 TEST(TransferPlan, GoesOnThroughTheSecondClientOnlyForHttpsItCannotNegotiate)
 {
-    using R = TransportRoom;
+    const ClientFailureCodes wininet = {12002, 12157, {12030, 12031, 12152},
+                                        {12037, 12038, 12044, 12045, 12055, 12056, 12057, 12169, 12170}};
+    const std::size_t kFirst = 0;
+    const std::size_t kSecond = 1;
+    const std::size_t kCount = 2;
     struct Case {
-        R current;
+        std::size_t current;
         bool allowed;
         bool secure;
         unsigned long error;
-        R next;
+        std::size_t next;
         bool impossible;
     } const cases[] = {
-        {R::First, true, true, 12157, R::Second, false},
-        {R::First, false, true, 12157, R::First, false}, // the plain calls: WinINet only
-        {R::First, true, false, 12157, R::First, false}, // plain http never switches
-        {R::First, true, true, 12029, R::First, false},  // cannot connect at all
-        {R::First, true, true, 12045, R::First, false},  // an untrusted certificate
-        {R::First, true, true, 12037, R::First, false},
-        {R::First, true, true, 12038, R::First, false},
-        {R::First, true, true, 12002, R::First, false},
-        {R::First, true, true, 0, R::First, false},
-        {R::Second, true, true, 12157, R::Second, true}, // both failed: never back again
-        {R::Second, true, true, 12175, R::Second, false},
-        {R::Second, true, true, 12029, R::Second, false},
-        {R::Second, true, false, 12157, R::Second, false},
+        {kFirst, true, true, 12157, kSecond, false},
+        {kFirst, false, true, 12157, kFirst, false}, // the plain calls: WinINet only
+        {kFirst, true, false, 12157, kFirst, false}, // plain http never switches
+        {kFirst, true, true, 12029, kFirst, false},  // cannot connect at all
+        {kFirst, true, true, 12045, kFirst, false},  // an untrusted certificate
+        {kFirst, true, true, 12037, kFirst, false},
+        {kFirst, true, true, 12038, kFirst, false},
+        {kFirst, true, true, 12002, kFirst, false},
+        {kFirst, true, true, 0, kFirst, false},
+        {kSecond, true, true, 12157, kSecond, true}, // both failed: never back again
+        {kSecond, true, true, 12175, kSecond, false},
+        {kSecond, true, true, 12029, kSecond, false},
+        {kSecond, true, false, 12157, kSecond, false},
     };
     for (const Case& c : cases) {
-        const bool second = c.current == R::Second;
-        EXPECT_EQ(NextTransport(c.current, c.allowed, c.secure, c.error), c.next)
-            << second << c.allowed << c.secure << " " << c.error;
-        EXPECT_EQ(IsSecureConnectionImpossible(c.current, c.secure, c.error), c.impossible)
-            << second << c.secure << " " << c.error;
+        const TransferFailure failure = SendFailureOf(wininet, static_cast<std::uint32_t>(c.error));
+        EXPECT_EQ(NextTransport(c.current, kCount, c.allowed, c.secure, failure), c.next)
+            << c.current << c.allowed << c.secure << " " << c.error;
+        EXPECT_EQ(IsSecureConnectionImpossible(c.current, c.secure, failure), c.impossible)
+            << c.current << c.secure << " " << c.error;
     }
+    // A third transport is tried only once there is one.
+    const TransferFailure tls = TransferFailure::SecureChannel;
+    EXPECT_EQ(NextTransport(kSecond, 3, true, true, tls), 2u);
+    EXPECT_EQ(NextTransport(2, 3, true, true, tls), 2u);
+    EXPECT_TRUE(IsSecureConnectionImpossible(2, true, tls));
 }
 
 } // namespace

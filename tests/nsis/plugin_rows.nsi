@@ -217,6 +217,54 @@ Section "Rows"
     installhelper_nsis::Unpack /folders "$PLUGINSDIR\components.pak" "$INSTDIR\stray\" "$INSTDIR\stray2\" ${SEVENTY_WORDS} /END
     !insertmacro Check "seventy stray words"
 
+    ; /return=kind: one word pair "KIND CODE", the same in every language, for each kind a
+    ; row can make here (no TLS server, no full disk); no box, as for an installer that shows
+    ; its own. The files go to the plugins folder.
+    !insertmacro Row "kind ok"
+    installhelper_nsis::Download /return=kind "${BASE}/file.txt" "$PLUGINSDIR\kind.txt" /END
+    !insertmacro Check "kind ok"
+
+    !insertmacro Row "kind usage"
+    installhelper_nsis::Download /RETURN=Kind /bogus "${BASE}/file.txt" "$PLUGINSDIR\kind-usage.txt" /END
+    !insertmacro Check "kind usage"
+
+    !insertmacro Row "kind stray word"
+    installhelper_nsis::Download /return=kind "${BASE}/file.txt" "$PLUGINSDIR\kind-stray.txt" stray /END
+    !insertmacro Check "kind stray word"
+
+    !insertmacro Row "kind http"
+    installhelper_nsis::Download /return=kind /nobox "${BASE}/missing.txt" "$PLUGINSDIR\kind-404.txt" /END
+    !insertmacro Check "kind http"
+
+    !insertmacro Row "kind network"
+    installhelper_nsis::Download /return=kind /nobox "${REFUSED}/file.txt" "$PLUGINSDIR\kind-refused.txt" /END
+    !insertmacro Check "kind network"
+
+    !insertmacro Row "kind redirect"
+    installhelper_nsis::Download /return=kind /nobox "${BASE}/loop" "$PLUGINSDIR\kind-loop.txt" /END
+    !insertmacro Check "kind redirect"
+
+    !insertmacro Row "kind hash"
+    installhelper_nsis::Download /return=kind /nobox /sha256=${WRONG_SHA256} "${BASE}/file.txt" "$PLUGINSDIR\kind-hash.txt" /END
+    !insertmacro Check "kind hash"
+
+    !insertmacro Row "kind file"
+    installhelper_nsis::Download /return=kind /nobox "${BASE}/file.txt" "$PLUGINSDIR\no such folder\kind.txt" /END
+    !insertmacro Check "kind file"
+
+    !insertmacro Row "kind unpack ok"
+    installhelper_nsis::Unpack /return=kind /folders "$PLUGINSDIR\components.pak" "$PLUGINSDIR\kind\" /END
+    !insertmacro Check "kind unpack ok"
+
+    !insertmacro Row "kind pack"
+    installhelper_nsis::Unpack /return=kind /nobox "$PLUGINSDIR\missing.pak" "$PLUGINSDIR\kind\" /END
+    !insertmacro Check "kind pack"
+
+    ; Any other value is a usage text: the script asked for no word pair.
+    !insertmacro Row "kind other value"
+    installhelper_nsis::Download /return=words "${BASE}/file.txt" "$PLUGINSDIR\kind-other.txt" /END
+    !insertmacro Check "kind other value"
+
 !ifndef ANSI
     ; The author's words beyond the ANSI code page, whole from the stack to the screen: a
     ; Cyrillic title and a Polish source over the Russian table, and its words in the box
@@ -226,6 +274,12 @@ Section "Rows"
     installhelper_nsis::Download "/title=Установка" '/source="Składniki Acme"' "/texts=$PLUGINSDIR\ru.txt" \
         "${BASE}/missing.txt" "$INSTDIR\russian.txt" /END
     !insertmacro Check "russian"
+
+    ; The Russian table's unpack lines: whole in the details list, which is a screen; the
+    ; standard output has them in the ANSI code page.
+    !insertmacro Row "unpack, Russian"
+    installhelper_nsis::Unpack /folders "/texts=$PLUGINSDIR\ru.txt" "$PLUGINSDIR\words.pak" "$INSTDIR\russian\" "$INSTDIR\russian\more\" /END
+    !insertmacro Check "unpack, Russian"
 !endif
 
     ; Interactively the test presses Cancel; a silent install has nobody to, and the
@@ -234,10 +288,16 @@ Section "Rows"
         !insertmacro Row "stall"
         installhelper_nsis::Download /timeout=1 "${BASE}/stall" "$INSTDIR\stall.txt" /END
         !insertmacro Check "stall"
+        !insertmacro Row "kind stall"
+        installhelper_nsis::Download /return=kind /timeout=1 "${BASE}/stall" "$INSTDIR\stall.txt" /END
+        !insertmacro Check "kind stall"
     ${Else}
         !insertmacro Row "cancel"
         installhelper_nsis::Download "${BASE}/stall" "$INSTDIR\stall.txt" /END
         !insertmacro Check "cancel"
+        !insertmacro Row "kind cancel"
+        installhelper_nsis::Download /return=kind "${BASE}/stall" "$INSTDIR\stall.txt" /END
+        !insertmacro Check "kind cancel"
     ${EndIf}
 
     ; Every command took exactly its own words: nothing is left.

@@ -377,7 +377,8 @@ Installation Install(const RunSpec& spec)
             }
             // Read after the dialog was found: the row cannot have moved on to a later
             // download meanwhile, as the status line changes only once a command has ended.
-            if (ShownRow(installer) == "cancel") {
+            const std::string shown = ShownRow(installer);
+            if (shown == "cancel" || shown == "kind cancel") {
                 ::PostMessageA(download, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                                reinterpret_cast<LPARAM>(::GetDlgItem(download, IDCANCEL)));
                 ++dialogs.cancelsPressed;
@@ -484,17 +485,29 @@ std::vector<std::string> CommonRows(const char* installer, const std::wstring& t
         "option for the second prefix: " + OptionAmongArguments("/folders", UnpackUsage()) + " depth=ok",
         "seventy option words: The option /silent is given twice depth=ok",
         "seventy stray words: The word stray follows the last argument. " + UnpackUsage() + " depth=ok",
+        "kind ok: ok 0 depth=ok",
+        "kind usage: usage 0 depth=ok",
+        "kind stray word: usage 0 depth=ok",
+        "kind http: http 404 depth=ok",
+        "kind network: network 12029 depth=ok",
+        "kind redirect: redirect 12156 depth=ok",
+        "kind hash: hash 0 depth=ok",
+        "kind file: file 3 depth=ok",
+        "kind unpack ok: ok 0 depth=ok",
+        "kind pack: pack 0 depth=ok",
+        "kind other value: The option /return=words has a value that it does not take depth=ok",
     };
     if (std::string(installer) == "IH_PLUGIN_UNICODE") {
         rows.push_back(std::string("russian: ") + kRussianNotFound + " depth=ok");
+        rows.push_back("unpack, Russian: OK depth=ok");
     }
     return rows;
 }
 
-// The end of the rows after the last row of the way, `last`.
-void AddLastRows(std::vector<std::string>& rows, const std::string& last)
+// The end of the rows after the last rows of the way, `last`.
+void AddLastRows(std::vector<std::string>& rows, const std::vector<std::string>& last)
 {
-    rows.push_back(last);
+    rows.insert(rows.end(), last.begin(), last.end());
     rows.push_back("stack: empty");
     rows.push_back("done");
 }
@@ -526,6 +539,17 @@ std::vector<std::string> GermanRowLines(const std::wstring& target)
         "Entpacken von 2 Dateien wird vorbereitet",
         "Entpacke " + folder + "\\german\\readme.txt (12 Bytes) OK, geschrieben: 12 Bytes",
         "Entpacke " + folder + "\\german\\more\\docs\\guide.txt (9 Bytes) OK, geschrieben: 9 Bytes",
+    };
+}
+
+// The lines of the row "unpack, Russian", in the Russian table's words.
+std::vector<std::string> RussianRowLines(const std::wstring& target)
+{
+    const std::string folder = Utf8FromWide(target);
+    return {
+        "Подготовка к распаковке файлов: 2",
+        "Распаковка " + folder + "\\russian\\readme.txt (12 байт) OK, записано: 12 байт",
+        "Распаковка " + folder + "\\russian\\more\\docs\\guide.txt (9 байт) OK, записано: 9 байт",
     };
 }
 
@@ -596,11 +620,17 @@ std::map<std::wstring, std::string> InstalledFiles()
 // What the rows installer leaves: the installed files, those of the row "unpack, German",
 // and the files that the agent and the header rows downloaded, which hold the User-Agent
 // and the header the server saw.
-std::map<std::wstring, std::string> RowFiles()
+// The Unicode installer also has the row "unpack, Russian", which installs what the German
+// row does, under russian\.
+std::map<std::wstring, std::string> RowFiles(const char* installer)
 {
     std::map<std::wstring, std::string> files = InstalledFiles();
-    const std::map<std::wstring, std::string> german = GermanRowFiles();
-    files.insert(german.begin(), german.end());
+    for (const auto& file : GermanRowFiles()) {
+        files.insert(file);
+        if (std::string(installer) == "IH_PLUGIN_UNICODE") {
+            files.emplace(L"russian" + file.first.substr(std::wstring(L"german").size()), file.second);
+        }
+    }
     files[L"data\\agent.txt"] = "AcmeSetup/2.0 (Windows; x86)";
     files[L"data\\key.txt"] = "s3cret value";
     return files;
@@ -626,10 +656,11 @@ TEST_P(NsisPlugin, SilentRowsShowNoWindow)
         {GetParam(), std::string(GetParam()) + "-silent", true, "rows.log", std::chrono::seconds(60), L"", false, true});
 
     std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
-    AddLastRows(rows, "stall: An error occurred while downloading the file, Error:12002 depth=ok");
+    AddLastRows(rows, {"stall: An error occurred while downloading the file, Error:12002 depth=ok",
+                       "kind stall: network 12002 depth=ok"});
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
-    EXPECT_EQ(installation.files, RowFiles());
+    EXPECT_EQ(installation.files, RowFiles(GetParam()));
     EXPECT_TRUE(installation.run.boxes.empty());
     const std::vector<SeenWindow>& windows = installation.run.windows;
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
@@ -645,10 +676,10 @@ TEST_P(NsisPlugin, InteractiveRowsAreOwnedByTheInstaller)
                                                "rows.log", std::chrono::seconds(60), L"", false, true});
 
     std::vector<std::string> rows = CommonRows(GetParam(), installation.temp);
-    AddLastRows(rows, "cancel: Cancelled depth=ok");
+    AddLastRows(rows, {"cancel: Cancelled depth=ok", "kind cancel: cancelled 0 depth=ok"});
     EXPECT_EQ(installation.run.exitCode, 0u);
     EXPECT_EQ(installation.log, rows);
-    EXPECT_EQ(installation.files, RowFiles());
+    EXPECT_EQ(installation.files, RowFiles(GetParam()));
 
     // Each box captioned as its dialog: "File Download", or the call's /title, a title with
     // blanks as one word; none for the row with /nobox, which fails all the same.
@@ -708,6 +739,11 @@ TEST_P(NsisPlugin, InteractiveUnpackLinesAreInTheDetailsList)
               std::vector<std::string>(lines.begin() + 4, lines.end()));
     EXPECT_EQ(LinesBetween(details, "row: unpack, details none", "row: unpack, German"), std::vector<std::string>());
     EXPECT_EQ(LinesBetween(details, "row: unpack, German", "row: 404"), GermanRowLines(installation.target));
+    // A Russian table's words whole in the list on any system's code page (the Unicode
+    // installer's row).
+    if (std::string(GetParam()) == "IH_PLUGIN_UNICODE") {
+        EXPECT_EQ(LinesBetween(details, "row: unpack, Russian", "row: cancel"), RussianRowLines(installation.target));
+    }
     EXPECT_TRUE(PrintedInOrder(installation.run.output, lines)) << installation.run.output;
     EXPECT_TRUE(PrintedInOrder(installation.run.output, GermanRowLines(installation.target)))
         << installation.run.output;

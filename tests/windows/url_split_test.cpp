@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ struct SplitCase {
     DWORD service; // kServiceUnknown for a refused URL: it was not cracked, or named no host
     const char* server;
     const char* object;
-    INTERNET_PORT port;
+    std::uint16_t port;
 };
 
 std::string Describe(const UrlParts& parts)
@@ -156,7 +158,7 @@ TEST(DownloadUrlSplit, OnlyHttpAndHttpsAreDownloaded)
         const char* splitUrl; // the text that replaces the URL
         DWORD service;
         const char* server;
-        INTERNET_PORT port;
+        std::uint16_t port;
     };
     const Case cases[] = {
         {"http://example.test/f", true, "http://example.test/f", kServiceHttp, "example.test", 80},

@@ -5,7 +5,7 @@
 // Paths are UTF-16, the system's own text, so any path Windows allows works and none is
 // converted on its way to the system. Member names are read in the 8-bit file functions'
 // code page, so that one pack gives the same file names through every export family; the
-// lines show paths in the caller's 8-bit code page, with '?' for what it cannot hold.
+// lines show paths in the code page the caller names.
 #ifndef INSTALLHELPER_SYSTEM_UNPACK_FILES_H
 #define INSTALLHELPER_SYSTEM_UNPACK_FILES_H
 
@@ -17,8 +17,9 @@
 
 class CSystemUnpackFiles : public CUnpackFiles {
 public:
-    // lineCodePage: the code page of the lines, the one the caller's own 8-bit paths are in
-    // (FileApiCodePage() for the 8-bit exports, CP_ACP for the wide ones).
+    // lineCodePage: the code page the lines show paths in: CP_UTF8 for the DLL's calls,
+    // which make their lines in UTF-8 and convert them where they leave; the 8-bit file
+    // functions' for pack.exe, whose lines go straight to its standard output.
     explicit CSystemUnpackFiles(UINT lineCodePage);
 
     CFileStream OpenPack(const PathText& path, PackAccess access) override;

@@ -570,17 +570,17 @@ TEST(SecondTransportProxyTls12Off, IsTheUsersWinInetProxy)
     target.server = "localhost";
     target.port = static_cast<std::uint16_t>(std::stoi(origin.substr(origin.rfind(':') + 1)));
     target.object = "/file.bin?id=" + id;
-    DWORD error = 0;
-    ASSERT_EQ(transport->OpenSession("tls12 probe"), 0u);
-    ASSERT_EQ(transport->Connect(target), 0u);
-    ASSERT_EQ(transport->OpenRequest(target, ""), 0u);
-    ASSERT_EQ(transport->SendRequest(error), CallOutcome::Completed) << error;
+    ASSERT_EQ(transport->OpenSession("tls12 probe").code, 0u);
+    ASSERT_EQ(transport->Connect(target).code, 0u);
+    ASSERT_EQ(transport->OpenRequest(target, "").code, 0u);
+    const ::Outcome sent = transport->SendRequest();
+    ASSERT_TRUE(sent.ending == Ending::Completed) << sent.code;
     unsigned status = 0;
     EXPECT_TRUE(transport->QueryStatus(status));
     std::string body;
     char block[4096];
     DWORD count = 0;
-    while (transport->ReadBody(block, sizeof block, count, error) == CallOutcome::Completed && count != 0) {
+    while (transport->ReadBody(block, sizeof block, count).ending == Ending::Completed && count != 0) {
         body.append(block, count);
     }
     transport->Close();

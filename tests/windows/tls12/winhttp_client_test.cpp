@@ -28,16 +28,33 @@ INTERNET_PORT PortOf(const std::string& origin)
     return static_cast<INTERNET_PORT>(std::stoi(origin.substr(origin.rfind(':') + 1)));
 }
 
-const char* EndName(WinHttpCallEnd end)
+// How a call of the client ended, as the rows name it: a silent call is one that failed
+// with Silence.
+enum class CallEnd { Succeeded, Aborted, Silent, Failed };
+
+CallEnd EndOf(const Outcome& outcome)
+{
+    switch (outcome.ending) {
+    case Ending::Completed:
+        return CallEnd::Succeeded;
+    case Ending::Cancelled:
+        return CallEnd::Aborted;
+    case Ending::Failed:
+        break;
+    }
+    return outcome.failure == TransferFailure::Silence ? CallEnd::Silent : CallEnd::Failed;
+}
+
+const char* EndName(CallEnd end)
 {
     switch (end) {
-    case WinHttpCallEnd::Succeeded:
+    case CallEnd::Succeeded:
         return "succeeded";
-    case WinHttpCallEnd::Aborted:
+    case CallEnd::Aborted:
         return "aborted";
-    case WinHttpCallEnd::Silent:
+    case CallEnd::Silent:
         return "silent";
-    case WinHttpCallEnd::Failed:
+    case CallEnd::Failed:
         return "failed";
     }
     return "?";
@@ -58,13 +75,13 @@ public:
     }
 
     // Reads the body to its end or to the first call that does not succeed.
-    WinHttpCallEnd ReadAll(std::string& body, std::atomic<DWORD>* progress = nullptr)
+    CallEnd ReadAll(std::string& body, std::atomic<DWORD>* progress = nullptr)
     {
         char block[1024];
         for (;;) {
             DWORD count = 0;
-            const WinHttpCallEnd end = m_client.Read(block, sizeof block, count);
-            if (end != WinHttpCallEnd::Succeeded || count == 0) {
+            const CallEnd end = EndOf(m_client.Read(block, sizeof block, count));
+            if (end != CallEnd::Succeeded || count == 0) {
                 return end;
             }
             body.append(block, count);
@@ -93,13 +110,13 @@ TEST_F(WinHttpClientTls12Off, GetsTheWholeFile)
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/file.bin")) << ::GetLastError();
-    ASSERT_EQ(run.Client().SendRequest(L""), WinHttpCallEnd::Succeeded) << run.Client().Error();
+    ASSERT_EQ(EndOf(run.Client().SendRequest(L"")), CallEnd::Succeeded) << run.Client().Error();
     EXPECT_EQ(run.Client().StatusCode(), 200u);
     std::wstring length;
     EXPECT_TRUE(run.Client().QueryField(WINHTTP_QUERY_CONTENT_LENGTH, length));
     EXPECT_EQ(length, std::to_wstring(expected.size()));
     std::string body;
-    EXPECT_EQ(run.ReadAll(body), WinHttpCallEnd::Succeeded) << run.Client().Error();
+    EXPECT_EQ(run.ReadAll(body), CallEnd::Succeeded) << run.Client().Error();
     char protocols[16];
     std::snprintf(protocols, sizeof protocols, "0x%lx", run.Client().Protocols());
     PrintFigures(std::string("protocols ") + protocols + ", " + std::to_string(body.size()) + " bytes");
@@ -116,10 +133,10 @@ TEST_P(WinHttpClientCertificateTls12Off, IsRefused)
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/file.bin")) << ::GetLastError();
-    const WinHttpCallEnd end = run.Client().SendRequest(L"");
+    const CallEnd end = EndOf(run.Client().SendRequest(L""));
     PrintFigures(std::string(GetParam()) + ": " + EndName(end) + ", error " + std::to_string(run.Client().Error()) +
                  ", secure failure flags " + std::to_string(run.Client().SecureFailureFlags()));
-    EXPECT_EQ(end, WinHttpCallEnd::Failed);
+    EXPECT_EQ(end, CallEnd::Failed);
     EXPECT_EQ(run.Client().StatusCode(), 0u);
 }
 
@@ -137,7 +154,7 @@ TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBody)
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/stall/file.bin")) << ::GetLastError();
-    ASSERT_EQ(run.Client().SendRequest(L""), WinHttpCallEnd::Succeeded) << run.Client().Error();
+    ASSERT_EQ(EndOf(run.Client().SendRequest(L"")), CallEnd::Succeeded) << run.Client().Error();
     std::atomic<DWORD> progress{0};
     Clock::time_point abortAt;
     std::thread canceller([&] {
@@ -147,14 +164,14 @@ TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBody)
         ::SetEvent(run.AbortEvent());
     });
     std::string body;
-    const WinHttpCallEnd end = run.ReadAll(body, &progress);
+    const CallEnd end = run.ReadAll(body, &progress);
     canceller.join();
     const long long endedMs = MsSince(abortAt);
     const Clock::time_point closeAt = Clock::now();
     run.Client().Close();
     PrintFigures(std::to_string(body.size()) + " bytes, then " + EndName(end) + " " + std::to_string(endedMs) +
                  " ms after the abort; closed in " + std::to_string(MsSince(closeAt)) + " ms");
-    EXPECT_EQ(end, WinHttpCallEnd::Aborted);
+    EXPECT_EQ(end, CallEnd::Aborted);
     EXPECT_EQ(body.size(), 1000u);
 }
 
@@ -169,7 +186,7 @@ TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBodyThenTheServerHangsUp)
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/stall/file.bin")) << ::GetLastError();
-    ASSERT_EQ(run.Client().SendRequest(L""), WinHttpCallEnd::Succeeded) << run.Client().Error();
+    ASSERT_EQ(EndOf(run.Client().SendRequest(L"")), CallEnd::Succeeded) << run.Client().Error();
     std::atomic<DWORD> progress{0};
     std::atomic<bool> released{false};
     std::thread canceller([&] {
@@ -183,14 +200,14 @@ TEST_F(WinHttpClientTls12Off, CancelDuringAStalledBodyThenTheServerHangsUp)
         released.store(FetchWithWinHttp(ask).status == 200);
     });
     std::string body;
-    const WinHttpCallEnd end = run.ReadAll(body, &progress);
+    const CallEnd end = run.ReadAll(body, &progress);
     const Clock::time_point closeAt = Clock::now();
     const bool nothingStays = run.Client().Close();
     const long long closedMs = MsSince(closeAt);
     canceller.join();
     PrintFigures(std::to_string(body.size()) + " bytes, then " + EndName(end) + "; closed in " +
                  std::to_string(closedMs) + " ms, " + (nothingStays ? "nothing stays" : "the target stays"));
-    EXPECT_EQ(end, WinHttpCallEnd::Aborted);
+    EXPECT_EQ(end, CallEnd::Aborted);
     EXPECT_EQ(body.size(), 1000u);
     EXPECT_TRUE(released.load()) << "the listener did not answer /release";
     EXPECT_TRUE(nothingStays) << "WinHTTP never said its last word on the closed request";
@@ -211,14 +228,14 @@ TEST_F(WinHttpClientTls12Off, CancelDuringASilentHandshake)
         abortAt = Clock::now();
         ::SetEvent(run.AbortEvent());
     });
-    const WinHttpCallEnd end = run.Client().SendRequest(L"");
+    const CallEnd end = EndOf(run.Client().SendRequest(L""));
     canceller.join();
     const long long endedMs = MsSince(abortAt);
     const Clock::time_point closeAt = Clock::now();
     run.Client().Close();
     PrintFigures(std::string("send ") + EndName(end) + " " + std::to_string(endedMs) +
                  " ms after the abort; closed in " + std::to_string(MsSince(closeAt)) + " ms");
-    EXPECT_EQ(end, WinHttpCallEnd::Aborted);
+    EXPECT_EQ(end, CallEnd::Aborted);
 }
 
 // The silence limit (2 s here) ends a stalled body and a silent handshake.
@@ -230,10 +247,10 @@ TEST_F(WinHttpClientTls12Off, SilenceLimitEndsAStallAndASilentHandshake)
     }
     CClientRun stall(2000);
     ASSERT_TRUE(stall.Open(PortOf(origin), L"/stall/file.bin")) << ::GetLastError();
-    ASSERT_EQ(stall.Client().SendRequest(L""), WinHttpCallEnd::Succeeded) << stall.Client().Error();
+    ASSERT_EQ(EndOf(stall.Client().SendRequest(L"")), CallEnd::Succeeded) << stall.Client().Error();
     std::string body;
     Clock::time_point startedAt = Clock::now();
-    const WinHttpCallEnd stallEnd = stall.ReadAll(body);
+    const CallEnd stallEnd = stall.ReadAll(body);
     const long long stallMs = MsSince(startedAt);
 
     CSilentListener silent;
@@ -241,13 +258,13 @@ TEST_F(WinHttpClientTls12Off, SilenceLimitEndsAStallAndASilentHandshake)
     CClientRun handshake(2000);
     ASSERT_TRUE(handshake.Open(silent.Port(), L"/file.bin")) << ::GetLastError();
     startedAt = Clock::now();
-    const WinHttpCallEnd handshakeEnd = handshake.Client().SendRequest(L"");
+    const CallEnd handshakeEnd = EndOf(handshake.Client().SendRequest(L""));
     const long long handshakeMs = MsSince(startedAt);
     PrintFigures(std::string("stalled body: ") + EndName(stallEnd) + " after " + std::to_string(stallMs) + " ms with " +
                  std::to_string(body.size()) + " bytes; silent handshake: " + EndName(handshakeEnd) + " after " +
                  std::to_string(handshakeMs) + " ms");
-    EXPECT_EQ(stallEnd, WinHttpCallEnd::Silent);
-    EXPECT_EQ(handshakeEnd, WinHttpCallEnd::Silent);
+    EXPECT_EQ(stallEnd, CallEnd::Silent);
+    EXPECT_EQ(handshakeEnd, CallEnd::Silent);
 }
 
 // A cut body ends like a whole one; the rest comes by range on a new request of the same
@@ -261,22 +278,22 @@ TEST_F(WinHttpClientTls12Off, CutBodyThenTheRestOnANewRequest)
     }
     CClientRun run;
     ASSERT_TRUE(run.Open(PortOf(origin), L"/cut/file.bin?id=client-row")) << ::GetLastError();
-    ASSERT_EQ(run.Client().SendRequest(L""), WinHttpCallEnd::Succeeded) << run.Client().Error();
+    ASSERT_EQ(EndOf(run.Client().SendRequest(L"")), CallEnd::Succeeded) << run.Client().Error();
     std::wstring etag;
     ASSERT_TRUE(run.Client().QueryField(WINHTTP_QUERY_ETAG, etag));
     std::string body;
-    const WinHttpCallEnd cutEnd = run.ReadAll(body);
+    const CallEnd cutEnd = run.ReadAll(body);
     const size_t cutSize = body.size();
     run.Client().CloseRequest();
     ASSERT_TRUE(run.Client().OpenRequest(L"/cut/file.bin?id=client-row", true)) << ::GetLastError();
     const std::wstring range = L"Range: bytes=" + std::to_wstring(cutSize) + L"-\r\nIf-Range: " + etag + L"\r\n";
-    ASSERT_EQ(run.Client().SendRequest(range), WinHttpCallEnd::Succeeded) << run.Client().Error();
+    ASSERT_EQ(EndOf(run.Client().SendRequest(range)), CallEnd::Succeeded) << run.Client().Error();
     const DWORD status = run.Client().StatusCode();
-    const WinHttpCallEnd restEnd = run.ReadAll(body);
+    const CallEnd restEnd = run.ReadAll(body);
     PrintFigures(std::string("cut: ") + EndName(cutEnd) + " with " + std::to_string(cutSize) + " bytes; rest: status " +
                  std::to_string(status) + ", " + EndName(restEnd) + ", " + std::to_string(body.size() - cutSize) +
                  " bytes");
-    EXPECT_EQ(cutEnd, WinHttpCallEnd::Succeeded);
+    EXPECT_EQ(cutEnd, CallEnd::Succeeded);
     EXPECT_LT(cutSize, expected.size());
     EXPECT_EQ(status, 206u);
     EXPECT_TRUE(body == expected) << "the two parts do not make the file";
