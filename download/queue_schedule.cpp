@@ -19,9 +19,22 @@ EntryResult ResultOfKind(ResultKind kind)
 } // namespace
 
 CQueueSchedule::CQueueSchedule(std::vector<std::string> hosts, unsigned parallel, bool continueOnFailure)
-    : m_hosts(std::move(hosts)), m_statuses(m_hosts.size()), m_parallel(parallel == 0 ? 1 : parallel),
-      m_continue(continueOnFailure)
+    : m_hostOf(hosts.size()), m_statuses(hosts.size()), m_runningByHost(hosts.size()),
+      m_parallel(parallel == 0 ? 1 : parallel), m_continue(continueOnFailure)
 {
+    std::vector<std::size_t> firstOfHost; // a queue has a few hosts, each looked up by its first file
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        m_hostOf[i] = i;
+        for (std::size_t first : firstOfHost) {
+            if (hosts[first] == hosts[i]) {
+                m_hostOf[i] = first;
+                break;
+            }
+        }
+        if (m_hostOf[i] == i) {
+            firstOfHost.push_back(i);
+        }
+    }
 }
 
 bool CQueueSchedule::Move(std::size_t file, EntryState to)
@@ -31,10 +44,10 @@ bool CQueueSchedule::Move(std::size_t file, EntryState to)
         return false;
     }
     if (IsRunning(status.state)) {
-        --m_runningByHost[m_hosts[file]];
+        --m_runningByHost[m_hostOf[file]];
     }
     if (IsRunning(to)) {
-        ++m_runningByHost[m_hosts[file]];
+        ++m_runningByHost[m_hostOf[file]];
     }
     status.state = to;
     return true;
@@ -76,7 +89,7 @@ std::vector<std::size_t> CQueueSchedule::Pick(EntryState ready, EntryState runni
             if (choice == kNoFile) {
                 choice = i;
             }
-            if (m_runningByHost[m_hosts[i]] == 0) {
+            if (m_runningByHost[m_hostOf[i]] == 0) {
                 choice = i;
                 break;
             }

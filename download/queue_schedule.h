@@ -21,7 +21,6 @@
 #include "queue_entry.h"
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -87,9 +86,12 @@ private:
     std::vector<std::size_t> FilesIn(EntryState state) const;
     void Stop();
 
-    std::vector<std::string> m_hosts;
+    // Each file's host as a number (the place of that host's first file), and what runs on
+    // each host (Sizing or Transferring) by that number: vectors, not a map of names, since a
+    // queue has few hosts and every byte of the DLL ships.
+    std::vector<std::size_t> m_hostOf;
     std::vector<EntryStatus> m_statuses;
-    std::map<std::string, unsigned> m_runningByHost; // Sizing or Transferring
+    std::vector<unsigned> m_runningByHost;
     unsigned m_parallel;
     bool m_continue;
     bool m_diskChecked = false;

@@ -53,6 +53,11 @@ IH_EXPORT int __cdecl UnpackMultipathsW(const wchar_t* packPath, const wchar_t* 
 IH_EXPORT int __cdecl GetFileFromURLExW(const wchar_t* url, const wchar_t* destPath, const wchar_t* options);
 /* GetFileFromURLExW with 8-bit strings; the options are read in the ANSI code page. */
 IH_EXPORT int __cdecl GetFileFromURLExA(const char* url, const char* destPath, const char* options);
+/* Many downloads, one display: list holds one "URL<TAB>FILE" line per file (LF or CR LF
+ * between), options those of GetFileFromURLExW for every file and the queue's own
+ * (/parallel=N, /continue, /return=kind, /silent): 0 when every file came completely, 1 for
+ * every other end, the error text saying which failed and why. */
+IH_EXPORT int __cdecl GetFilesFromURLsExW(const wchar_t* list, const wchar_t* options);
 /* The unpack with options (otherPrefix null: one prefix), strict: 1 only when the pack was
  * opened and every member written whole, 0 for anything else. */
 IH_EXPORT int __cdecl UnpackExW(const wchar_t* packPath, const wchar_t* firstPrefix, const wchar_t* otherPrefix,
@@ -76,6 +81,7 @@ typedef int(__cdecl* PFN_UNPACKMULTIPATHSW)(const wchar_t* packPath, const wchar
                                             const wchar_t* otherPrefix);
 typedef int(__cdecl* PFN_GETFILEFROMURLEXW)(const wchar_t* url, const wchar_t* destPath, const wchar_t* options);
 typedef int(__cdecl* PFN_GETFILEFROMURLEXA)(const char* url, const char* destPath, const char* options);
+typedef int(__cdecl* PFN_GETFILESFROMURLSEXW)(const wchar_t* list, const wchar_t* options);
 typedef int(__cdecl* PFN_UNPACKEXW)(const wchar_t* packPath, const wchar_t* firstPrefix, const wchar_t* otherPrefix,
                                     const wchar_t* options);
 typedef int(__cdecl* PFN_UNPACKEXA)(const char* packPath, const char* firstPrefix, const char* otherPrefix,

@@ -13,6 +13,12 @@
 #include "unpack_options.h"
 #include "wide_url.h"
 
+#ifndef IH_VERSION
+#error "IH_VERSION must give the project's version"
+#endif
+
+const char kAuthorsUserAgent[] = "installhelper/" IH_VERSION;
+
 namespace {
 
 // A call's option words in UTF-8, as the option tables read them: the text's, split at its
@@ -48,26 +54,6 @@ bool ReadOptions(const CWinApp& app, const CallOptionWords& given,
     }
     errorText = OptionProblemText(app, problem);
     return false;
-}
-
-// The download's mirrors and its one signature file (UTF-8, as the options were read) as the
-// requests carry them, converted as the wide calls' URL is. False, with the error text
-// naming the address, for one that has no such form.
-bool ConvertAddresses(const CWinApp& app, DownloadOptions& options, std::string& errorText)
-{
-    for (std::string& mirror : options.mirrors) {
-        const std::string given = mirror;
-        if (!WideUrlToAscii(WideFromUtf8(given), mirror)) {
-            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, given);
-            return false;
-        }
-    }
-    const std::string signature = options.signature.url;
-    if (!signature.empty() && !WideUrlToAscii(WideFromUtf8(signature), options.signature.url)) {
-        errorText = ModuleMessageText(app, IDS_BAD_SIGNATURE_URL, signature);
-        return false;
-    }
-    return true;
 }
 
 // The name of the first path of the unpack that holds an unpaired surrogate; null for none.
@@ -113,6 +99,23 @@ std::string OptionProblemText(const CWinApp& app, const OptionProblem& problem)
         id = problem.textId;
     }
     return ModuleMessageText(app, id, problem.word);
+}
+
+bool ConvertAddresses(const CWinApp& app, DownloadOptions& options, std::string& errorText)
+{
+    for (std::string& mirror : options.mirrors) {
+        const std::string given = mirror;
+        if (!WideUrlToAscii(WideFromUtf8(given), mirror)) {
+            errorText = ModuleMessageText(app, IDS_BAD_MIRROR, given);
+            return false;
+        }
+    }
+    const std::string signature = options.signature.url;
+    if (!signature.empty() && !WideUrlToAscii(WideFromUtf8(signature), options.signature.url)) {
+        errorText = ModuleMessageText(app, IDS_BAD_SIGNATURE_URL, signature);
+        return false;
+    }
+    return true;
 }
 
 std::string ModuleMessageText(const CWinApp& app, UINT id, const std::string& first, const std::string& second)

@@ -5,6 +5,7 @@
 #define INSTALLHELPER_EXTENDED_CALL_H
 
 #include "call_options.h"
+#include "download_options.h"
 #include "transfer_failure.h"
 #include "unpack_call.h"
 #include "win_app.h"
@@ -13,6 +14,9 @@
 
 #include <string>
 #include <vector>
+
+// The User-Agent of the author's defaults: the project and its version, no vendor's name.
+extern const char kAuthorsUserAgent[];
 
 // A call's option words as its front door has them: the extended exports' one text of
 // blank-separated words, the plugin's stack words one option each. The words of the text
@@ -50,6 +54,11 @@ struct UnpackOutcome {
     std::string text;
 };
 UnpackOutcome RunExtendedUnpack(const CWinApp& app, ExtendedUnpack request);
+
+// The download's mirrors and its one signature file (UTF-8, as the options were read) as the
+// requests carry them, converted as the wide calls' URL is. False, with the error text
+// (UTF-8) naming the address, for one that has no such form.
+bool ConvertAddresses(const CWinApp& app, DownloadOptions& options, std::string& errorText);
 
 // The error text of options that stop a call (UTF-8).
 std::string OptionProblemText(const CWinApp& app, const OptionProblem& problem);

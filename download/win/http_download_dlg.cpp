@@ -24,7 +24,7 @@ const char kBannerText[] = "Downloading Corvane components from " IH_VENDOR_ADDR
 } // namespace
 
 CHttpDownloadDlg::CHttpDownloadDlg(const CWinApp& app, const DownloadOptions& options, const DownloadWords& words)
-    : CDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
+    : CTextFittedDialog(app, IDD_FILE_DOWNLOAD, ICC_ANIMATE_CLASS | ICC_PROGRESS_CLASS),
       m_resourceTexts(app.ResourceInstance()),
       m_options(options),
       m_words(words),
@@ -53,7 +53,7 @@ INT_PTR CHttpDownloadDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         OnDisplayUpdate();
         return TRUE;
     default:
-        return CDialog::HandleMessage(message, wParam, lParam);
+        return CTextFittedDialog::HandleMessage(message, wParam, lParam);
     }
 }
 
@@ -81,7 +81,7 @@ void CHttpDownloadDlg::BindControls()
 
 BOOL CHttpDownloadDlg::OnDialogStart()
 {
-    CDialog::OnDialogStart();
+    CTextFittedDialog::OnDialogStart();
 
     // Shows the clip's first frame; it plays once the worker has connected.
     m_animateCtrl.Open(IDR_DOWNLOAD_CLIP);

@@ -13,9 +13,9 @@
 #define INSTALLHELPER_HTTP_DOWNLOAD_DLG_H
 
 #include "critical_section.h"
-#include "dialog.h"
 #include "download_words.h"
 #include "resource_text_source.h"
+#include "text_fitted_dialog.h"
 #include "transfer_front_end.h"
 #include "transfer_worker.h"
 #include "win_app.h"
@@ -32,7 +32,7 @@ const UINT WM_TRANSFER_FINISHED = WM_APP + 1;
 // Display changes are queued: apply them. wParam and lParam 0.
 const UINT WM_DISPLAY_UPDATE = WM_APP + 2;
 
-class CHttpDownloadDlg : public CDialog, private CTransferFrontEnd, private CTransferDisplay {
+class CHttpDownloadDlg : public CTextFittedDialog, private CTransferFrontEnd, private CTransferDisplay {
 public:
     // options: the download's (borrowed, they outlive the dialog); words: the texts and names
     // its call resolved (download_words.h).

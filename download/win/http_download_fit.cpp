@@ -1,34 +1,7 @@
-// The download dialog sized to its texts at start-up: each text is measured in the font the
-// dialog was given (the template's, as the system supplies it), and the places that
-// dialog_fit.h decides are applied. A dialog whose texts fit keeps the template's places.
+// The download dialog sized to its texts at start-up (text_fitted_dialog.h).
 #include "http_download_dlg.h"
 
-#include "dialog_fit.h"
 #include "string_ids.h"
-
-namespace {
-
-// The room a push button keeps on each side of its text, in dialog units: its frame and
-// the focus rectangle inside it.
-constexpr int kButtonTextRoom = 4;
-
-// What the measuring needs while the texts come: the controls, the widths so far, and all
-// the texts run together for the font check.
-struct Measuring {
-    const CControl* const* controls;
-    DialogTextWidths widths;
-    std::string all;
-};
-
-void Measure(void* context, DialogControl control, const std::string& text)
-{
-    Measuring& measuring = *static_cast<Measuring*>(context);
-    measuring.all += text;
-    const int width = measuring.controls[control]->TextWidth(text);
-    measuring.widths[control] = width > measuring.widths[control] ? width : measuring.widths[control];
-}
-
-} // namespace
 
 void CHttpDownloadDlg::FitToTexts()
 {
@@ -36,41 +9,10 @@ void CHttpDownloadDlg::FitToTexts()
                                                        &m_timeLeftCaption, &m_timeLeftLabel, &m_rateCaption,
                                                        &m_rateLabel,     &m_cancelButton};
     // The source line is filled in as the worker starts, with this text; the fixed texts are
-    // the template's, or the author's in their place. Measured again when the font that
-    // draws them changes.
-    Measuring measuring{controls, {}, std::string()};
-    const std::pair<DialogControl, std::string> fixedTexts[] = {
-        {kSourceLine, SourceLineText()},
-        {kTimeLeftLabel, m_texts.LoadText(IDS_TIME_LEFT_LABEL)},
-        {kRateLabel, m_texts.LoadText(IDS_RATE_LABEL)},
-        {kCancelButton, m_texts.LoadText(IDS_CANCEL_BUTTON)}};
-    const std::string host = UrlHost();
-    const auto measureAll = [&] {
-        measuring.widths = {};
-        ForEachShownText(m_texts, host, Measure, &measuring);
-        for (const auto& fixed : fixedTexts) {
-            Measure(&measuring, fixed.first, fixed.second);
-        }
-    };
-    measureAll();
-    if (UseFontThatShows(measuring.all)) {
-        measureAll();
-    }
-    RECT room = {0, 0, kButtonTextRoom, 0};
-    ::MapDialogRect(Window(), &room);
-    measuring.widths[kCancelButton] += 2 * room.right;
-
-    DialogPlaces base;
-    base.clientWidth = ClientWidth();
-    for (int i = 0; i < kDialogControls; ++i) {
-        const RECT place = controls[i]->Place();
-        base.controls[i] = FitRect{place.left, place.top, place.right - place.left, place.bottom - place.top};
-    }
-    const DialogPlaces fit = FitDialogToTexts(base, measuring.widths, WidestClientWidth());
-    // Where every text fits, these are the template's own places.
-    SetClientWidth(fit.clientWidth);
-    for (int i = 0; i < kDialogControls; ++i) {
-        const FitRect& place = fit.controls[i];
-        controls[i]->MoveTo(RECT{place.left, place.top, place.Right(), place.top + place.height});
-    }
+    // the template's, or the author's in their place.
+    FitControlsToTexts(controls, m_texts, UrlHost(),
+                       {{kSourceLine, SourceLineText()},
+                        {kTimeLeftLabel, m_texts.LoadText(IDS_TIME_LEFT_LABEL)},
+                        {kRateLabel, m_texts.LoadText(IDS_RATE_LABEL)},
+                        {kCancelButton, m_texts.LoadText(IDS_CANCEL_BUTTON)}});
 }

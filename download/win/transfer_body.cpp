@@ -95,6 +95,10 @@ Step CTransferWorker::CopyBody(BodyFraming::Kind framing)
     if (m_soFar.fullSizeKnown && m_display != nullptr) {
         m_display->SetBarRange(ProgressBarTop(m_soFar.fullSize));
     }
+    if (m_soFar.fullSizeKnown) {
+        m_frontEnd.FileAnnounced(m_soFar.fullSize);
+    }
+    m_frontEnd.FileProgress(m_file.BytesWritten());
     ShowStatusMessage(IDS_RETRIEVING_FILE);
     const Step step = CopyBlocks();
     return step == Step::Continue ? KeepWholeFile(framing) : step;
@@ -123,6 +127,7 @@ Step CTransferWorker::CopyBlocks()
         if (written.ending != Ending::Completed) {
             return EndFailedHere(written);
         }
+        m_frontEnd.FileProgress(m_file.BytesWritten());
         if (m_display != nullptr) {
             ShowBlockWritten(*m_display, ticks, shown, m_file.BytesWritten());
         }

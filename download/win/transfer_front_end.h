@@ -38,6 +38,13 @@ public:
     // after a noticed abort, Failed after an error, with its text.
     virtual void TransferFinished(const CallOutcome& outcome) = 0;
 
+    // For a front end that sums many files up (a download queue's total), on the worker's
+    // thread: the whole file's size as a try's answer announced it, and the bytes in the file
+    // as a try's body begins and after each block written (fewer than before when a try
+    // starts the file over). Nothing by default.
+    virtual void FileAnnounced(std::uint64_t /*size*/) {}
+    virtual void FileProgress(std::uint64_t /*bytesInFile*/) {}
+
 protected:
     ~CTransferFrontEnd() = default;
 };

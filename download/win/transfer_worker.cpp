@@ -18,12 +18,12 @@
 #include <utility>
 
 CTransferWorker::CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
-                                 std::string agent, const DownloadOptions& options)
+                                 std::string agent, const DownloadOptions& options, const SharedSessions* sessions)
     : m_frontEnd(frontEnd), m_display(display), m_texts(texts), m_agent(std::move(agent)), m_options(options),
-      m_signed(options.signature),
+      m_sessions(sessions), m_signed(options.signature),
       m_file(options.sha256, options.extended, options.signature.Wanted() ? &m_signed : nullptr),
       m_block(BlockSize(options)),
-      m_transport(CreateTransport(0, *this, m_abort.Event(), SilenceLimitMs(options)))
+      m_transport(CreateTransport(0, *this, m_abort.Event(), SilenceLimitMs(options), sessions))
 {
     m_tries.retriesLeft = static_cast<int>(options.retries);
 }
@@ -255,7 +255,7 @@ Step CTransferWorker::SwitchTransport(std::size_t place)
 {
     m_transportPlace = place;
     m_transport->Close();
-    m_transport = CreateTransport(place, *this, m_abort.Event(), SilenceLimitMs(m_options));
+    m_transport = CreateTransport(place, *this, m_abort.Event(), SilenceLimitMs(m_options), m_sessions);
     Step step = OpenSession();
     if (step == Step::Continue) {
         step = OpenConnection(false);

@@ -26,6 +26,7 @@
 #include "transfer_front_end.h"
 #include "transfer_plan.h"
 #include "transport.h"
+#include "transport_factory.h"
 #include "url_list.h"
 #include "url_split.h"
 #include "win_thread.h"
@@ -53,8 +54,10 @@ public:
     // display: what the worker shows, or null for a download without a window; texts: the
     // string table; agent: the name the session goes by (the application title); options:
     // borrowed, they outlive the worker.
+    // sessions: the client sessions of a caller that keeps them for many downloads
+    // (transport_factory.h), borrowed, or null for the transports' own.
     CTransferWorker(CTransferFrontEnd& frontEnd, CTransferDisplay* display, const CTextSource& texts,
-                    std::string agent, const DownloadOptions& options);
+                    std::string agent, const DownloadOptions& options, const SharedSessions* sessions = nullptr);
     // Waits for the thread and closes the handles if the owner has not; an output file that
     // the worker left open is closed here and stays on disk.
     ~CTransferWorker();
@@ -221,6 +224,7 @@ private:
     const CTextSource& m_texts;
     const std::string m_agent;
     const DownloadOptions& m_options;
+    const SharedSessions* const m_sessions;
     // The URL list, and where the request in hand goes.
     CUrlList m_urls;
     RequestPlace m_place;

@@ -46,6 +46,7 @@ struct TransportTarget {
     std::string server;
     std::uint16_t port = 0;
     std::string object;  // path and query
+    std::string verb;    // the request's method; empty: GET
 };
 
 // The proxy a session goes through, as the user's settings name it for WinINet: a server

@@ -136,8 +136,9 @@ bool IsPersistent(HINTERNET request)
 
 class CWinInetTransport : public CTransport {
 public:
-    // events: where connection events go until Close; abortEvent: borrowed, see CWinInetCall.
-    CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs);
+    // events: where connection events go until Close; abortEvent: borrowed, see CWinInetCall;
+    // session: borrowed (OpenSharedWinInetSession), or null for one of the transport's own.
+    CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs, HINTERNET session);
     ~CWinInetTransport() override;
 
     Outcome OpenSession(const std::string& agent) override;
@@ -159,6 +160,12 @@ private:
     CWinInetCall m_call;
     // The client holds the connection of the answer in hand as one to keep.
     bool m_persistent = false;
+    // The request in hand has nothing more for the client to read: its body was read to its
+    // end, or it was a HEAD.
+    bool m_nothingUnread = false;
+    HINTERNET Session() const { return m_borrowedSession != nullptr ? m_borrowedSession : m_session.get(); }
+
+    HINTERNET const m_borrowedSession;
     CInternetHandle m_session;
     CInternetHandle m_connection;
     CInternetHandle m_request;
@@ -166,8 +173,9 @@ private:
 
 } // namespace
 
-CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs)
-    : m_events(events), m_call(abortEvent, silenceLimitMs)
+CWinInetTransport::CWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs,
+                                     HINTERNET session)
+    : m_events(events), m_call(abortEvent, silenceLimitMs), m_borrowedSession(session)
 {
 }
 
@@ -178,6 +186,10 @@ CWinInetTransport::~CWinInetTransport()
 
 Outcome CWinInetTransport::OpenSession(const std::string& agent)
 {
+    if (m_borrowedSession != nullptr) {
+        const DWORD error = m_call.Open(m_events);
+        return error == 0 ? CompletedOutcome() : FailedOutcome(TransferFailure::NotStarted, error);
+    }
     // Asynchronous: a call that waits for the network is left pending, so that an abort or
     // the silence limit can end the wait (a synchronous call cannot be interrupted at all).
     // The agent is UTF-8 and goes to the client whole, through its wide call.
@@ -204,7 +216,7 @@ Outcome CWinInetTransport::Connect(const TransportTarget& target)
     // No context: the connection's own statuses tell nothing, and only a request's target
     // may ever be abandoned.
     m_connection.reset(
-        ::InternetConnectA(m_session.get(), target.server.c_str(), target.port, nullptr, nullptr, service, 0, 0));
+        ::InternetConnectA(Session(), target.server.c_str(), target.port, nullptr, nullptr, service, 0, 0));
     return m_connection ? CompletedOutcome() : FailedOutcome(TransferFailure::ConnectFailed, ::GetLastError());
 }
 
@@ -216,7 +228,10 @@ Outcome CWinInetTransport::OpenRequest(const TransportTarget& target, const std:
     if (!m_call.PrepareRequest()) {
         return FailedOutcome(TransferFailure::ConnectFailed, ERROR_NOT_ENOUGH_MEMORY);
     }
-    m_request.reset(::HttpOpenRequestA(m_connection.get(), nullptr, target.object.c_str(), nullptr, nullptr,
+    const char* verb = target.verb.empty() ? nullptr : target.verb.c_str();
+    // The answer to HEAD has no body; any other's is unread until its end has been read.
+    m_nothingUnread = target.verb == "HEAD";
+    m_request.reset(::HttpOpenRequestA(m_connection.get(), verb, target.object.c_str(), nullptr, nullptr,
                                        acceptTypes, flags, m_call.Context()));
     if (!m_request) {
         return FailedOutcome(TransferFailure::ConnectFailed, ::GetLastError());
@@ -263,6 +278,7 @@ Outcome CWinInetTransport::ReadBody(char* buffer, DWORD size, DWORD& count)
         buffers.dwBufferLength = size;
         if (::InternetReadFileExA(m_request.get(), &buffers, IRF_NO_WAIT, m_call.Context())) {
             count = buffers.dwBufferLength;
+            m_nothingUnread = count == 0;
             if (count != 0) {
                 m_call.NoteSignOfLife();
             }
@@ -325,8 +341,15 @@ void CWinInetTransport::CloseRequest()
     if (m_request) {
         // An abandoned call's request keeps its callback, for the client's last word on it.
         const bool abandoned = m_call.RequestClosing();
-        CloseRequestHandle(m_request, abandoned);
+        if (m_nothingUnread && !abandoned) {
+            // Nothing is left for the client to read: the close cannot wait for the server,
+            // and a thread for it would cost more than the close (a new thread each time).
+            CloseInternetHandle(m_request);
+        } else {
+            CloseRequestHandle(m_request, abandoned);
+        }
     }
+    m_nothingUnread = false;
 }
 
 void CWinInetTransport::CloseConnection()
@@ -342,7 +365,30 @@ void CWinInetTransport::Close()
     m_call.Release();
 }
 
-std::unique_ptr<CTransport> CreateWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs)
+std::unique_ptr<CTransport> CreateWinInetTransport(CTransportEvents& events, HANDLE abortEvent, DWORD silenceLimitMs,
+                                                   void* session)
 {
-    return std::unique_ptr<CTransport>(new CWinInetTransport(events, abortEvent, silenceLimitMs));
+    return std::unique_ptr<CTransport>(
+        new CWinInetTransport(events, abortEvent, silenceLimitMs, static_cast<HINTERNET>(session)));
+}
+
+void* OpenSharedWinInetSession(const std::string& agent)
+{
+    HINTERNET session = ::InternetOpenW(WideFromUtf8(agent).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
+                                        INTERNET_FLAG_ASYNC);
+    if (session != nullptr &&
+        ::InternetSetStatusCallbackA(session, CWinInetCall::Callback()) == INTERNET_INVALID_STATUS_CALLBACK) {
+        ::InternetCloseHandle(session);
+        return nullptr;
+    }
+    return session;
+}
+
+void CloseSharedWinInetSession(void* session)
+{
+    if (session != nullptr) {
+        // Unregistering first spares the client the status calls of a session that is going away.
+        ::InternetSetStatusCallbackA(static_cast<HINTERNET>(session), nullptr);
+        ::InternetCloseHandle(static_cast<HINTERNET>(session));
+    }
 }

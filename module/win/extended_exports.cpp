@@ -6,6 +6,7 @@
 #include "extended_call.h"
 #include "install_helper_app.h"
 #include "installhelper.h"
+#include "queue_call.h"
 #include "string_ids.h"
 #include "text_encoding.h"
 #include "unpack_call.h"
@@ -146,6 +147,22 @@ int __cdecl GetFileFromURLExA(const char* url, const char* destPath, const char*
         }
         const std::string text(url);
         return DownloadEx(&text, WideFromText(destPath, FileApiCodePage()), AnsiOrEmpty(options));
+    } catch (...) {
+        return 1;
+    }
+}
+
+// 0 when every file of the list came completely, 1 for every other end.
+int __cdecl GetFilesFromURLsExW(const wchar_t* list, const wchar_t* options)
+{
+    try {
+        if (!ArgumentsPresent({{list, "list"}}) || !ArgumentsWellFormed({{list, "list"}, {options, "options"}})) {
+            return 1;
+        }
+        std::string errorText;
+        const int result = RunQueueCall(TheInstallHelperApp(), list, WideOrEmpty(options), errorText);
+        TheInstallHelperApp().SetLastErrorText(errorText);
+        return result;
     } catch (...) {
         return 1;
     }

@@ -17,7 +17,24 @@ public:
     void Leave() { ::LeaveCriticalSection(&m_section); }
 
 private:
+    friend class CConditionVariable;
     CRITICAL_SECTION m_section;
+};
+
+// Threads that wait, under a lock, for something another thread changes under the same
+// lock: Sleep leaves the lock while it waits and holds it again when it returns.
+class CConditionVariable {
+public:
+    CConditionVariable() { ::InitializeConditionVariable(&m_variable); }
+    CConditionVariable(const CConditionVariable&) = delete;
+    CConditionVariable& operator=(const CConditionVariable&) = delete;
+
+    // With `section` entered by the caller; returns after a WakeAll (or spuriously).
+    void Sleep(CCriticalSection& section) { ::SleepConditionVariableCS(&m_variable, &section.m_section, INFINITE); }
+    void WakeAll() { ::WakeAllConditionVariable(&m_variable); }
+
+private:
+    CONDITION_VARIABLE m_variable;
 };
 
 class CCriticalSectionLock {

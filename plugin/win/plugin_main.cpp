@@ -1,6 +1,7 @@
 // The plugin's entry point. NSIS loads the plugin for each command and frees it right after,
 // so load and unload happen once per call; nothing of a call outlives it (see
-// plugin_commands.cpp).
+// plugin_commands.cpp). Only the download queue keeps it loaded, from the first Add to the
+// installer's end (plugin_queue.h).
 #include "plugin_app.h"
 #include "thread_data.h"
 

@@ -2,8 +2,9 @@
 """A web server on 127.0.0.1 for scripts/screenshot: it answers every GET with a
 Content-Length of SIZE bytes, sends the first SHARE of them at a steady RATE and then
 holds the connection open without sending more, so that a download stays mid-way for as
-long as a picture needs. It writes its port to PORT_FILE once it listens and touches
-HELD_FILE when it starts holding.
+long as a picture needs. A path that starts with /whole/ is sent whole at that rate
+instead (the files of a queue before the one held). HEAD answers the length alone. It
+writes its port to PORT_FILE once it listens and touches HELD_FILE when it starts holding.
 
     held_download_server.py PORT_FILE HELD_FILE [--size BYTES] [--share 0.4] [--rate BYTES_PER_SEC]
 """
@@ -30,18 +31,23 @@ def main():
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
-        def do_GET(self):
+        def do_HEAD(self):
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
             self.send_header("Content-Length", str(args.size))
             self.end_headers()
+
+        def do_GET(self):
+            self.do_HEAD()
+            whole = self.path.startswith("/whole/")
+            to_send_here = args.size if whole else to_send
             block = 8192
             interval = block / args.rate
             start = time.monotonic()
             sent = 0
             try:
-                while sent < to_send:
-                    count = min(block, to_send - sent)
+                while sent < to_send_here:
+                    count = min(block, to_send_here - sent)
                     self.wfile.write(bytes((sent + i) & 0xFF for i in range(count)))
                     self.wfile.flush()
                     sent += count
@@ -49,6 +55,8 @@ def main():
                     delay = start + (sent // block) * interval - time.monotonic()
                     if delay > 0:
                         time.sleep(delay)
+                if whole:
+                    return
                 with open(args.held_file, "w"):
                     pass
                 while True:

@@ -17,8 +17,19 @@ It writes its port, and a port that nothing listens on, to PORT_FILE once it lis
 """
 import http.server
 import os
+import re
 import socket
 import sys
+import time
+
+PART_SIZE = 96 * 1024
+PART_PATH = re.compile(r"^/(part|slowpart)/([0-9]+)$")
+
+
+def part_bytes(number):
+    """Part N's bytes: its number over and over, so that each part is told from the others."""
+    unit = ("part %d " % number).encode()
+    return (unit * (PART_SIZE // len(unit) + 1))[:PART_SIZE]
 import threading
 
 
@@ -35,8 +46,35 @@ def main():
         def log_message(self, *args):
             pass
 
+        def send_part(self, body_too):
+            kind, number = PART_PATH.match(self.path).groups()
+            body = part_bytes(int(number))
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if not body_too:
+                return
+            block, pause = (8192, 0.015) if kind == "part" else (4096, 0.2)
+            try:
+                for start in range(0, len(body), block):
+                    self.wfile.write(body[start:start + block])
+                    self.wfile.flush()
+                    time.sleep(pause)
+            except OSError:
+                self.close_connection = True
+
+        def do_HEAD(self):
+            if PART_PATH.match(self.path):
+                self.send_part(False)
+            else:
+                self.send_response(404)
+                self.send_header("Content-Length", "8")
+                self.end_headers()
+
         def do_GET(self):
-            if self.path in ("/file.txt", "/file.txt.sig"):
+            if PART_PATH.match(self.path):
+                self.send_part(True)
+            elif self.path in ("/file.txt", "/file.txt.sig"):
                 body = file_text if self.path == "/file.txt" else signature
                 self.send_response(200)
                 self.send_header("Content-Length", str(len(body)))

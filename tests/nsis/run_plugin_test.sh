@@ -62,6 +62,19 @@ build() { # OUTFILE NSI [DEFINE...]
         "-DRU_TEXTS=$source_dir/translations/ru.txt" "-DOUTFILE=$work/$out" "$@" \
         "$source_dir/tests/nsis/$nsi"
 }
+if [ "$test_exe" = "--queue" ]; then
+    build queue-unicode.exe plugin_queue.nsi
+    build queue-ansi.exe plugin_queue.nsi -DANSI
+    build queue-close-unicode.exe plugin_queue_close.nsi
+    build queue-close-ansi.exe plugin_queue_close.nsi -DANSI
+    mkdir -p "$work/runs"
+    IH_QUEUE_UNICODE=$(winpath "$work/queue-unicode.exe") IH_QUEUE_ANSI=$(winpath "$work/queue-ansi.exe") \
+    IH_QUEUE_CLOSE_UNICODE=$(winpath "$work/queue-close-unicode.exe") \
+    IH_QUEUE_CLOSE_ANSI=$(winpath "$work/queue-close-ansi.exe") IH_PLUGIN_WORK=$(winpath "$work/runs") \
+        "$wine_run" "$6" || { echo "queue installer test: failed" >&2; exit 1; }
+    echo "queue installer test: passed"
+    exit 0
+fi
 build rows-unicode.exe plugin_rows.nsi
 build rows-ansi.exe plugin_rows.nsi -DANSI
 build unload.exe plugin_unload.nsi

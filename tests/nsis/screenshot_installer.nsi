@@ -1,10 +1,12 @@
 ; An installer whose one section downloads a file with the plugin under the product's name
-; (/source), in the language of a table of the bundle: scripts/screenshot --installer builds it and photographs the dialog
-; over its window.
+; (/source), in the language of a table of the bundle: scripts/screenshot --installer builds
+; it and photographs the dialog over its window. With QUEUE (scripts/screenshot --queue),
+; the section runs a queue of three files inside its InstFiles page instead: the first
+; from URL/whole/, sent whole, then two that the server holds mid-way.
 ;
 ; makensis -DPLUGINS=build/windows/bin/nsis -DURL=http://127.0.0.1:PORT/x -DOUTFILE=x.exe
 ;          [-DTEXTS=translations/de.txt -DLANGUAGE_FILE=German -DPRODUCT=Beispielprodukt]
-;          screenshot_installer.nsi
+;          [-DQUEUE -DBASE=http://127.0.0.1:PORT] screenshot_installer.nsi
 
 Unicode true
 !ifndef PRODUCT
@@ -26,7 +28,16 @@ Page instfiles
 Section "Components"
     SetOutPath "$INSTDIR"
     InitPluginsDir
-!ifdef TEXTS
+!ifdef QUEUE
+    DetailPrint "Extracting the setup files"
+    installhelper_nsis::Add "${BASE}/whole/core.cab" "$INSTDIR\core.cab" /END
+    Pop $0
+    installhelper_nsis::Add "${BASE}/held/data.cab" "$INSTDIR\data.cab" /END
+    Pop $0
+    installhelper_nsis::Add "${BASE}/held/redist.exe" "$INSTDIR\redist.exe" /END
+    Pop $0
+    installhelper_nsis::Start /page /END
+!else ifdef TEXTS
     File "/oname=$PLUGINSDIR\texts.txt" "${TEXTS}"
     installhelper_nsis::Download "/texts=$PLUGINSDIR\texts.txt" "/source=${PRODUCT}" "${URL}" "$INSTDIR\components.cab" /END
 !else

@@ -20,6 +20,7 @@ const std::set<std::string> kExportNames = {
     "GetFileFromURL",    "Unpack",    "UnpackMultipaths",                          // the three
     "GetFileFromURLW",   "UnpackW",   "UnpackMultipathsW",                         // their wide twins
     "GetFileFromURLExW", "GetFileFromURLExA", "UnpackExW", "UnpackExA",            // the extended calls
+    "GetFilesFromURLsExW",                                                         // the queue
     "GetLastErrorTextW", "GetLastErrorTextA",
 };
 

@@ -10,9 +10,16 @@
 //                       NAME TEXT                    for each label, by the names below
 //                     exit code 0; 1 when no such dialog is shown.
 //                     Texts are printed in UTF-8, as the dialog holds them in UTF-16.
+//   dialog_probe --page [DESKTOP]
+//                     the same of an NSIS installer's InstFiles page (a child dialog of the
+//                     installer's window with its bar 1004 and status text 1006):
+//                       rect ...                     the installer's window
+//                       status TEXT
+//                       bar POSITION TOP
 #include "resource_ids.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 
@@ -41,13 +48,34 @@ void PrintText(const char* name, HWND window)
     std::printf("%s %s\n", name, text);
 }
 
+// The InstFiles page's controls: NSIS's own dialog resources.
+const int kPageBar = 1004;
+const int kPageStatus = 1006;
+
+bool IsShown(HWND window)
+{
+    // IsWindowVisible answers false for every window of another desktop: read the bit.
+    return (::GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+BOOL CALLBACK FindInstFilesPage(HWND window, LPARAM found)
+{
+    char className[32] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    const HWND page = ::FindWindowExA(window, nullptr, "#32770", nullptr);
+    if (IsShown(window) && lstrcmpA(className, "#32770") == 0 && page != nullptr &&
+        ::GetDlgItem(page, kPageBar) != nullptr && ::GetDlgItem(page, kPageStatus) != nullptr) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CALLBACK FindDownloadDialog(HWND window, LPARAM found)
 {
     char className[32] = {};
     ::GetClassNameA(window, className, sizeof className);
-    // IsWindowVisible answers false for every window of another desktop: read the bit.
-    const bool shown = (::GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (shown && lstrcmpA(className, "#32770") == 0 &&
+    if (IsShown(window) && lstrcmpA(className, "#32770") == 0 &&
         ::GetDlgItem(window, IDC_PROGRESS) != nullptr) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
@@ -59,16 +87,19 @@ BOOL CALLBACK FindDownloadDialog(HWND window, LPARAM found)
 
 int main(int argc, char** argv)
 {
+    const bool page = argc > 1 && lstrcmpA(argv[1], "--page") == 0;
+    const WNDENUMPROC find = page ? FindInstFilesPage : FindDownloadDialog;
+    const char* desktopName = argc > (page ? 2 : 1) ? argv[page ? 2 : 1] : nullptr;
     HWND dialog = nullptr;
-    if (argc > 1) {
-        HDESK desktop = ::OpenDesktopA(argv[1], 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+    if (desktopName != nullptr) {
+        HDESK desktop = ::OpenDesktopA(desktopName, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
         if (desktop == nullptr) {
             return 1;
         }
-        ::EnumDesktopWindows(desktop, FindDownloadDialog, reinterpret_cast<LPARAM>(&dialog));
+        ::EnumDesktopWindows(desktop, find, reinterpret_cast<LPARAM>(&dialog));
         ::CloseDesktop(desktop);
     } else {
-        ::EnumWindows(FindDownloadDialog, reinterpret_cast<LPARAM>(&dialog));
+        ::EnumWindows(find, reinterpret_cast<LPARAM>(&dialog));
     }
     if (dialog == nullptr) {
         return 1;
@@ -76,6 +107,14 @@ int main(int argc, char** argv)
     RECT frame = {};
     ::GetWindowRect(dialog, &frame);
     std::printf("rect %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom);
+    if (page) {
+        const HWND inner = ::FindWindowExA(dialog, nullptr, "#32770", nullptr);
+        const HWND bar = ::GetDlgItem(inner, kPageBar);
+        PrintText("status", ::GetDlgItem(inner, kPageStatus));
+        std::printf("bar %ld %ld\n", static_cast<long>(::SendMessageW(bar, PBM_GETPOS, 0, 0)),
+                    static_cast<long>(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0)));
+        return 0;
+    }
     PrintText("caption", dialog);
     for (const NamedControl& control : kControls) {
         PrintText(control.name, ::GetDlgItem(dialog, control.id));

@@ -132,7 +132,8 @@ bool CHttpExchange::Respond(int status, const std::string& reason, const std::ve
         response += header + "\r\n";
     }
     response += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-    return Send(response + body);
+    // The answer to HEAD is the head that GET would have, with no body.
+    return Send(m_request.method == "HEAD" ? response : response + body);
 }
 
 bool CHttpExchange::Wait(const CGate& gate)
@@ -179,6 +180,12 @@ void CHttpTestServer::On(const std::string& path, HttpHandler handler)
     m_handlers[path] = std::move(handler);
 }
 
+std::size_t CHttpTestServer::Connections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_accepted;
+}
+
 std::vector<HttpRequest> CHttpTestServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -205,6 +212,7 @@ void CHttpTestServer::AcceptConnections()
             return;
         }
         m_open.push_back(socket);
+        ++m_accepted;
         m_connections.emplace_back([this, socket] { ServeConnection(socket); });
     }
 }
@@ -237,6 +245,21 @@ void CHttpTestServer::ServeConnection(SOCKET socket)
 HttpHandler ServeBody(const std::string& body)
 {
     return [body](CHttpExchange& exchange) { exchange.Respond(200, "OK", {"Content-Type: application/octet-stream"}, body); };
+}
+
+HttpHandler ServeRefusingHead(const std::string& body, int headStatus)
+{
+    return [body, headStatus](CHttpExchange& exchange) {
+        const HttpRequest& request = exchange.Request();
+        if (request.method == "HEAD") {
+            exchange.Respond(headStatus, "Refused", {}, std::string());
+        } else if (request.Header("Range") == "bytes=0-0" && !body.empty()) {
+            exchange.Respond(206, "Partial Content", {"Content-Range: bytes 0-0/" + std::to_string(body.size())},
+                             body.substr(0, 1));
+        } else {
+            exchange.Respond(200, "OK", {}, body);
+        }
+    };
 }
 
 HttpHandler ServeBodyUntilClose(const std::string& body)

@@ -89,6 +89,8 @@ public:
     // The handler for requests whose path is `path`; other paths get 404.
     void On(const std::string& path, HttpHandler handler);
     std::vector<HttpRequest> Requests() const;
+    // The connections accepted so far.
+    std::size_t Connections() const;
 
 private:
     void AcceptConnections();
@@ -102,6 +104,7 @@ private:
     std::map<std::string, HttpHandler> m_handlers;
     std::vector<HttpRequest> m_requests;
     std::vector<SOCKET> m_open;
+    std::size_t m_accepted = 0;
     std::vector<std::thread> m_connections;
     std::thread m_acceptor;
 };
@@ -109,6 +112,9 @@ private:
 // Handlers for the usual answers.
 HttpHandler ServeBody(const std::string& body);                 // 200 with Content-Length
 HttpHandler ServeBodyUntilClose(const std::string& body);       // 200, the end of the body is the close
+// A server without HEAD: headStatus (404, 405, 501) to HEAD, a 206 of the first byte to a GET
+// of "Range: bytes=0-0", 200 with the body to any other GET.
+HttpHandler ServeRefusingHead(const std::string& body, int headStatus);
 HttpHandler ServeChunked(const std::string& body, std::size_t chunkSize);
 // `body` in the chunked transfer coding, `chunkSize` bytes a chunk, with the last chunk.
 std::string ChunkedBody(const std::string& body, std::size_t chunkSize);

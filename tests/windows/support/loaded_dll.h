@@ -29,6 +29,7 @@ public:
     PFN_UNPACKMULTIPATHSW UnpackMultipathsW() const { return As<PFN_UNPACKMULTIPATHSW>("UnpackMultipathsW"); }
     PFN_GETFILEFROMURLEXW GetFileFromURLExW() const { return As<PFN_GETFILEFROMURLEXW>("GetFileFromURLExW"); }
     PFN_GETFILEFROMURLEXA GetFileFromURLExA() const { return As<PFN_GETFILEFROMURLEXA>("GetFileFromURLExA"); }
+    PFN_GETFILESFROMURLSEXW GetFilesFromURLsExW() const { return As<PFN_GETFILESFROMURLSEXW>("GetFilesFromURLsExW"); }
     PFN_UNPACKEXW UnpackExW() const { return As<PFN_UNPACKEXW>("UnpackExW"); }
     PFN_UNPACKEXA UnpackExA() const { return As<PFN_UNPACKEXA>("UnpackExA"); }
     PFN_GETLASTERRORTEXTW GetLastErrorTextW() const { return As<PFN_GETLASTERRORTEXTW>("GetLastErrorTextW"); }
