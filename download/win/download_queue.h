@@ -1,8 +1,9 @@
 // The download queue: many files, one total progress, one Cancel (docs/queue.md). The queue
 // holds the files in the order added, a CQueueSchedule that says which runs when, a
-// CQueueProgress that sums them up, one abort for all and one internet session per client
-// that every request of every file goes through (so a host's connection goes on to its next
-// file). Start makes `parallel` runner threads that live for the run: each takes one file at
+// CQueueProgress that sums them up, one Cancel for all (the queue's abort event, which every
+// sizing request waits on, raised with the abort of every transfer running) and one internet
+// session per client that every request of every file goes through (so a host's connection
+// goes on to its next file). Start makes `parallel` runner threads that live for the run: each takes one file at
 // a time from the schedule, sizes it (HEAD, or the GET of its first byte) or runs its
 // transfer as a silent single download does, and reports back. The first runner that finds
 // sizing over makes the disk check; no body starts before it.
@@ -68,8 +69,9 @@ public:
     CDownloadQueue(const CDownloadQueue&) = delete;
     CDownloadQueue& operator=(const CDownloadQueue&) = delete;
 
-    // Appends a file (url in its request's 8-bit form, destination in UTF-8). Not while the
-    // queue runs: false then, and nothing is added.
+    // Appends a file: its url and mirrors in their requests' 8-bit form (converted as the
+    // extended calls convert theirs), its destination in UTF-8. Not while the queue runs:
+    // false then, and nothing is added.
     bool Add(QueueFile file);
     // Every file and result goes (a new queue). Not while it runs: false then.
     bool Clear();
@@ -80,13 +82,14 @@ public:
     // Starts a run and returns at once: every file that did not end Done in an earlier run
     // is sized and transferred again; one that did counts as there. False when the run
     // could not start (no thread, no session): every file not Done has then ended Failed
-    // with that reason, and EndedEvent is set. A queue with no file ends Ok at once.
+    // with that reason, and EndedEvent is set. A queue with no file ends Ok at once. A Start
+    // while a run goes waits for its end first: callers refuse it (docs/queue.md, ActionFor).
     bool Start(const QueueRunOptions& options);
     // Start, with the calling thread as one of the runners; returns at the queue's end. For a
     // caller that has nothing else to do meanwhile (no window): a thread new under Wine moves
     // data slowly for its first few hundred milliseconds.
     bool RunHere(const QueueRunOptions& options);
-    // Whether a run has started and has not ended (its runners may still be returning).
+    // Whether a run's runners are still at work (their threads return just after).
     bool Running() const;
     // Ends every transfer, retry wait and mirror of the run within the single download's
     // second; files not running end Cancelled at once. Any thread; nothing after the end.

@@ -4,34 +4,15 @@
 
 #include <windows.h>
 
-#include <utility>
 
 namespace {
 
-// The folder a destination is written in, as a full path with a trailing backslash.
-std::wstring FolderOf(const std::string& destination)
-{
-    const std::wstring path = WideFromUtf8(destination);
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    if (length >= full.size()) {
-        full.resize(length + 1);
-        length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    }
-    if (length == 0 || length >= full.size()) {
-        return std::wstring();
-    }
-    full.resize(length);
-    const std::size_t separator = full.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? std::wstring() : full.substr(0, separator + 1);
-}
-
 // The room of the volume, asked of the destination's own folder: the bytes free to the
 // caller (quotas count), and the allocation unit.
-bool ReadSpace(const std::wstring& folder, VolumeSpace& space)
+bool ReadSpace(const wchar_t* folder, VolumeSpace& space)
 {
     ULARGE_INTEGER freeToCaller = {};
-    if (!::GetDiskFreeSpaceExW(folder.c_str(), &freeToCaller, nullptr, nullptr)) {
+    if (!::GetDiskFreeSpaceExW(folder, &freeToCaller, nullptr, nullptr)) {
         return false;
     }
     space.freeBytes = freeToCaller.QuadPart;
@@ -39,10 +20,45 @@ bool ReadSpace(const std::wstring& folder, VolumeSpace& space)
     DWORD bytesPerSector = 0;
     DWORD freeClusters = 0;
     DWORD clusters = 0;
-    if (::GetDiskFreeSpaceW(folder.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) {
+    if (::GetDiskFreeSpaceW(folder, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) {
         space.clusterBytes = sectorsPerCluster * bytesPerSector;
     }
     return true;
+}
+
+// The volume of one destination, found among `keys` (the volumes' names so far, in the
+// order of `volumes`) or added to both. A path longer than MAX_PATH is not told: its file's
+// own write finds out.
+std::size_t VolumeOf(const std::string& destination, std::vector<std::wstring>& keys,
+                     std::vector<VolumeSpace>& volumes)
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t* name = nullptr;
+    const DWORD length = ::GetFullPathNameW(WideFromUtf8(destination).c_str(), MAX_PATH, folder, &name);
+    wchar_t mountPoint[MAX_PATH + 1] = {};
+    if (length == 0 || length >= MAX_PATH || name == nullptr) {
+        return kNoVolume;
+    }
+    *name = L'\0'; // the folder it is written in, with its separator
+    if (!::GetVolumePathNameW(folder, mountPoint, MAX_PATH)) {
+        return kNoVolume;
+    }
+    wchar_t volumeName[MAX_PATH + 1] = {};
+    const wchar_t* key = ::GetVolumeNameForVolumeMountPointW(mountPoint, volumeName, MAX_PATH) ? volumeName : mountPoint;
+    // A queue's destinations are on a few volumes: a list, looked up from its start.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) {
+            return i;
+        }
+    }
+    VolumeSpace space;
+    if (!ReadSpace(folder, space)) {
+        return kNoVolume;
+    }
+    space.shownName = Utf8FromWide(mountPoint);
+    keys.push_back(key);
+    volumes.push_back(space);
+    return volumes.size() - 1;
 }
 
 } // namespace
@@ -50,28 +66,9 @@ bool ReadSpace(const std::wstring& folder, VolumeSpace& space)
 DestinationVolumes FindDestinationVolumes(const std::vector<std::string>& destinations)
 {
     DestinationVolumes found;
-    // A queue's destinations are on a few volumes: a list, looked up from its start.
-    std::vector<std::pair<std::wstring, std::size_t>> byKey;
+    std::vector<std::wstring> keys;
     for (const std::string& destination : destinations) {
-        std::size_t index = kNoVolume;
-        const std::wstring folder = FolderOf(destination);
-        wchar_t mountPoint[MAX_PATH + 1] = {};
-        if (!folder.empty() && ::GetVolumePathNameW(folder.c_str(), mountPoint, MAX_PATH)) {
-            wchar_t volumeName[MAX_PATH + 1] = {};
-            const std::wstring key =
-                ::GetVolumeNameForVolumeMountPointW(mountPoint, volumeName, MAX_PATH) ? volumeName : mountPoint;
-            for (const auto& known : byKey) {
-                index = known.first == key ? known.second : index;
-            }
-            VolumeSpace space;
-            if (index == kNoVolume && ReadSpace(folder, space)) {
-                space.shownName = Utf8FromWide(mountPoint);
-                index = found.volumes.size();
-                found.volumes.push_back(space);
-                byKey.emplace_back(key, index);
-            }
-        }
-        found.volumeOf.push_back(index);
+        found.volumeOf.push_back(VolumeOf(destination, keys, found.volumes));
     }
     return found;
 }

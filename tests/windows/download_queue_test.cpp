@@ -249,6 +249,27 @@ TEST(DownloadQueue, ListsAndOptionsThatStopTheCallBeforeAnyRequest)
     EXPECT_EQ(CallQueue(L"\r\n", L"/silent").result, 0) << "a list of no file has nothing to fail";
 }
 
+TEST(DownloadQueue, CredentialsAreAskedForInTheDialogAndRefusedWhenSilent)
+{
+    CHttpTestServer server;
+    CScratchFolder scratch;
+    const std::string body = PatternBody(9000);
+    server.On("/open", ServeBody("open file"));
+    server.On("/private", ServeAfterCredentials(401, "user:secret", body));
+    const std::wstring list = ListOf({{server.Url("/open"), scratch.Path("open.bin")},
+                                      {server.Url("/private"), scratch.Path("private.bin")}});
+    // Silent first: the client keeps what a person typed for the rest of the process.
+    const QueueCall silent = CallQueue(list, L"/silent /return=kind");
+    EXPECT_EQ(silent.result, 1);
+    EXPECT_EQ(silent.errorText, "http 401") << "nobody is asked under /silent";
+    EXPECT_FALSE(FileExists(scratch.Path("private.bin")));
+
+    CDownloadRun run([&](const CLoadedDll& dll) { return dll.GetFilesFromURLsExW()(list.c_str(), L""); });
+    ASSERT_TRUE(run.AnswerCredentials("user", "secret"));
+    EXPECT_EQ(run.Result(), 0) << Utf8FromWide(run.ErrorText());
+    EXPECT_EQ(ReadWholeFile(scratch.Path("private.bin")), body);
+}
+
 TEST(DownloadQueue, FilesOfOneHostOneAfterAnotherShareOneConnection)
 {
     CHttpTestServer server;
