@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -120,7 +121,7 @@ bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, s
             problem = "an attribute with an empty value";
             return false;
         }
-        rule.push_back(attribute);
+        rule.push_back(std::move(attribute));
         if (position >= text.size()) {
             return true;
         }

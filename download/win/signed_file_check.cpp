@@ -61,25 +61,11 @@ bool CSignedFileCheck::SignatureHolds(const WrittenFile& file)
     m_verdict.publishedName = m_publishedName;
     m_verdict.size = file.size;
     m_verdict.sha256 = file.sha256;
-    using C = SignatureCheck;
-    using P = SignatureProblem;
-    switch (result.outcome) {
-    case C::Valid:
+    if (result.outcome == SignatureCheck::Valid) {
         return true;
-    case C::Malformed:
-        return Fail(P::Malformed);
-    case C::UnknownKey:
-        return Fail(P::UnknownKey);
-    case C::WrongSignature:
-        return Fail(P::WrongSignature);
-    case C::NameDiffers:
-        return Fail(P::NameDiffers);
-    case C::SizeDiffers:
-        return Fail(P::SizeDiffers);
-    case C::HashDiffers:
-        return Fail(P::HashDiffers);
-    case C::CannotCheck:
-        break;
+    }
+    if (result.outcome != SignatureCheck::CannotCheck) {
+        return Fail(static_cast<SignatureProblem>(result.outcome));
     }
     m_systemFailed = true;
     return false;
