@@ -87,21 +87,6 @@ OptionProblem ReadSignatureOptions(const std::vector<std::string>& words, const 
 
 } // namespace
 
-std::uint32_t SilenceLimitMs(const DownloadOptions& options)
-{
-    return options.timeoutSeconds != 0 ? options.timeoutSeconds * 1000 : kDefaultSilenceLimitMs;
-}
-
-std::uint32_t BlockSize(const DownloadOptions& options)
-{
-    return options.extended ? kLineSpeedBlockSize : kPlainBlockSize;
-}
-
-std::uint32_t DisplayIntervalMs(const DownloadOptions& options)
-{
-    return options.extended ? kLineSpeedDisplayIntervalMs : 0;
-}
-
 OptionProblem ReadDownloadOptions(const std::vector<std::string>& words, DownloadOptions& options)
 {
     // The text of each refusal: by verdict, in HeaderVerdict's order, then a seventeenth

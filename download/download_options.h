@@ -56,9 +56,18 @@ struct DownloadOptions {
 
 // What the options ask of the transfer: the longest silence, the bytes a read asks for, the
 // least time between two updates of the display (0: after every block).
-std::uint32_t SilenceLimitMs(const DownloadOptions& options);
-std::uint32_t BlockSize(const DownloadOptions& options);
-std::uint32_t DisplayIntervalMs(const DownloadOptions& options);
+inline std::uint32_t SilenceLimitMs(const DownloadOptions& options)
+{
+    return options.timeoutSeconds != 0 ? options.timeoutSeconds * 1000 : kDefaultSilenceLimitMs;
+}
+inline std::uint32_t BlockSize(const DownloadOptions& options)
+{
+    return options.extended ? kLineSpeedBlockSize : kPlainBlockSize;
+}
+inline std::uint32_t DisplayIntervalMs(const DownloadOptions& options)
+{
+    return options.extended ? kLineSpeedDisplayIntervalMs : 0;
+}
 
 // The problem says whether the words stop the call; `options` keep their defaults for
 // what was not given. The words are one option each: the plugin's stack words, or the

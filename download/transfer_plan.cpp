@@ -79,11 +79,6 @@ bool IsRetried(bool bodyBegun, bool closedUnanswered, int retriesLeft)
     return (bodyBegun || closedUnanswered) && retriesLeft > 0;
 }
 
-bool IsClosedUnanswered(TransferFailure failure)
-{
-    return failure == TransferFailure::ClosedBeforeAnswer || failure == TransferFailure::EmptyAnswer;
-}
-
 std::size_t NextTransport(std::size_t current, std::size_t count, bool goOnAllowed, bool secure,
                           TransferFailure failure)
 {

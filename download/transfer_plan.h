@@ -106,7 +106,10 @@ bool IsRetried(bool bodyBegun, bool closedUnanswered, int retriesLeft);
 // Whether a failure is a connection that closed before a single byte of an answer (the
 // closedUnanswered of IsRetried): a send that met a closed or reset connection, or no answer
 // at all, like an empty answer (response_framing.h).
-bool IsClosedUnanswered(TransferFailure failure);
+inline bool IsClosedUnanswered(TransferFailure failure)
+{
+    return failure == TransferFailure::ClosedBeforeAnswer || failure == TransferFailure::EmptyAnswer;
+}
 
 // The transports a download may go through, in their order, each named by its place in it
 // and made by the transport factory (win/transport_factory.h): the first, the system's
