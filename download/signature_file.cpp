@@ -138,15 +138,6 @@ std::string CanonicalSignedText(const SignedFacts& facts)
     return text;
 }
 
-std::string SignatureFileText(const SignedFacts& facts, const SignatureBytes& signature)
-{
-    std::string text = CanonicalSignedText(facts);
-    text += "signature ";
-    text += LowerHexText(signature.data(), signature.size());
-    text += '\n';
-    return text;
-}
-
 SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKeys, std::size_t allowedCount)
 {
     SignatureFile file;
