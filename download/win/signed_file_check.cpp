@@ -26,7 +26,8 @@ void CSignedFileCheck::TakeSignatureFile(std::string url, std::string bytes)
 
 Outcome CSignedFileCheck::Check(const WrittenFile& file)
 {
-    m_verdict = SignatureVerdict();
+    // Each check writes every field its problem's texts read (signature_failure.h).
+    m_verdict.problem = SignatureProblem::None;
     m_systemFailed = false;
     if (SignatureHolds(file) && PublisherHolds(file)) {
         return CompletedOutcome();
@@ -37,8 +38,8 @@ Outcome CSignedFileCheck::Check(const WrittenFile& file)
 
 Outcome CSignedFileCheck::NoteMissing(const std::string& url)
 {
-    m_verdict = SignatureVerdict();
     m_verdict.signatureUrl = url;
+    m_verdict.reason.clear();
     Fail(SignatureProblem::FileMissing);
     return FailedOutcome(TransferFailure::Signature, static_cast<std::uint32_t>(SignatureProblem::FileMissing));
 }
