@@ -48,6 +48,8 @@ void FillWords(const SignatureVerdict& verdict, const std::string* (&box)[2], co
     const SignedFacts& facts = verdict.signedFacts;
     switch (verdict.problem) {
     case P::FileMissing:
+        box[0] = &verdict.signatureUrl;
+        break;
     case P::Malformed:
         box[0] = &verdict.signatureUrl;
         details[0] = &verdict.reason;

@@ -39,7 +39,6 @@ Outcome CSignedFileCheck::Check(const WrittenFile& file)
 Outcome CSignedFileCheck::NoteMissing(const std::string& url)
 {
     m_verdict.signatureUrl = url;
-    m_verdict.reason.clear();
     Fail(SignatureProblem::FileMissing);
     return FailedOutcome(TransferFailure::Signature, static_cast<std::uint32_t>(SignatureProblem::FileMissing));
 }
