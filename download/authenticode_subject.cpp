@@ -160,7 +160,10 @@ std::string SubjectText(const std::vector<NameAttribute>& subject)
         }
         text += '"';
         for (const char c : attribute.value) {
-            text += c == '"' ? "\"\"" : std::string(1, c);
+            if (c == '"') {
+                text += '"'; // a quote inside is written twice
+            }
+            text += c;
         }
         text += '"';
     }

@@ -153,9 +153,11 @@ SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKey
         file.facts = SignedFacts();
         return file;
     }
-    // One spelling for every value: the canonical text is the five lines as they came,
-    // each ended by LF.
-    file.signedText = CanonicalSignedText(file.facts);
+    // One spelling for every value: the canonical text (CanonicalSignedText of the facts)
+    // is the five lines as they came, each ended by LF.
+    for (std::size_t i = 0; i + 1 < kLineCount; ++i) {
+        file.signedText.append(lines[i].name).append(1, ' ').append(lines[i].value).append(1, '\n');
+    }
     file.status = SignatureFileStatus::UnknownKey;
     for (std::size_t i = 0; i < allowedCount; ++i) {
         if (allowedKeys[i] == file.facts.keyId) {
