@@ -13,7 +13,7 @@ bool CSignedFileCheck::Prepare(std::string publishedName)
         }
     }
     // The options were read with this rule: it reads.
-    std::string problem;
+    SubjectRuleProblem problem = SubjectRuleProblem::None;
     return !m_options.PublisherWanted() || ParseSubjectRule(m_options.publisher, m_publisher, problem);
 }
 
