@@ -156,7 +156,11 @@ SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKey
     // One spelling for every value: the canonical text (CanonicalSignedText of the facts)
     // is the five lines as they came, each ended by LF.
     for (std::size_t i = 0; i + 1 < kLineCount; ++i) {
-        file.signedText.append(lines[i].name).append(1, ' ').append(lines[i].value).append(1, '\n');
+        std::string& text = file.signedText;
+        text.append(lines[i].name);
+        text += ' ';
+        text.append(lines[i].value);
+        text += '\n';
     }
     file.status = SignatureFileStatus::UnknownKey;
     for (std::size_t i = 0; i < allowedCount; ++i) {
