@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string TypeOfWord(std::string_view word)
 
 // The value at text[position] up to the next comma outside quotes, or the end; moves
 // position past it. False with the problem for an unended quote or text after a quote.
-bool ReadValue(std::string_view text, std::size_t& position, std::string& value, std::string& problem)
+bool ReadValue(std::string_view text, std::size_t& position, std::string& value, SubjectRuleProblem& problem)
 {
     while (position < text.size() && IsSpaceOrTab(text[position])) {
         ++position;
@@ -58,7 +59,7 @@ bool ReadValue(std::string_view text, std::size_t& position, std::string& value,
     if (position < text.size() && text[position] == '"') {
         for (++position;; ++position) {
             if (position >= text.size()) {
-                problem = "a quoted value is not ended by a quote";
+                problem = SubjectRuleProblem::UnendedQuote;
                 return false;
             }
             if (text[position] == '"' && (position + 1 >= text.size() || text[position + 1] != '"')) {
@@ -72,7 +73,7 @@ bool ReadValue(std::string_view text, std::size_t& position, std::string& value,
             ++position;
         }
         if (position < text.size() && text[position] != ',') {
-            problem = "text after a quoted value";
+            problem = SubjectRuleProblem::TextAfterQuote;
             return false;
         }
         return true;
@@ -80,7 +81,7 @@ bool ReadValue(std::string_view text, std::size_t& position, std::string& value,
     const std::size_t end = std::min(text.find(',', position), text.size());
     value = std::string(TrimSpaceAndTab(text.substr(position, end - position)));
     if (value.find('"') != std::string::npos) {
-        problem = "a quote inside a value that is not in quotes";
+        problem = SubjectRuleProblem::QuoteInside;
         return false;
     }
     position = end;
@@ -95,21 +96,21 @@ bool NeedsQuotes(const std::string& value)
 
 } // namespace
 
-bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, std::string& problem)
+bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, SubjectRuleProblem& problem)
 {
     rule.clear();
     std::size_t position = 0;
     while (true) {
         const std::size_t equals = text.find('=', position);
         if (equals == std::string_view::npos) {
-            problem = rule.empty() && TrimSpaceAndTab(text).empty() ? "the subject is empty"
-                                                                    : "an attribute without '='";
+            problem = rule.empty() && TrimSpaceAndTab(text).empty() ? SubjectRuleProblem::Empty
+                                                                    : SubjectRuleProblem::NoEquals;
             return false;
         }
         const std::string_view word = TrimSpaceAndTab(text.substr(position, equals - position));
         NameAttribute attribute{TypeOfWord(word), std::string()};
         if (attribute.type.empty()) {
-            problem = "an attribute type that is neither a known short name nor a dotted identifier";
+            problem = SubjectRuleProblem::UnknownType;
             return false;
         }
         position = equals + 1;
@@ -117,15 +118,30 @@ bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, s
             return false;
         }
         if (attribute.value.empty()) {
-            problem = "an attribute with an empty value";
+            problem = SubjectRuleProblem::EmptyValue;
             return false;
         }
-        rule.push_back(attribute);
+        rule.push_back(std::move(attribute));
         if (position >= text.size()) {
             return true;
         }
         ++position; // the comma
     }
+}
+
+const char* SubjectRuleProblemText(SubjectRuleProblem problem)
+{
+    static const char* const kTexts[] = {
+        "",
+        "the subject is empty",
+        "an attribute without '='",
+        "an attribute type that is neither a known short name nor a dotted identifier",
+        "an attribute with an empty value",
+        "a quoted value is not ended by a quote",
+        "text after a quoted value",
+        "a quote inside a value that is not in quotes",
+    };
+    return kTexts[static_cast<int>(problem)];
 }
 
 bool SubjectHolds(const std::vector<NameAttribute>& signer, const std::vector<NameAttribute>& rule)
@@ -159,7 +175,10 @@ std::string SubjectText(const std::vector<NameAttribute>& subject)
         }
         text += '"';
         for (const char c : attribute.value) {
-            text += c == '"' ? "\"\"" : std::string(1, c);
+            if (c == '"') {
+                text += '"'; // a quote inside is written twice
+            }
+            text += c;
         }
         text += '"';
     }

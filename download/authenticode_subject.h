@@ -26,9 +26,30 @@ struct NameAttribute {
     bool operator==(const NameAttribute& other) const { return type == other.type && value == other.value; }
 };
 
-// Reads SUBJECT; false with `problem` saying what is wrong (an empty text, a type that is
-// neither a short name nor an identifier, a missing '=', an empty value, an unended quote).
-bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, std::string& problem);
+// What keeps a text from being SUBJECT.
+enum class SubjectRuleProblem {
+    None,
+    Empty,          // no attribute at all
+    NoEquals,       // an attribute without '='
+    UnknownType,    // a type that is neither a short name nor a dotted identifier
+    EmptyValue,     // an attribute with an empty value
+    UnendedQuote,   // a quoted value without its closing quote
+    TextAfterQuote, // text between a quoted value and the next comma
+    QuoteInside,    // a quote inside a value that is not in quotes
+};
+
+// Reads SUBJECT; false with `problem` saying what is wrong. The download only needs to know
+// that a rule is refused (the option's bad value); the words are for whoever shows them.
+bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, SubjectRuleProblem& problem);
+const char* SubjectRuleProblemText(SubjectRuleProblem problem);
+
+inline bool ParseSubjectRule(std::string_view text, std::vector<NameAttribute>& rule, std::string& problem)
+{
+    SubjectRuleProblem found = SubjectRuleProblem::None;
+    const bool read = ParseSubjectRule(text, rule, found);
+    problem = SubjectRuleProblemText(found);
+    return read;
+}
 
 bool SubjectHolds(const std::vector<NameAttribute>& signer, const std::vector<NameAttribute>& rule);
 

@@ -73,7 +73,7 @@ OptionProblem ReadSignatureOptions(const std::vector<std::string>& words, const 
         return problem;
     }
     std::vector<NameAttribute> rule;
-    std::string reason;
+    SubjectRuleProblem reason = SubjectRuleProblem::None;
     if (!signature.publisher.empty() && !ParseSubjectRule(signature.publisher, rule, reason)) {
         problem.kind = OptionProblem::BadValue;
         for (const std::string& word : words) {

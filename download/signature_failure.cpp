@@ -39,41 +39,43 @@ const ProblemTexts kProblemTexts[] = {
     {IDS_AUTHENTICODE_OTHER_SUBJECT, IDS_DETAILS_PUBLISHER},
 };
 
-// What fills the placeholders of the box's text (box) and of the details (details).
-void FillWords(const SignatureVerdict& verdict, std::string (&box)[2], std::string (&details)[2])
+// What fills the placeholders of the box's text (box) and of the details (details): the
+// verdict's own texts, or one made into `made`.
+void FillWords(const SignatureVerdict& verdict, const std::string* (&box)[2], const std::string* (&details)[2],
+               std::string (&made)[2])
 {
     using P = SignatureProblem;
     const SignedFacts& facts = verdict.signedFacts;
     switch (verdict.problem) {
     case P::FileMissing:
-        box[0] = verdict.signatureUrl;
+        box[0] = &verdict.signatureUrl;
         break;
     case P::Malformed:
-        box[0] = verdict.signatureUrl;
-        details[0] = verdict.reason;
+        box[0] = &verdict.signatureUrl;
+        details[0] = &verdict.reason;
         break;
     case P::UnknownKey:
     case P::WrongSignature:
-        details[0] = LowerHexText(facts.keyId.data(), facts.keyId.size());
+        made[0] = LowerHexText(facts.keyId.data(), facts.keyId.size());
         break;
     case P::NameDiffers:
-        box[0] = facts.fileName;
-        box[1] = verdict.publishedName;
+        box[0] = &facts.fileName;
+        box[1] = &verdict.publishedName;
         break;
     case P::SizeDiffers:
-        details[0] = std::to_string(facts.size);
-        details[1] = std::to_string(verdict.size);
+        made[0] = std::to_string(facts.size);
+        made[1] = std::to_string(verdict.size);
         break;
     case P::HashDiffers:
-        details[0] = LowerHexText(facts.sha256.data(), facts.sha256.size());
-        details[1] = LowerHexText(verdict.sha256.data(), verdict.sha256.size());
+        made[0] = LowerHexText(facts.sha256.data(), facts.sha256.size());
+        made[1] = LowerHexText(verdict.sha256.data(), verdict.sha256.size());
         break;
     case P::OtherSubject:
-        box[0] = verdict.signer;
-        details[0] = verdict.expected;
+        box[0] = &verdict.signer;
+        details[0] = &verdict.expected;
         break;
     default:
-        details[0] = CodeText(verdict.code);
+        made[0] = CodeText(verdict.code);
         break;
     }
 }
@@ -83,14 +85,15 @@ void FillWords(const SignatureVerdict& verdict, std::string (&box)[2], std::stri
 FailureTexts SignatureFailureTexts(const SignatureVerdict& verdict, const CTextSource& texts)
 {
     const ProblemTexts& ids = kProblemTexts[static_cast<std::uint32_t>(verdict.problem)];
-    std::string box[2];
-    std::string details[2];
-    FillWords(verdict, box, details);
+    std::string made[2];
+    const std::string* box[2] = {&made[1], &made[1]};
+    const std::string* details[2] = {&made[0], &made[1]};
+    FillWords(verdict, box, details, made);
     FailureTexts words;
-    words.box = FormatMessageText(texts.LoadText(ids.box), box[0], box[1]);
-    // The reader's own words are the details of a malformed file.
-    const std::string shown = ids.details != 0 ? FormatMessageText(texts.LoadText(ids.details), details[0], details[1])
-                                               : details[0];
+    words.box = FormatMessageText(texts.LoadText(ids.box), *box[0], *box[1]);
+    // The reader's own words are the details of a malformed file (none of a missing one).
+    const std::string shown = ids.details != 0 ? FormatMessageText(texts.LoadText(ids.details), *details[0], *details[1])
+                                               : *details[0];
     words.error = shown.empty() ? words.box : FormatMessageText(texts.LoadText(IDS_FAILURE_DETAILS), words.box, shown);
     return words;
 }

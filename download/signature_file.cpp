@@ -60,30 +60,26 @@ LinesProblem ReadValues(const NameValueLine* lines, SignatureFile& file)
     return {};
 }
 
-// The problem of a file that is not the six lines, each named as the format says; empty
-// when it is.
-std::string LinesProblemOf(std::string_view bytes, NameValueLine* lines)
+// A problem of the whole file rather than of one of its lines.
+constexpr std::size_t kWholeFile = static_cast<std::size_t>(-1);
+
+// What is wrong with a file that is not lines each named as the format says, or nothing;
+// `count` is how many lines it has (fewer than six are the caller's to name).
+LinesProblem LinesProblemOf(std::string_view bytes, NameValueLine* lines, std::size_t& count)
 {
     if (bytes.size() > kSignatureFileMaxBytes) {
-        return "the file is larger than 4096 bytes";
+        return {"the file is larger than 4096 bytes", kWholeFile};
     }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        return "a byte order mark before the first line";
+        return {"a byte order mark before the first line", kWholeFile};
     }
-    std::size_t count = 0;
     const LinesProblem problem = SplitNameValueLines(bytes, lines, kLineCount, count);
-    if (problem.what != nullptr) {
-        return LineProblemText(problem.line, problem.what);
-    }
-    if (count < kLineCount) {
-        return "the file has only " + DecimalText(static_cast<std::int32_t>(count)) + " of the 6 lines";
-    }
-    for (std::size_t i = 0; i < kLineCount; ++i) {
+    for (std::size_t i = 0; problem.what == nullptr && count == kLineCount && i < kLineCount; ++i) {
         if (lines[i].name != kLineNames[i]) {
-            return LineProblemText(i, kLineNameProblems[i]);
+            return {kLineNameProblems[i], i};
         }
     }
-    return std::string();
+    return problem;
 }
 
 } // namespace
@@ -138,34 +134,34 @@ std::string CanonicalSignedText(const SignedFacts& facts)
     return text;
 }
 
-std::string SignatureFileText(const SignedFacts& facts, const SignatureBytes& signature)
-{
-    std::string text = CanonicalSignedText(facts);
-    text += "signature ";
-    text += LowerHexText(signature.data(), signature.size());
-    text += '\n';
-    return text;
-}
-
 SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKeys, std::size_t allowedCount)
 {
     SignatureFile file;
     NameValueLine lines[kLineCount];
-    file.problem = LinesProblemOf(bytes, lines);
-    if (file.problem.empty()) {
-        const LinesProblem problem = ReadValues(lines, file);
-        if (problem.what != nullptr) {
-            file.problem = LineProblemText(problem.line, problem.what);
-        }
+    std::size_t count = 0;
+    LinesProblem problem = LinesProblemOf(bytes, lines, count);
+    if (problem.what == nullptr && count == kLineCount) {
+        problem = ReadValues(lines, file);
+    }
+    if (problem.what != nullptr) {
+        file.problem = problem.line == kWholeFile ? std::string(problem.what) : LineProblemText(problem.line, problem.what);
+    } else if (count < kLineCount) {
+        file.problem = "the file has only " + DecimalText(static_cast<std::int32_t>(count)) + " of the 6 lines";
     }
     if (!file.problem.empty()) {
         file.status = SignatureFileStatus::Malformed;
         file.facts = SignedFacts();
         return file;
     }
-    // One spelling for every value: the canonical text is the five lines as they came,
-    // each ended by LF.
-    file.signedText = CanonicalSignedText(file.facts);
+    // One spelling for every value: the canonical text (CanonicalSignedText of the facts)
+    // is the five lines as they came, each ended by LF.
+    for (std::size_t i = 0; i + 1 < kLineCount; ++i) {
+        std::string& text = file.signedText;
+        text.append(lines[i].name);
+        text += ' ';
+        text.append(lines[i].value);
+        text += '\n';
+    }
     file.status = SignatureFileStatus::UnknownKey;
     for (std::size_t i = 0; i < allowedCount; ++i) {
         if (allowedKeys[i] == file.facts.keyId) {

@@ -17,6 +17,8 @@
 #ifndef INSTALLHELPER_SIGNATURE_FILE_H
 #define INSTALLHELPER_SIGNATURE_FILE_H
 
+#include "hex_text.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,8 +71,11 @@ inline SignatureFile ParseSignatureFile(std::string_view bytes, const std::vecto
 std::string CanonicalSignedText(const SignedFacts& facts);
 
 // The whole signature file as a signer writes it: the canonical text, then the signature
-// line, ended by LF.
-std::string SignatureFileText(const SignedFacts& facts, const SignatureBytes& signature);
+// line, ended by LF. Inline: only the signers write one, and the DLL carries none of it.
+inline std::string SignatureFileText(const SignedFacts& facts, const SignatureBytes& signature)
+{
+    return CanonicalSignedText(facts) + "signature " + LowerHexText(signature.data(), signature.size()) + '\n';
+}
 
 // What keeps `name` from being the published name of a signed file, or null when nothing
 // does: it must be 1 to 255 bytes of UTF-8, with no control character (C0, DEL, C1), no '/'

@@ -34,7 +34,7 @@ CallOutcome RunDownload(const CWinApp& app, const DownloadCall& call, const Down
     // A destination that already is the file asked for is the download, done (with a
     // signature's checks too, the worker decides: it may need the signature file).
     if (options.extended && !options.sha256.empty() && !options.signature.Wanted() &&
-        FileHasSha256(call.destPath, options.sha256)) {
+        FilePasses(call.destPath, options.sha256, nullptr)) {
         return CallOutcome();
     }
     if (call.silent || options.silent) {

@@ -77,12 +77,12 @@ bool ReadSubject(PCCERT_CONTEXT certificate, std::vector<NameAttribute>& subject
             // X509_UNICODE_NAME gives every value as UTF-16 text; Wine counts a terminating
             // NUL in some. Only trailing NULs go: one inside the value stays, so that
             // "Acme\0.example" never passes for "Acme".
-            std::wstring value(reinterpret_cast<const wchar_t*>(attribute.Value.pbData),
-                               attribute.Value.cbData / sizeof(wchar_t));
-            while (!value.empty() && value.back() == L'\0') {
-                value.pop_back();
+            const wchar_t* value = reinterpret_cast<const wchar_t*>(attribute.Value.pbData);
+            std::size_t length = attribute.Value.cbData / sizeof(wchar_t);
+            while (length != 0 && value[length - 1] == L'\0') {
+                --length;
             }
-            subject.push_back({attribute.pszObjId, TextFromWide(value, CP_UTF8)});
+            subject.push_back({attribute.pszObjId, TextFromWide(std::wstring(value, length), CP_UTF8)});
         }
     }
     ::LocalFree(name);

@@ -212,17 +212,8 @@ bool ReadDigest(HANDLE file, std::uint64_t& size, std::array<unsigned char, 32>&
 
 } // namespace
 
-bool FileHasSha256(const std::wstring& path, const std::string& expectedSha256)
-{
-    CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::uint64_t size = 0;
-    std::array<unsigned char, 32> digest{};
-    return file.valid() && ReadDigest(file.get(), size, digest) && LowerHexText(digest.data(), 32) == expectedSha256;
-}
-
 // Readers may share the file, writers may not: the bytes checked stay the bytes on disk.
-bool FilePasses(const std::wstring& path, const std::string& expectedSha256, CWrittenFileCheck& check)
+bool FilePasses(const std::wstring& path, const std::string& expectedSha256, CWrittenFileCheck* check)
 {
     CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -232,5 +223,5 @@ bool FilePasses(const std::wstring& path, const std::string& expectedSha256, CWr
         (!expectedSha256.empty() && LowerHexText(digest.data(), 32) != expectedSha256)) {
         return false;
     }
-    return check.Check(WrittenFile{file.get(), path, size, digest}).ending == Ending::Completed;
+    return check == nullptr || check->Check(WrittenFile{file.get(), path, size, digest}).ending == Ending::Completed;
 }

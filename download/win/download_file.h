@@ -116,11 +116,9 @@ private:
     std::uint64_t m_bytesWritten = 0;
 };
 
-// Whether the file at `path` exists and has the SHA-256 `expectedSha256` (lower-case hex).
-bool FileHasSha256(const std::wstring& path, const std::string& expectedSha256);
-
-// Whether the file at `path` exists, has the SHA-256 asked for (when one is) and passes the
-// check, read through one handle that nobody may write meanwhile.
-bool FilePasses(const std::wstring& path, const std::string& expectedSha256, CWrittenFileCheck& check);
+// Whether the file at `path` exists, has the SHA-256 asked for (lower-case hex, when one is)
+// and passes the check (when there is one), read through one handle that nobody may write
+// meanwhile.
+bool FilePasses(const std::wstring& path, const std::string& expectedSha256, CWrittenFileCheck* check);
 
 #endif

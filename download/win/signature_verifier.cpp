@@ -3,6 +3,7 @@
 #include "sha256.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -55,9 +56,9 @@ bool CSignatureVerifier::SignatureHolds(const SignatureFile& file, bool& hashed)
 SignatureCheckResult CSignatureVerifier::Check(std::string_view signatureFile, std::string_view publishedName,
                                                std::uint64_t size, const Sha256Digest& sha256) const
 {
-    const SignatureFile file = ParseSignatureFile(signatureFile, m_ids, m_keyCount);
+    SignatureFile file = ParseSignatureFile(signatureFile, m_ids, m_keyCount);
     SignatureCheckResult result;
-    result.problem = file.problem;
+    result.problem = std::move(file.problem);
     result.signedFacts = file.facts;
     if (file.status != SignatureFileStatus::Valid) {
         result.outcome = file.status == SignatureFileStatus::Malformed ? SignatureCheck::Malformed
@@ -69,19 +70,9 @@ SignatureCheckResult CSignatureVerifier::Check(std::string_view signatureFile, s
         result.outcome = hashed ? SignatureCheck::WrongSignature : SignatureCheck::CannotCheck;
         return result;
     }
-    switch (CompareSignedFacts(file.facts, publishedName, size, sha256)) {
-    case SignedFactsCheck::Match:
-        result.outcome = SignatureCheck::Valid;
-        break;
-    case SignedFactsCheck::NameDiffers:
-        result.outcome = SignatureCheck::NameDiffers;
-        break;
-    case SignedFactsCheck::SizeDiffers:
-        result.outcome = SignatureCheck::SizeDiffers;
-        break;
-    case SignedFactsCheck::HashDiffers:
-        result.outcome = SignatureCheck::HashDiffers;
-        break;
-    }
+    // SignedFactsCheck's failures in its order, from NameDiffers on.
+    const int facts = static_cast<int>(CompareSignedFacts(file.facts, publishedName, size, sha256));
+    result.outcome = facts == 0 ? SignatureCheck::Valid
+                                : static_cast<SignatureCheck>(static_cast<int>(SignatureCheck::NameDiffers) + facts - 1);
     return result;
 }

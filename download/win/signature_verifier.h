@@ -16,15 +16,17 @@
 #include <string>
 #include <string_view>
 
+// A failed check's number is its SignatureProblem's (signature_failure.h), so that the
+// download's check takes it as it is.
 enum class SignatureCheck {
-    Valid,          // by an allowed key, over this very file
-    Malformed,      // not a signature file: `problem` says why
-    UnknownKey,     // by a key that is not one of those added: `signedFacts.keyId`
-    WrongSignature, // by an allowed key's id, but the signature does not verify
-    NameDiffers,    // a valid signature of a file of another name: `signedFacts.fileName`
-    SizeDiffers,    // ... of another size: `signedFacts.size`
-    HashDiffers,    // ... of other bytes: `signedFacts.sha256`
-    CannotCheck,    // the system could not hash: nothing was verified
+    Valid = 0,          // by an allowed key, over this very file
+    Malformed = 2,      // not a signature file: `problem` says why
+    UnknownKey = 3,     // by a key that is not one of those added: `signedFacts.keyId`
+    WrongSignature = 4, // by an allowed key's id, but the signature does not verify
+    NameDiffers = 5,    // a valid signature of a file of another name: `signedFacts.fileName`
+    SizeDiffers = 6,    // ... of another size: `signedFacts.size`
+    HashDiffers = 7,    // ... of other bytes: `signedFacts.sha256`
+    CannotCheck = 100,  // the system could not hash: nothing was verified
 };
 
 struct SignatureCheckResult {

@@ -13,7 +13,7 @@ bool CSignedFileCheck::Prepare(std::string publishedName)
         }
     }
     // The options were read with this rule: it reads.
-    std::string problem;
+    SubjectRuleProblem problem = SubjectRuleProblem::None;
     return !m_options.PublisherWanted() || ParseSubjectRule(m_options.publisher, m_publisher, problem);
 }
 
@@ -26,7 +26,8 @@ void CSignedFileCheck::TakeSignatureFile(std::string url, std::string bytes)
 
 Outcome CSignedFileCheck::Check(const WrittenFile& file)
 {
-    m_verdict = SignatureVerdict();
+    // Each check writes every field its problem's texts read (signature_failure.h).
+    m_verdict.problem = SignatureProblem::None;
     m_systemFailed = false;
     if (SignatureHolds(file) && PublisherHolds(file)) {
         return CompletedOutcome();
@@ -37,7 +38,6 @@ Outcome CSignedFileCheck::Check(const WrittenFile& file)
 
 Outcome CSignedFileCheck::NoteMissing(const std::string& url)
 {
-    m_verdict = SignatureVerdict();
     m_verdict.signatureUrl = url;
     Fail(SignatureProblem::FileMissing);
     return FailedOutcome(TransferFailure::Signature, static_cast<std::uint32_t>(SignatureProblem::FileMissing));
@@ -61,25 +61,11 @@ bool CSignedFileCheck::SignatureHolds(const WrittenFile& file)
     m_verdict.publishedName = m_publishedName;
     m_verdict.size = file.size;
     m_verdict.sha256 = file.sha256;
-    using C = SignatureCheck;
-    using P = SignatureProblem;
-    switch (result.outcome) {
-    case C::Valid:
+    if (result.outcome == SignatureCheck::Valid) {
         return true;
-    case C::Malformed:
-        return Fail(P::Malformed);
-    case C::UnknownKey:
-        return Fail(P::UnknownKey);
-    case C::WrongSignature:
-        return Fail(P::WrongSignature);
-    case C::NameDiffers:
-        return Fail(P::NameDiffers);
-    case C::SizeDiffers:
-        return Fail(P::SizeDiffers);
-    case C::HashDiffers:
-        return Fail(P::HashDiffers);
-    case C::CannotCheck:
-        break;
+    }
+    if (result.outcome != SignatureCheck::CannotCheck) {
+        return Fail(static_cast<SignatureProblem>(result.outcome));
     }
     m_systemFailed = true;
     return false;

@@ -112,7 +112,7 @@ Step CTransferWorker::KeepCheckedDestination()
     m_destinationChecked = true;
     // Only a check that pins the file keeps it: a publisher alone signs every release.
     const bool pinned = !m_options.sha256.empty() || m_options.signature.SignatureFileWanted();
-    if (!pinned || !FilePasses(m_file.DestinationPath(), m_options.sha256, m_signed)) {
+    if (!pinned || !FilePasses(m_file.DestinationPath(), m_options.sha256, &m_signed)) {
         return EndIfAborted();
     }
     // The file of its own goes; the destination stays as it is.

@@ -19,21 +19,6 @@ CEcdsaP256PublicKey::~CEcdsaP256PublicKey()
     Close();
 }
 
-CEcdsaP256PublicKey::CEcdsaP256PublicKey(CEcdsaP256PublicKey&& other) noexcept
-    : m_algorithm(std::exchange(other.m_algorithm, nullptr)), m_key(std::exchange(other.m_key, nullptr))
-{
-}
-
-CEcdsaP256PublicKey& CEcdsaP256PublicKey::operator=(CEcdsaP256PublicKey&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_algorithm = std::exchange(other.m_algorithm, nullptr);
-        m_key = std::exchange(other.m_key, nullptr);
-    }
-    return *this;
-}
-
 void CEcdsaP256PublicKey::Close()
 {
     if (m_key != nullptr) {

@@ -16,8 +16,6 @@ public:
     ~CEcdsaP256PublicKey();
     CEcdsaP256PublicKey(const CEcdsaP256PublicKey&) = delete;
     CEcdsaP256PublicKey& operator=(const CEcdsaP256PublicKey&) = delete;
-    CEcdsaP256PublicKey(CEcdsaP256PublicKey&& other) noexcept;
-    CEcdsaP256PublicKey& operator=(CEcdsaP256PublicKey&& other) noexcept;
 
     // Takes the 64 bytes X || Y; false when the system has no ECDSA P-256 or refuses the
     // point (Windows refuses a point that is not on the curve; Wine 8 takes it, and then no

@@ -74,19 +74,3 @@ bool CSha256::FinishDigest(unsigned char (&digest)[32])
     Close();
     return finished;
 }
-
-std::string CSha256::FinishHex()
-{
-    unsigned char digest[kDigestSize];
-    if (!FinishDigest(digest)) {
-        return std::string();
-    }
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * kDigestSize);
-    for (const unsigned char value : digest) {
-        hex += kDigits[value >> 4];
-        hex += kDigits[value & 0x0f];
-    }
-    return hex;
-}

@@ -17,10 +17,8 @@ public:
     bool Restart();
     // Adds bytes; false when the system failed (the digest is then worthless).
     bool Add(const void* data, DWORD length);
-    // The digest of every byte added since the start, as 64 lower-case hexadecimal digits;
-    // empty on failure. Ends the stream: Restart before adding more.
-    std::string FinishHex();
-    // The same digest as its 32 bytes; false on failure. Ends the stream as FinishHex does.
+    // The digest of every byte added since the start, as its 32 bytes; false on failure.
+    // Ends the stream: Restart before adding more.
     bool FinishDigest(unsigned char (&digest)[32]);
 
 private:

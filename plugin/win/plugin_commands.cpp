@@ -111,15 +111,17 @@ std::string RunUnpack(HWND parent, const extra_parameters* extra)
 
 } // namespace
 
+// The commands are the plugin's exports (installhelper_nsis.def names them); dllexport says
+// so to the link-time optimiser too, which takes the plugin as the whole program.
 extern "C" {
 
-void __cdecl Download(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Download(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunDownload, parent, extra);
 }
 
-void __cdecl Unpack(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Unpack(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunUnpack, parent, extra);

@@ -31,7 +31,15 @@ std::string Sha256Of(const std::string& bytes)
     CSha256 hash;
     EXPECT_TRUE(hash.Restart());
     EXPECT_TRUE(hash.Add(bytes.data(), static_cast<DWORD>(bytes.size())));
-    return hash.FinishHex();
+    unsigned char digest[32] = {};
+    EXPECT_TRUE(hash.FinishDigest(digest));
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char value : digest) {
+        hex += kDigits[value >> 4];
+        hex += kDigits[value & 0x0f];
+    }
+    return hex;
 }
 
 DownloadCallOn ReadingErrorText(DownloadCallOn call, std::wstring& errorText)
