@@ -29,6 +29,7 @@ ShowInstDetails show
 !include "LogicLib.nsh"
 !include "MUI2.nsh"
 !include "WordFunc.nsh"
+!include "FileFunc.nsh"
 
 !define MUI_ABORTWARNING
 !define MUI_CUSTOMFUNCTION_ABORT OnUserAbort
@@ -240,6 +241,36 @@ Section "Rows"
     !insertmacro Row "start unknown option"
     installhelper_nsis::Start /sha256=00 /END
     !insertmacro Check "start unknown option"
+
+    ; Five files of one host, one after another: one connection for them all. From a server
+    ; that refuses HEAD, each size from the first byte, asked for before any body. The test
+    ; reads both from the server's request log, where the run's folder name tells its rows.
+    ${GetFileName} "$INSTDIR" $R6
+    !insertmacro AddParts "host/$R6" 81 85 "$INSTDIR\host"
+    !insertmacro Row "same host"
+    installhelper_nsis::Start /silent /END
+    !insertmacro Check "same host"
+    !insertmacro AddParts "nohead/$R6" 91 92 "$INSTDIR\nohead"
+    !insertmacro Row "head refused"
+    installhelper_nsis::Start /silent /END
+    !insertmacro Check "head refused"
+    !insertmacro Query "head refused"
+
+    ; Signed files through the queue: kept when signed with a key the installer holds,
+    ; refused (and not left) when not.
+    CreateDirectory "$INSTDIR\signed"
+    !insertmacro Row "add signed"
+    installhelper_nsis::Add /sig=auto /key=${PUBLISHER_KEY} "${BASE}/file.txt" "$INSTDIR\signed\file.txt" /END
+    !insertmacro Check "add signed"
+    !insertmacro Row "queue signed"
+    installhelper_nsis::Start /silent /END
+    !insertmacro Check "queue signed"
+    !insertmacro Row "add bad signature"
+    installhelper_nsis::Add /sig=auto /key=${OTHER_KEY} "${BASE}/file.txt" "$INSTDIR\signed\other.txt" /END
+    !insertmacro Check "add bad signature"
+    !insertmacro Row "queue bad signature"
+    installhelper_nsis::Start /silent /END
+    !insertmacro Check "queue bad signature"
 
     ; One file in the page with Download /page.
     !insertmacro Row "download page"

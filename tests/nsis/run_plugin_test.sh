@@ -43,7 +43,7 @@ publisher_key_id=$(sed -n 's/^key //p' "$work/file.txt.sig")
 # A stalled request is held for 3 seconds at most: Wine's client does not end a pending
 # request whose handle is closed, so its thread waits for the peer to hang up.
 python3 "$source_dir/tests/nsis/plugin_test_server.py" "$work/ports" "$file_text" 3 "$work/file.txt.sig" \
-    </dev/null >/dev/null 2>&1 &
+    "$work/requests.log" </dev/null >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
@@ -71,6 +71,7 @@ if [ "$test_exe" = "--queue" ]; then
     IH_QUEUE_UNICODE=$(winpath "$work/queue-unicode.exe") IH_QUEUE_ANSI=$(winpath "$work/queue-ansi.exe") \
     IH_QUEUE_CLOSE_UNICODE=$(winpath "$work/queue-close-unicode.exe") \
     IH_QUEUE_CLOSE_ANSI=$(winpath "$work/queue-close-ansi.exe") IH_PLUGIN_WORK=$(winpath "$work/runs") \
+    IH_QUEUE_REQUESTS=$(winpath "$work/requests.log") IH_PLUGIN_KEY_ID=$publisher_key_id \
         "$wine_run" "$6" || { echo "queue installer test: failed" >&2; exit 1; }
     echo "queue installer test: passed"
     exit 0
