@@ -9,7 +9,7 @@
 ; interactively, and samples the page's bar and the pop-up's while the rows run.
 ;
 ; makensis -DPLUGINS=build/windows/bin/nsis -DBASE=http://127.0.0.1:PORT [-DANSI]
-;          -DOUTFILE=x.exe plugin_queue.nsi
+;          -DDISK=Z:\FOLDER -DOUTFILE=x.exe plugin_queue.nsi
 ; Run it with /D=FOLDER; it writes FOLDER\queue.log.
 
 !ifdef ANSI
@@ -51,6 +51,14 @@ Var onInitRows
         StrCpy $1 "depth=WRONG($1)"
     ${EndIf}
     FileWrite $log "${row}: $0 $1$\r$\n"
+!macroend
+
+; As Check, with the first LENGTH characters of the result only.
+!macro CheckBeginning row length
+    Pop $0
+    StrCpy $0 $0 ${length}
+    Push $0
+    !insertmacro Check "${row}"
 !macroend
 
 ; Tells the test, through the status line, which row comes next.
@@ -271,6 +279,13 @@ Section "Rows"
     !insertmacro Row "queue bad signature"
     installhelper_nsis::Start /silent /END
     !insertmacro Check "queue bad signature"
+
+    ; A file larger than the small disk it is for (DISK, a 2 MiB folder): refused before any body is
+    ; asked for, nothing left there. The text begins with what it says; the figures follow.
+    !insertmacro AddParts "big/$R6" 1 1 "${DISK}"
+    !insertmacro Row "disk full"
+    installhelper_nsis::Start /silent /END
+    !insertmacro CheckBeginning "disk full" 34
 
     ; One file in the page with Download /page.
     !insertmacro Row "download page"

@@ -14,6 +14,7 @@
     /host/TAG/N   part N as /part/N does, under a name of the run (TAG) for the request log
     /nohead/TAG/N part N, with HEAD refused (405); a GET of "Range: bytes=0-0" has the
                 first byte (206)
+    /big/TAG/N    3 MiB of part N's bytes, more than the 2 MiB disk of the queue's test has
     anything else 404
 It writes its port, and a port that nothing listens on, to PORT_FILE once it listens, and
 each request to REQUEST_LOG, one line each (CR LF): "CLIENT_PORT METHOD PATH RANGE" (RANGE "-" when
@@ -29,13 +30,13 @@ import sys
 import time
 
 PART_SIZE = 96 * 1024
-PART_PATH = re.compile(r"^/(part|slowpart|host/[A-Za-z0-9_-]+|nohead/[A-Za-z0-9_-]+)/([0-9]+)$")
+PART_PATH = re.compile(r"^/(part|slowpart|(?:host|nohead|big)/[A-Za-z0-9_-]+)/([0-9]+)$")
 
 
-def part_bytes(number):
+def part_bytes(number, size=PART_SIZE):
     """Part N's bytes: its number over and over, so that each part is told from the others."""
     unit = ("part %d " % number).encode()
-    return (unit * (PART_SIZE // len(unit) + 1))[:PART_SIZE]
+    return (unit * (size // len(unit) + 1))[:size]
 import threading
 
 
@@ -64,7 +65,7 @@ def main():
 
         def send_part(self, body_too):
             kind, number = PART_PATH.match(self.path).groups()
-            body = part_bytes(int(number))
+            body = part_bytes(int(number), 3 * 1024 * 1024 if kind.startswith("big/") else PART_SIZE)
             if kind.startswith("nohead/") and self.headers.get("Range") == "bytes=0-0":
                 self.send_response(206)
                 self.send_header("Content-Range", "bytes 0-0/%d" % len(body))

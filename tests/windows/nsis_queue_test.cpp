@@ -7,10 +7,15 @@
 // mid-queue, the page's range put back afterwards; the pop-up's bar likewise. And an
 // installer closed while a queue started in .onInit runs (tests/nsis/plugin_queue_close.nsi),
 // under the debugging interface: no crash, no file left beside a destination, the plugin
-// freed. tests/nsis/run_plugin_test.sh builds the installers and passes
+// freed. From the server's request log: the files of one host over one connection, sizes
+// asked for before any body where HEAD is refused, no body for a file that cannot fit.
+// tests/nsis/run_plugin_test.sh builds the installers and passes
 //   IH_QUEUE_UNICODE, IH_QUEUE_ANSI              the rows installer of each character set
 //   IH_QUEUE_CLOSE_UNICODE, IH_QUEUE_CLOSE_ANSI  the installer that is closed
 //   IH_PLUGIN_WORK                               a folder for the installations
+//   IH_QUEUE_REQUESTS                            the test server's request log
+//   IH_QUEUE_DISK                                the 2 MiB folder of the disk check's row
+//   IH_PLUGIN_KEY_ID                             the id of the key that signed file.txt
 // Without them every case fails, naming what is missing.
 #include "child_process.h"
 #include "debugged_run.h"
@@ -323,6 +328,7 @@ std::vector<std::string> ExpectedLog(bool silent)
         "queue signed: OK",
         "add bad signature: OK",
         std::string("queue bad signature: ") + kUnknownKey + " (key " + Environment("IH_PLUGIN_KEY_ID") + ")",
+        "disk full: The downloads need more room than ",
         "download page: OK",
         std::string("download page missing: ") + kNotFound,
     };
@@ -419,6 +425,19 @@ void ExpectOneConnectionAndSizesFirst(const std::string& tag)
                                               "GET 91 -", "GET 92 -"}));
 }
 
+// The disk full row: its file's size asked for, no body, nothing written on the small disk.
+void ExpectNoBodyForTheFullDisk(const std::string& tag)
+{
+    ASSERT_FALSE(Environment("IH_QUEUE_DISK").empty()) << "IH_QUEUE_DISK (the 2 MiB folder) is not set";
+    std::vector<std::string> seen;
+    for (const LoggedRequest& request : RequestsOfTheRun("big", tag)) {
+        seen.push_back(request.method + " " + request.range);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"HEAD -"}) << "a body asked for a file that cannot fit";
+    EXPECT_EQ(TreeBelow(WideFromAnsi(Environment("IH_QUEUE_DISK")) + L"\\"), (std::map<std::wstring, std::string>{}))
+        << "a file was left on the full disk";
+}
+
 class NsisQueue : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -441,6 +460,7 @@ TEST_P(NsisQueue, SilentQueueRowsShowNoWindow)
     EXPECT_EQ(installation.files, ExpectedFiles(true));
     EXPECT_TRUE(installation.run.boxes.empty());
     ExpectOneConnectionAndSizesFirst(CaseName("silent"));
+    ExpectNoBodyForTheFullDisk(CaseName("silent"));
     const std::vector<SeenWindow>& windows = installation.run.windows;
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
 }
@@ -489,6 +509,7 @@ TEST_P(NsisQueue, InteractiveQueueShowsInThePageAndThePopup)
               std::string("File Download: ") + kNotFound);
     EXPECT_TRUE(installation.run.boxes[0].hasOwner);
     ExpectOneConnectionAndSizesFirst(CaseName("interactive"));
+    ExpectNoBodyForTheFullDisk(CaseName("interactive"));
     const QueueSightings& seen = installation.seen;
     ExpectTenInThePage(seen);
     // Wait, attached to the queue of .onInit: from where it stood, two of its three files in.
