@@ -25,7 +25,7 @@ struct VolumeSpace {
 
 // What one file still needs, on which volume.
 struct FileNeed {
-    std::size_t volume = 0;   // index into the volumes
+    std::size_t volume = 0;   // index into the volumes; one past them (kNoVolume) counts nowhere
     bool sizeKnown = false;
     std::uint64_t size = 0;   // the whole file (0 for a file there already)
 };

@@ -11,7 +11,7 @@
 namespace {
 
 // The download's options that each command hands on to the download's own table.
-const char* const kAddDownloadNames[] = {"sha256", "mirror", "header"};
+const char* const kAddDownloadNames[] = {"sha256", "mirror", "header", "sig", "key", "authenticode"};
 const char* const kStartDownloadNames[] = {"timeout", "retries", "title", "source", "useragent", "texts", "nobox"};
 
 // A number of 64 bits has at most 20 digits.

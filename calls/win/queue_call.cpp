@@ -41,9 +41,9 @@ std::string DisplayWordOf(const std::vector<std::string>& words, DisplayMode mod
     return wanted;
 }
 
-// The list's files; false with the error text at the first line that is not URL, a tab and
-// FILE, or whose URL has no form a request carries.
-bool ReadList(const CWinApp& app, const std::wstring& list, std::vector<QueueFile>& files, std::string& errorText)
+// The list's files, added to the queue; false with the error text at the first line that is
+// not URL, a tab and FILE, or whose URL has no form a request carries.
+bool ReadList(const CWinApp& app, const std::wstring& list, CDownloadQueue& queue, std::string& errorText)
 {
     std::size_t number = 0;
     for (std::size_t start = 0; start <= list.size();) {
@@ -72,7 +72,7 @@ bool ReadList(const CWinApp& app, const std::wstring& list, std::vector<QueueFil
             return false;
         }
         file.destination = Utf8FromWide(line.substr(tab + 1));
-        files.push_back(std::move(file));
+        queue.Add(std::move(file));
     }
     return true;
 }
@@ -124,8 +124,8 @@ int RunQueueCall(const CWinApp& app, const std::wstring& list, const std::wstrin
         errorText = OptionProblemText(app, unknown);
         return 1;
     }
-    std::vector<QueueFile> files;
-    if (!ReadList(app, list, files, errorText)) {
+    CDownloadQueue queue;
+    if (!ReadList(app, list, queue, errorText)) {
         return 1;
     }
     const CResourceTextSource english(app.ResourceInstance());
@@ -137,10 +137,6 @@ int RunQueueCall(const CWinApp& app, const std::wstring& list, const std::wstrin
             errorText = tableText;
             return 1;
         }
-    }
-    CDownloadQueue queue;
-    for (QueueFile& file : files) {
-        queue.Add(std::move(file));
     }
     QueueRunOptions run;
     run.start = start;

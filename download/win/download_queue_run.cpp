@@ -169,25 +169,20 @@ void CDownloadQueue::CheckDisk()
     } catch (...) {
         found = DestinationVolumes();
     }
-    std::vector<FileNeed> counted;
-    std::vector<std::size_t> countedFile;
-    for (std::size_t i = 0; i < needs.size() && i < found.volumeOf.size(); ++i) {
-        if (found.volumeOf[i] != kNoVolume) {
-            needs[i].volume = found.volumeOf[i];
-            counted.push_back(needs[i]);
-            countedFile.push_back(i);
-        }
+    // A destination whose volume cannot be told is past the volumes: it counts nowhere.
+    for (std::size_t i = 0; i < needs.size(); ++i) {
+        needs[i].volume = i < found.volumeOf.size() ? found.volumeOf[i] : kNoVolume;
     }
-    const std::vector<VolumeVerdict> verdicts = CheckDiskSpace(found.volumes, counted);
+    const std::vector<VolumeVerdict> verdicts = CheckDiskSpace(found.volumes, needs);
     CCriticalSectionLock lock(m_lock);
-    for (std::size_t k = 0; k < counted.size(); ++k) {
-        const std::size_t volume = counted[k].volume;
-        if (!verdicts[volume].fits && counted[k].sizeKnown) {
+    for (std::size_t i = 0; i < needs.size(); ++i) {
+        const std::size_t volume = needs[i].volume;
+        if (needs[i].sizeKnown && volume < verdicts.size() && !verdicts[volume].fits) {
             EntryResult result;
             result.kind = ResultKind::Disk;
             result.code = kDiskFullCode;
             result.text = DiskSpaceText(*m_options.texts, found.volumes[volume], verdicts[volume]);
-            m_schedule->FailBeforeTransfer(countedFile[k], result);
+            m_schedule->FailBeforeTransfer(i, result);
         }
     }
     m_schedule->DiskChecked();

@@ -14,6 +14,7 @@ DownloadOptions QueueTransferOptions(const DownloadOptions& queue, const Downloa
     options.mirrors = file.mirrors;
     options.headers = file.headers;
     options.headerLines = file.headerLines;
+    options.signature = file.signature;
     return options;
 }
 

@@ -37,7 +37,8 @@ protected:
 };
 
 // The download's options for a file: the queue's (Start's /timeout, /retries ...) with the
-// file's own (/sha256, /mirror, /header), as the extended download reads them.
+// file's own (/sha256, /mirror, /header, /sig, /key, /authenticode), as the extended download
+// reads them.
 DownloadOptions QueueTransferOptions(const DownloadOptions& queue, const DownloadOptions& file);
 
 class CQueueTransfer : private CTransferFrontEnd, private CTransferDisplay {

@@ -111,17 +111,19 @@ std::string RunUnpack(HWND parent, const extra_parameters* extra)
 
 } // namespace
 
-// The commands are the plugin's exports (installhelper_nsis.def names them); dllexport says
-// so to the link-time optimiser too, which takes the plugin as the whole program.
+// The commands are the plugin's exports, declared where they are defined (no list beside
+// them): the link-time optimiser keeps what an export reaches and nothing else.
 extern "C" {
 
-__declspec(dllexport) void __cdecl Download(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Download(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop,
+                                            extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunDownload, parent, extra);
 }
 
-__declspec(dllexport) void __cdecl Unpack(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Unpack(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop,
+                                          extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunUnpack, parent, extra);

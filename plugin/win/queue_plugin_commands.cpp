@@ -224,31 +224,36 @@ std::string RunQuery(HWND, const extra_parameters*)
 
 extern "C" {
 
-void __cdecl Add(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Add(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop,
+                                       extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunAdd, parent, extra);
 }
 
-void __cdecl Start(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Start(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop,
+                                         extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunStart, parent, extra);
 }
 
-void __cdecl Wait(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Wait(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop,
+                                        extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunWait, parent, extra);
 }
 
-void __cdecl Result(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Result(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop,
+                                          extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunResult, parent, extra);
 }
 
-void __cdecl Query(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop, extra_parameters* extra)
+__declspec(dllexport) void __cdecl Query(HWND parent, int string_size, LPTSTR variables, stack_t** stacktop,
+                                         extra_parameters* extra)
 {
     EXDLL_INIT();
     PushCommandResult(RunQuery, parent, extra);

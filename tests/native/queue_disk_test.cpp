@@ -40,6 +40,8 @@ TEST(QueueDisk, AddsWhatIsStillToComeOnEachVolume)
          {{16384, false}}},
         {"an allocation unit of one byte", {{"C:\\", 3, 1}}, {{0, true, 3}}, {{3, true}}},
         {"a volume with no file", {{"C:\\", 0, 4096}, {"D:\\", 0, 0}}, {{1, true, 0}}, {{0, true}, {0, true}}},
+        {"a file whose volume is not told counts nowhere", {{"C:\\", 10, 0}}, {{0, true, 10}, {7, true, 50}},
+         {{10, true}}},
         {"a sum past 64 bits fits nothing", {{"C:\\", kMax, 0}}, {{0, true, kMax}, {0, true, 1}}, {{kMax, false}}},
         {"a size rounded past 64 bits", {{"C:\\", kMax, 4096}}, {{0, true, kMax - 1}}, {{kMax, false}}},
         {"the largest volume takes the largest file", {{"C:\\", kMax - 1, 0}}, {{0, true, kMax - 1}},

@@ -15,6 +15,8 @@ using Words = std::vector<std::string>;
 using P = OptionProblem;
 
 const std::string kHash = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
+// A publisher's key as /key takes it: X || Y, 64 bytes in hexadecimal.
+const std::string kKey = "AB" + std::string(126, '1');
 
 struct ProblemCase {
     const char* label;
@@ -29,6 +31,9 @@ TEST(QueueOptions, AddTakesAFilesOwnOptions)
         {"none", {}, P::None, ""},
         {"every one", {"/sha256=" + kHash, "/mirror=http://b/f", "/MIRROR=http://c/f", "/size=1048576",
                        "/header=X-Api-Key: secret"}, P::None, ""},
+        {"a signed file's", {"/sig=auto", "/key=" + kKey, "/authenticode=CN=Acme"}, P::None, ""},
+        {"a signature file of its own", {"/sig=http://b/f.sig", "/key=" + kKey}, P::None, ""},
+        {"a bad key", {"/key=12"}, P::BadValue, "/key=12"},
         {"a size past 4 GiB", {"/size=6442450944"}, P::None, ""},
         {"the largest size", {"/size=18446744073709551615"}, P::None, ""},
         {"a size of 0", {"/size=0"}, P::None, ""},
@@ -70,6 +75,13 @@ TEST(QueueOptions, AddStoresWhatItWasGiven)
     EXPECT_EQ(options.file.headerLines, "X-Api-Key: secret\r\n");
     EXPECT_TRUE(options.sizeGiven);
     EXPECT_EQ(options.size, 6442450944u);
+
+    AddOptions signedFile;
+    ASSERT_EQ(ReadAddOptions({"/sig=auto", "/key=" + kKey, "/authenticode=CN=Acme"}, signedFile).kind, P::None);
+    EXPECT_TRUE(signedFile.file.signature.fromEachUrl);
+    EXPECT_EQ(signedFile.file.signature.keyCount, 1u);
+    EXPECT_EQ(signedFile.file.signature.keys[0][0], 0xABu);
+    EXPECT_EQ(signedFile.file.signature.publisher, "CN=Acme");
 
     AddOptions untouched;
     untouched.size = 7;

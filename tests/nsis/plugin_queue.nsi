@@ -9,7 +9,7 @@
 ; interactively, and samples the page's bar and the pop-up's while the rows run.
 ;
 ; makensis -DPLUGINS=build/windows/bin/nsis -DBASE=http://127.0.0.1:PORT [-DANSI]
-;          -DOUTFILE=x.exe plugin_queue.nsi
+;          -DDISK=Z:\FOLDER -DOUTFILE=x.exe plugin_queue.nsi
 ; Run it with /D=FOLDER; it writes FOLDER\queue.log.
 
 !ifdef ANSI
@@ -29,6 +29,7 @@ ShowInstDetails show
 !include "LogicLib.nsh"
 !include "MUI2.nsh"
 !include "WordFunc.nsh"
+!include "FileFunc.nsh"
 
 !define MUI_ABORTWARNING
 !define MUI_CUSTOMFUNCTION_ABORT OnUserAbort
@@ -50,6 +51,14 @@ Var onInitRows
         StrCpy $1 "depth=WRONG($1)"
     ${EndIf}
     FileWrite $log "${row}: $0 $1$\r$\n"
+!macroend
+
+; As Check, with the first LENGTH characters of the result only.
+!macro CheckBeginning row length
+    Pop $0
+    StrCpy $0 $0 ${length}
+    Push $0
+    !insertmacro Check "${row}"
 !macroend
 
 ; Tells the test, through the status line, which row comes next.
@@ -240,6 +249,43 @@ Section "Rows"
     !insertmacro Row "start unknown option"
     installhelper_nsis::Start /sha256=00 /END
     !insertmacro Check "start unknown option"
+
+    ; Five files of one host, one after another: one connection for them all. From a server
+    ; that refuses HEAD, each size from the first byte, asked for before any body. The test
+    ; reads both from the server's request log, where the run's folder name tells its rows.
+    ${GetFileName} "$INSTDIR" $R6
+    !insertmacro AddParts "host/$R6" 81 85 "$INSTDIR\host"
+    !insertmacro Row "same host"
+    installhelper_nsis::Start /silent /END
+    !insertmacro Check "same host"
+    !insertmacro AddParts "nohead/$R6" 91 92 "$INSTDIR\nohead"
+    !insertmacro Row "head refused"
+    installhelper_nsis::Start /silent /END
+    !insertmacro Check "head refused"
+    !insertmacro Query "head refused"
+
+    ; Signed files through the queue: kept when signed with a key the installer holds,
+    ; refused (and not left) when not.
+    CreateDirectory "$INSTDIR\signed"
+    !insertmacro Row "add signed"
+    installhelper_nsis::Add /sig=auto /key=${PUBLISHER_KEY} "${BASE}/file.txt" "$INSTDIR\signed\file.txt" /END
+    !insertmacro Check "add signed"
+    !insertmacro Row "queue signed"
+    installhelper_nsis::Start /silent /END
+    !insertmacro Check "queue signed"
+    !insertmacro Row "add bad signature"
+    installhelper_nsis::Add /sig=auto /key=${OTHER_KEY} "${BASE}/file.txt" "$INSTDIR\signed\other.txt" /END
+    !insertmacro Check "add bad signature"
+    !insertmacro Row "queue bad signature"
+    installhelper_nsis::Start /silent /END
+    !insertmacro Check "queue bad signature"
+
+    ; A file larger than the small disk it is for (DISK, a 2 MiB folder): refused before any body is
+    ; asked for, nothing left there. The text begins with what it says; the figures follow.
+    !insertmacro AddParts "big/$R6" 1 1 "${DISK}"
+    !insertmacro Row "disk full"
+    installhelper_nsis::Start /silent /END
+    !insertmacro CheckBeginning "disk full" 34
 
     ; One file in the page with Download /page.
     !insertmacro Row "download page"

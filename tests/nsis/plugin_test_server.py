@@ -10,10 +10,17 @@
     /stall-body a head that announces 100,000 bytes and the first 1,000 of them, then nothing
                 until /release is asked for (or HOLD seconds have passed); then it closes
     /release    ends every body stalled until then: 200 "released"
+    /part/N, /slowpart/N  part N (96 KiB), in blocks of 8 KiB or, slowly, of 4 KiB
+    /host/TAG/N   part N as /part/N does, under a name of the run (TAG) for the request log
+    /nohead/TAG/N part N, with HEAD refused (405); a GET of "Range: bytes=0-0" has the
+                first byte (206)
+    /big/TAG/N    3 MiB of part N's bytes, more than the 2 MiB disk of the queue's test has
     anything else 404
-It writes its port, and a port that nothing listens on, to PORT_FILE once it listens.
+It writes its port, and a port that nothing listens on, to PORT_FILE once it listens, and
+each request to REQUEST_LOG, one line each (CR LF): "CLIENT_PORT METHOD PATH RANGE" (RANGE "-" when
+the request has none), so that a test can tell the connections and the order of requests.
 
-    plugin_test_server.py PORT_FILE FILE_TEXT HOLD SIGNATURE_FILE
+    plugin_test_server.py PORT_FILE FILE_TEXT HOLD SIGNATURE_FILE [REQUEST_LOG]
 """
 import http.server
 import os
@@ -23,13 +30,13 @@ import sys
 import time
 
 PART_SIZE = 96 * 1024
-PART_PATH = re.compile(r"^/(part|slowpart)/([0-9]+)$")
+PART_PATH = re.compile(r"^/(part|slowpart|(?:host|nohead|big)/[A-Za-z0-9_-]+)/([0-9]+)$")
 
 
-def part_bytes(number):
+def part_bytes(number, size=PART_SIZE):
     """Part N's bytes: its number over and over, so that each part is told from the others."""
     unit = ("part %d " % number).encode()
-    return (unit * (PART_SIZE // len(unit) + 1))[:PART_SIZE]
+    return (unit * (size // len(unit) + 1))[:size]
 import threading
 
 
@@ -39,6 +46,8 @@ def main():
         signature = f.read()
     releases = threading.Condition()
     released = [0]
+    request_log = open(sys.argv[5], "a") if len(sys.argv) > 5 else None
+    request_log_lock = threading.Lock()
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -46,15 +55,30 @@ def main():
         def log_message(self, *args):
             pass
 
+        def log_request_line(self):
+            if request_log is None:
+                return
+            with request_log_lock:
+                request_log.write("%d %s %s %s\r\n" % (self.client_address[1], self.command, self.path,
+                                                      self.headers.get("Range", "-").replace(" ", "")))
+                request_log.flush()
+
         def send_part(self, body_too):
             kind, number = PART_PATH.match(self.path).groups()
-            body = part_bytes(int(number))
+            body = part_bytes(int(number), 3 * 1024 * 1024 if kind.startswith("big/") else PART_SIZE)
+            if kind.startswith("nohead/") and self.headers.get("Range") == "bytes=0-0":
+                self.send_response(206)
+                self.send_header("Content-Range", "bytes 0-0/%d" % len(body))
+                self.send_header("Content-Length", "1")
+                self.end_headers()
+                self.wfile.write(body[:1])
+                return
             self.send_response(200)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             if not body_too:
                 return
-            block, pause = (8192, 0.015) if kind == "part" else (4096, 0.2)
+            block, pause = (4096, 0.2) if kind == "slowpart" else (8192, 0.015)
             try:
                 for start in range(0, len(body), block):
                     self.wfile.write(body[start:start + block])
@@ -64,7 +88,12 @@ def main():
                 self.close_connection = True
 
         def do_HEAD(self):
-            if PART_PATH.match(self.path):
+            self.log_request_line()
+            if self.path.startswith("/nohead/"):
+                self.send_response(405)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+            elif PART_PATH.match(self.path):
                 self.send_part(False)
             else:
                 self.send_response(404)
@@ -72,6 +101,7 @@ def main():
                 self.end_headers()
 
         def do_GET(self):
+            self.log_request_line()
             if PART_PATH.match(self.path):
                 self.send_part(True)
             elif self.path in ("/file.txt", "/file.txt.sig"):

@@ -7,6 +7,9 @@
 set -euo pipefail
 source_dir=$1 wine_run=$2 plugins=$3 work=$4 test_exe=$5
 
+if mountpoint -q "$work/disk" 2>/dev/null; then
+    umount "$work/disk"
+fi
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -43,7 +46,7 @@ publisher_key_id=$(sed -n 's/^key //p' "$work/file.txt.sig")
 # A stalled request is held for 3 seconds at most: Wine's client does not end a pending
 # request whose handle is closed, so its thread waits for the peer to hang up.
 python3 "$source_dir/tests/nsis/plugin_test_server.py" "$work/ports" "$file_text" 3 "$work/file.txt.sig" \
-    </dev/null >/dev/null 2>&1 &
+    "$work/requests.log" </dev/null >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
@@ -63,14 +66,26 @@ build() { # OUTFILE NSI [DEFINE...]
         "$source_dir/tests/nsis/$nsi"
 }
 if [ "$test_exe" = "--queue" ]; then
-    build queue-unicode.exe plugin_queue.nsi
-    build queue-ansi.exe plugin_queue.nsi -DANSI
+    # The disk check's row: a 2 MiB tmpfs for the run (mounting needs root, as scripts/test
+    # and CI run; without it the test fails, since the row cannot be judged elsewhere).
+    disk="$work/disk"
+    mkdir -p "$disk"
+    if ! error=$(mount -t tmpfs -o size=2m,mode=0777 installhelper-queue-disk "$disk" 2>&1); then
+        echo "queue installer test: FAILED: cannot mount a 2 MiB tmpfs at $disk (${error:-mount failed});" \
+             "it needs root (CAP_SYS_ADMIN)" >&2
+        exit 1
+    fi
+    trap 'umount "$disk" 2>/dev/null || true; kill $server 2>/dev/null || true; wait $server 2>/dev/null || true' EXIT
+    disk_path=$(winpath "$disk")
+    build queue-unicode.exe plugin_queue.nsi "-DDISK=$disk_path"
+    build queue-ansi.exe plugin_queue.nsi -DANSI "-DDISK=$disk_path"
     build queue-close-unicode.exe plugin_queue_close.nsi
     build queue-close-ansi.exe plugin_queue_close.nsi -DANSI
     mkdir -p "$work/runs"
     IH_QUEUE_UNICODE=$(winpath "$work/queue-unicode.exe") IH_QUEUE_ANSI=$(winpath "$work/queue-ansi.exe") \
     IH_QUEUE_CLOSE_UNICODE=$(winpath "$work/queue-close-unicode.exe") \
     IH_QUEUE_CLOSE_ANSI=$(winpath "$work/queue-close-ansi.exe") IH_PLUGIN_WORK=$(winpath "$work/runs") \
+    IH_QUEUE_REQUESTS=$(winpath "$work/requests.log") IH_PLUGIN_KEY_ID=$publisher_key_id IH_QUEUE_DISK=$disk_path \
         "$wine_run" "$6" || { echo "queue installer test: failed" >&2; exit 1; }
     echo "queue installer test: passed"
     exit 0

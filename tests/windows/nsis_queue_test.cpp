@@ -7,10 +7,15 @@
 // mid-queue, the page's range put back afterwards; the pop-up's bar likewise. And an
 // installer closed while a queue started in .onInit runs (tests/nsis/plugin_queue_close.nsi),
 // under the debugging interface: no crash, no file left beside a destination, the plugin
-// freed. tests/nsis/run_plugin_test.sh builds the installers and passes
+// freed. From the server's request log: the files of one host over one connection, sizes
+// asked for before any body where HEAD is refused, no body for a file that cannot fit.
+// tests/nsis/run_plugin_test.sh builds the installers and passes
 //   IH_QUEUE_UNICODE, IH_QUEUE_ANSI              the rows installer of each character set
 //   IH_QUEUE_CLOSE_UNICODE, IH_QUEUE_CLOSE_ANSI  the installer that is closed
 //   IH_PLUGIN_WORK                               a folder for the installations
+//   IH_QUEUE_REQUESTS                            the test server's request log
+//   IH_QUEUE_DISK                                the 2 MiB folder of the disk check's row
+//   IH_PLUGIN_KEY_ID                             the id of the key that signed file.txt
 // Without them every case fails, naming what is missing.
 #include "child_process.h"
 #include "debugged_run.h"
@@ -265,6 +270,7 @@ std::string PartBytes(int number)
 }
 
 const char kNotFound[] = "The server answered 404 Not Found";
+const char kUnknownKey[] = "The file is signed with a key that this installer does not trust";
 const char kRunning[] = "The queue runs in the background; installhelper_nsis::Wait waits for it";
 
 void AddResults(std::vector<std::string>& log, const std::string& row, const std::vector<std::string>& results)
@@ -315,11 +321,20 @@ std::vector<std::string> ExpectedLog(bool silent)
         "start two displays: The option /popup chooses a second display; give one of /page, /popup, /silent and "
         "/background at most",
         "start unknown option: Unknown option: /sha256=00",
+        "same host: OK",
+        "head refused: OK",
+        "head refused query: 196608 196608 2 2",
+        "add signed: OK",
+        "queue signed: OK",
+        "add bad signature: OK",
+        std::string("queue bad signature: ") + kUnknownKey + " (key " + Environment("IH_PLUGIN_KEY_ID") + ")",
+        "disk full: The downloads need more room than ",
         "download page: OK",
         std::string("download page missing: ") + kNotFound,
     };
     for (const std::string& row : rows) {
-        log.push_back(row + ok);
+        // A query's line has no depth: it pushes nothing.
+        log.push_back(row.find(" query: ") != std::string::npos ? row : row + ok);
     }
     log.push_back("stack: empty");
     log.push_back("done");
@@ -358,8 +373,69 @@ std::map<std::wstring, std::string> ExpectedFiles(bool silent)
     parts(L"continue", 41, 41);
     files[L"continue\\part43.bin"] = PartBytes(43);
     files[L"stop\\"] = "";
+    parts(L"host", 81, 85);
+    parts(L"nohead", 91, 92);
+    files[L"signed\\"] = "";
+    files[L"signed\\file.txt"] = "latest components list";
     files[L"part70.bin"] = PartBytes(70);
     return files;
+}
+
+// One request as the server logged it: "CLIENT_PORT METHOD PATH RANGE".
+struct LoggedRequest {
+    std::string connection, method, path, range;
+};
+
+// The requests of the run's rows below /PREFIX/TAG/, in the order the server had them.
+std::vector<LoggedRequest> RequestsOfTheRun(const std::string& prefix, const std::string& tag)
+{
+    std::vector<LoggedRequest> requests;
+    const std::string below = "/" + prefix + "/" + tag + "/";
+    for (const std::string& line : LogLines(WideFromAnsi(Environment("IH_QUEUE_REQUESTS")))) {
+        char connection[16] = {}, method[16] = {}, path[200] = {}, range[64] = {};
+        if (std::sscanf(line.c_str(), "%15s %15s %199s %63s", connection, method, path, range) == 4 &&
+            std::string(path).rfind(below, 0) == 0) {
+            requests.push_back({connection, method, path, range});
+        }
+    }
+    return requests;
+}
+
+// What the server saw of the run's "same host" and "head refused" rows: the five files of
+// one host over one connection; each file of the server that refuses HEAD asked for its
+// first byte after the refused HEAD, and every such size asked for before the first body.
+void ExpectOneConnectionAndSizesFirst(const std::string& tag)
+{
+    ASSERT_FALSE(Environment("IH_QUEUE_REQUESTS").empty()) << "IH_QUEUE_REQUESTS (the server's request log) is not set";
+    std::set<std::string> connections;
+    std::size_t bodies = 0;
+    for (const LoggedRequest& request : RequestsOfTheRun("host", tag)) {
+        connections.insert(request.connection);
+        bodies += request.method == "GET" ? 1 : 0;
+    }
+    EXPECT_EQ(bodies, 5u);
+    EXPECT_EQ(connections.size(), 1u) << "the files of one host did not share a connection";
+    const std::vector<LoggedRequest> noHead = RequestsOfTheRun("nohead", tag);
+    std::vector<std::string> seen;
+    for (const LoggedRequest& request : noHead) {
+        const std::string file = request.path.substr(request.path.rfind('/') + 1);
+        seen.push_back(request.method + " " + file + " " + request.range);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"HEAD 91 -", "GET 91 bytes=0-0", "HEAD 92 -", "GET 92 bytes=0-0",
+                                              "GET 91 -", "GET 92 -"}));
+}
+
+// The disk full row: its file's size asked for, no body, nothing written on the small disk.
+void ExpectNoBodyForTheFullDisk(const std::string& tag)
+{
+    ASSERT_FALSE(Environment("IH_QUEUE_DISK").empty()) << "IH_QUEUE_DISK (the 2 MiB folder) is not set";
+    std::vector<std::string> seen;
+    for (const LoggedRequest& request : RequestsOfTheRun("big", tag)) {
+        seen.push_back(request.method + " " + request.range);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"HEAD -"}) << "a body asked for a file that cannot fit";
+    EXPECT_EQ(TreeBelow(WideFromAnsi(Environment("IH_QUEUE_DISK")) + L"\\"), (std::map<std::wstring, std::string>{}))
+        << "a file was left on the full disk";
 }
 
 class NsisQueue : public ::testing::TestWithParam<const char*> {
@@ -383,6 +459,8 @@ TEST_P(NsisQueue, SilentQueueRowsShowNoWindow)
     EXPECT_EQ(installation.log, ExpectedLog(true)) << LogDifference(installation.log, ExpectedLog(true));
     EXPECT_EQ(installation.files, ExpectedFiles(true));
     EXPECT_TRUE(installation.run.boxes.empty());
+    ExpectOneConnectionAndSizesFirst(CaseName("silent"));
+    ExpectNoBodyForTheFullDisk(CaseName("silent"));
     const std::vector<SeenWindow>& windows = installation.run.windows;
     EXPECT_TRUE(std::all_of(windows.begin(), windows.end(), IsTheHostsOwnHiddenWindow)) << DescribeWindows(windows);
 }
@@ -430,6 +508,8 @@ TEST_P(NsisQueue, InteractiveQueueShowsInThePageAndThePopup)
     EXPECT_EQ(installation.run.boxes[0].caption + ": " + installation.run.boxes[0].text,
               std::string("File Download: ") + kNotFound);
     EXPECT_TRUE(installation.run.boxes[0].hasOwner);
+    ExpectOneConnectionAndSizesFirst(CaseName("interactive"));
+    ExpectNoBodyForTheFullDisk(CaseName("interactive"));
     const QueueSightings& seen = installation.seen;
     ExpectTenInThePage(seen);
     // Wait, attached to the queue of .onInit: from where it stood, two of its three files in.
