@@ -121,4 +121,10 @@ private:
 // meanwhile.
 bool FilePasses(const std::wstring& path, const std::string& expectedSha256, CWrittenFileCheck* check);
 
+// Whether the file at `path` exists and has the SHA-256 `expectedSha256` (lower-case hex).
+inline bool FileHasSha256(const std::wstring& path, const std::string& expectedSha256)
+{
+    return FilePasses(path, expectedSha256, nullptr);
+}
+
 #endif
