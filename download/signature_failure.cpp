@@ -9,13 +9,11 @@ namespace {
 // The system's answer as its documentation writes it, "0x800B0100".
 std::string CodeText(std::uint32_t code)
 {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(code >> 24), static_cast<unsigned char>(code >> 16),
-                                    static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)};
-    std::string digits = LowerHexText(bytes, 4);
-    for (char& c : digits) {
-        c = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+    char text[] = "0x00000000";
+    for (std::size_t i = 9; i > 1; --i, code >>= 4) {
+        text[i] = "0123456789ABCDEF"[code & 15];
     }
-    return "0x" + digits;
+    return text;
 }
 
 // The texts of each check, in SignatureProblem's order: the box's, and the details' (0 for
@@ -92,8 +90,11 @@ FailureTexts SignatureFailureTexts(const SignatureVerdict& verdict, const CTextS
     FailureTexts words;
     words.box = FormatMessageText(texts.LoadText(ids.box), *box[0], *box[1]);
     // The reader's own words are the details of a malformed file (none of a missing one).
-    const std::string shown = ids.details != 0 ? FormatMessageText(texts.LoadText(ids.details), *details[0], *details[1])
-                                               : *details[0];
-    words.error = shown.empty() ? words.box : FormatMessageText(texts.LoadText(IDS_FAILURE_DETAILS), words.box, shown);
+    if (ids.details != 0) {
+        made[0] = FormatMessageText(texts.LoadText(ids.details), *details[0], *details[1]);
+        details[0] = &made[0];
+    }
+    words.error = details[0]->empty() ? words.box
+                                      : FormatMessageText(texts.LoadText(IDS_FAILURE_DETAILS), words.box, *details[0]);
     return words;
 }

@@ -10,9 +10,8 @@ namespace {
 constexpr char kFormat[] = "installhelper-signature-1";
 constexpr std::size_t kLineCount = 6;
 const char* const kLineNames[kLineCount] = {"format", "file", "size", "sha256", "key", "signature"};
-const char* const kLineNameProblems[kLineCount] = {
-    "the line's name is not \"format\"", "the line's name is not \"file\"",   "the line's name is not \"size\"",
-    "the line's name is not \"sha256\"", "the line's name is not \"key\"",    "the line's name is not \"signature\""};
+// A line of another name: its problem's text ends with the name the line should have.
+constexpr char kOtherName[] = "the line's name is not \"";
 
 // A size as the format spells it: decimal digits, no sign, no leading zero, at most 2^63 - 1.
 bool ReadSize(std::string_view text, std::uint64_t& size)
@@ -76,7 +75,7 @@ LinesProblem LinesProblemOf(std::string_view bytes, NameValueLine* lines, std::s
     const LinesProblem problem = SplitNameValueLines(bytes, lines, kLineCount, count);
     for (std::size_t i = 0; problem.what == nullptr && count == kLineCount && i < kLineCount; ++i) {
         if (lines[i].name != kLineNames[i]) {
-            return {kLineNameProblems[i], i};
+            return {kOtherName, i};
         }
     }
     return problem;
@@ -143,12 +142,17 @@ SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKey
     if (problem.what == nullptr && count == kLineCount) {
         problem = ReadValues(lines, file);
     }
+    std::string& text = file.problem;
     if (problem.what != nullptr) {
-        file.problem = problem.line == kWholeFile ? std::string(problem.what) : LineProblemText(problem.line, problem.what);
+        text = problem.line == kWholeFile ? problem.what : LineProblemText(problem.line, problem.what);
+        if (problem.what == kOtherName) {
+            (text += kLineNames[problem.line]) += '"';
+        }
     } else if (count < kLineCount) {
-        file.problem = "the file has only " + DecimalText(static_cast<std::int32_t>(count)) + " of the 6 lines";
+        text = "the file has only 0 of the 6 lines";
+        text[18] = static_cast<char>('0' + count);
     }
-    if (!file.problem.empty()) {
+    if (!text.empty()) {
         file.status = SignatureFileStatus::Malformed;
         file.facts = SignedFacts();
         return file;
@@ -156,11 +160,8 @@ SignatureFile ParseSignatureFile(std::string_view bytes, const KeyId* allowedKey
     // One spelling for every value: the canonical text (CanonicalSignedText of the facts)
     // is the five lines as they came, each ended by LF.
     for (std::size_t i = 0; i + 1 < kLineCount; ++i) {
-        std::string& text = file.signedText;
-        text.append(lines[i].name);
-        text += ' ';
-        text.append(lines[i].value);
-        text += '\n';
+        ((file.signedText += lines[i].name) += ' ') += lines[i].value;
+        file.signedText += '\n';
     }
     file.status = SignatureFileStatus::UnknownKey;
     for (std::size_t i = 0; i < allowedCount; ++i) {

@@ -114,8 +114,6 @@ AuthenticodeResult CheckAuthenticode(const std::wstring& path, HANDLE file)
         result.status = AuthenticodeStatus::Refused;
         break;
     }
-    if (result.status != AuthenticodeStatus::Signed) {
-        result.subject.clear();
-    }
+    // ReadSubject adds nothing when it fails: `subject` is the signer's, or empty.
     return result;
 }

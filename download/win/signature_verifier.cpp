@@ -53,26 +53,29 @@ bool CSignatureVerifier::SignatureHolds(const SignatureFile& file, bool& hashed)
     return false;
 }
 
+SignatureCheck CSignatureVerifier::SignatureOutcome(const SignatureFile& file, std::string_view publishedName,
+                                                  std::uint64_t size, const Sha256Digest& sha256) const
+{
+    if (file.status != SignatureFileStatus::Valid) {
+        return file.status == SignatureFileStatus::Malformed ? SignatureCheck::Malformed : SignatureCheck::UnknownKey;
+    }
+    bool hashed = false;
+    if (!SignatureHolds(file, hashed)) {
+        return hashed ? SignatureCheck::WrongSignature : SignatureCheck::CannotCheck;
+    }
+    // SignedFactsCheck's failures in its order, from NameDiffers on.
+    const int facts = static_cast<int>(CompareSignedFacts(file.facts, publishedName, size, sha256));
+    return facts == 0 ? SignatureCheck::Valid
+                      : static_cast<SignatureCheck>(static_cast<int>(SignatureCheck::NameDiffers) + facts - 1);
+}
+
 SignatureCheckResult CSignatureVerifier::Check(std::string_view signatureFile, std::string_view publishedName,
                                                std::uint64_t size, const Sha256Digest& sha256) const
 {
     SignatureFile file = ParseSignatureFile(signatureFile, m_ids, m_keyCount);
     SignatureCheckResult result;
+    result.outcome = SignatureOutcome(file, publishedName, size, sha256);
     result.problem = std::move(file.problem);
-    result.signedFacts = file.facts;
-    if (file.status != SignatureFileStatus::Valid) {
-        result.outcome = file.status == SignatureFileStatus::Malformed ? SignatureCheck::Malformed
-                                                                        : SignatureCheck::UnknownKey;
-        return result;
-    }
-    bool hashed = false;
-    if (!SignatureHolds(file, hashed)) {
-        result.outcome = hashed ? SignatureCheck::WrongSignature : SignatureCheck::CannotCheck;
-        return result;
-    }
-    // SignedFactsCheck's failures in its order, from NameDiffers on.
-    const int facts = static_cast<int>(CompareSignedFacts(file.facts, publishedName, size, sha256));
-    result.outcome = facts == 0 ? SignatureCheck::Valid
-                                : static_cast<SignatureCheck>(static_cast<int>(SignatureCheck::NameDiffers) + facts - 1);
+    result.signedFacts = std::move(file.facts);
     return result;
 }

@@ -57,6 +57,8 @@ public:
 
 private:
     bool SignatureHolds(const SignatureFile& file, bool& hashed) const;
+    SignatureCheck SignatureOutcome(const SignatureFile& file, std::string_view publishedName, std::uint64_t size,
+                                    const Sha256Digest& sha256) const;
 
     KeyId m_ids[kMaxKeys]{};                  // the ids the signature file may name
     CEcdsaP256PublicKey m_publicKeys[kMaxKeys]; // the key of each id

@@ -6,7 +6,7 @@
 
 bool CSignedFileCheck::Prepare(std::string publishedName)
 {
-    m_publishedName = std::move(publishedName);
+    m_verdict.publishedName = std::move(publishedName);
     for (std::size_t i = 0; i < m_options.keyCount; ++i) {
         if (!m_verifier.AddKey(m_options.keys[i])) {
             return false;
@@ -19,7 +19,7 @@ bool CSignedFileCheck::Prepare(std::string publishedName)
 
 void CSignedFileCheck::TakeSignatureFile(std::string url, std::string bytes)
 {
-    m_signatureUrl = std::move(url);
+    m_verdict.signatureUrl = std::move(url);
     m_signatureFile = std::move(bytes);
     m_signatureTaken = true;
 }
@@ -39,6 +39,7 @@ Outcome CSignedFileCheck::Check(const WrittenFile& file)
 Outcome CSignedFileCheck::NoteMissing(const std::string& url)
 {
     m_verdict.signatureUrl = url;
+    m_signatureTaken = false;
     Fail(SignatureProblem::FileMissing);
     return FailedOutcome(TransferFailure::Signature, static_cast<std::uint32_t>(SignatureProblem::FileMissing));
 }
@@ -54,11 +55,9 @@ bool CSignedFileCheck::SignatureHolds(const WrittenFile& file)
     if (!m_options.SignatureFileWanted()) {
         return true;
     }
-    SignatureCheckResult result = m_verifier.Check(m_signatureFile, m_publishedName, file.size, file.sha256);
-    m_verdict.signatureUrl = m_signatureUrl;
+    SignatureCheckResult result = m_verifier.Check(m_signatureFile, m_verdict.publishedName, file.size, file.sha256);
     m_verdict.reason = std::move(result.problem);
     m_verdict.signedFacts = std::move(result.signedFacts);
-    m_verdict.publishedName = m_publishedName;
     m_verdict.size = file.size;
     m_verdict.sha256 = file.sha256;
     if (result.outcome == SignatureCheck::Valid) {

@@ -29,7 +29,10 @@ public:
 
     // The signature file of the URL in hand, as it came from `url`.
     void TakeSignatureFile(std::string url, std::string bytes);
-    bool HasSignatureFileFrom(const std::string& url) const { return m_signatureTaken && url == m_signatureUrl; }
+    bool HasSignatureFileFrom(const std::string& url) const
+    {
+        return m_signatureTaken && url == m_verdict.signatureUrl;
+    }
 
     bool NeedsDigest() const override { return m_options.SignatureFileWanted(); }
     bool ReadsFile() const override { return m_options.PublisherWanted(); }
@@ -48,11 +51,11 @@ private:
 
     const SignatureOptions& m_options;
     std::vector<NameAttribute> m_publisher; // the publisher rule, read
-    std::string m_publishedName;
     CSignatureVerifier m_verifier;
     bool m_signatureTaken = false;
-    std::string m_signatureUrl;
     std::string m_signatureFile;
+    // Its signature URL is the signature file's in hand (or the one missing), its published
+    // name the download's.
     SignatureVerdict m_verdict;
     bool m_systemFailed = false;
 };

@@ -17,12 +17,12 @@
 Outcome CTransferWorker::PrepareSignature(const std::string& url, std::string& outcomeText)
 {
     // The name the publisher signed is the first URL's, as the installer gives it.
-    const std::string name = PublishedNameOfUrl(url);
+    std::string name = PublishedNameOfUrl(url);
     if (m_options.signature.SignatureFileWanted() && name.empty()) {
         outcomeText = FormatMessageText(LoadText(IDS_SIG_NAMES_NO_FILE), url);
         return FailedOutcome(TransferFailure::Usage);
     }
-    if (m_signed.Prepare(name)) {
+    if (m_signed.Prepare(std::move(name))) {
         return CompletedOutcome();
     }
     const Outcome failed = FailedOutcome(TransferFailure::NotStarted, ERROR_NOT_SUPPORTED);
