@@ -63,7 +63,7 @@ Step CTransferWorker::FetchSignatureFile()
     m_transport->CloseConnection();
     PlaceRequestAt(m_urls.InHand());
     if (step == Step::Continue) {
-        m_signed.TakeSignatureFile(url, std::move(bytes));
+        m_signed.TakeSignatureFile(std::move(url), std::move(bytes));
         step = KeepCheckedDestination();
     }
     const Step connected = step == Step::Ended ? step : OpenConnection(false);
