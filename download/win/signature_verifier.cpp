@@ -69,13 +69,13 @@ SignatureCheck CSignatureVerifier::SignatureOutcome(const SignatureFile& file, s
                       : static_cast<SignatureCheck>(static_cast<int>(SignatureCheck::NameDiffers) + facts - 1);
 }
 
-SignatureCheckResult CSignatureVerifier::Check(std::string_view signatureFile, std::string_view publishedName,
-                                               std::uint64_t size, const Sha256Digest& sha256) const
+SignatureCheck CSignatureVerifier::Check(std::string_view signatureFile, std::string_view publishedName,
+                                         std::uint64_t size, const Sha256Digest& sha256, std::string& problem,
+                                         SignedFacts& signedFacts) const
 {
     SignatureFile file = ParseSignatureFile(signatureFile, m_ids, m_keyCount);
-    SignatureCheckResult result;
-    result.outcome = SignatureOutcome(file, publishedName, size, sha256);
-    result.problem = std::move(file.problem);
-    result.signedFacts = std::move(file.facts);
-    return result;
+    const SignatureCheck outcome = SignatureOutcome(file, publishedName, size, sha256);
+    problem = std::move(file.problem);
+    signedFacts = std::move(file.facts);
+    return outcome;
 }

@@ -52,8 +52,17 @@ public:
     // download's first URL), `size` bytes with the digest `sha256`. The file's facts are
     // compared only once the signature holds, so that a mismatch means "not the file the
     // publisher signed".
+    // The outcome, with what the reader found wrong and what the file says written into
+    // `problem` and `signedFacts` (the result's fields, or the caller's own).
+    SignatureCheck Check(std::string_view signatureFile, std::string_view publishedName, std::uint64_t size,
+                         const Sha256Digest& sha256, std::string& problem, SignedFacts& signedFacts) const;
     SignatureCheckResult Check(std::string_view signatureFile, std::string_view publishedName, std::uint64_t size,
-                               const Sha256Digest& sha256) const;
+                               const Sha256Digest& sha256) const
+    {
+        SignatureCheckResult result;
+        result.outcome = Check(signatureFile, publishedName, size, sha256, result.problem, result.signedFacts);
+        return result;
+    }
 
 private:
     bool SignatureHolds(const SignatureFile& file, bool& hashed) const;

@@ -55,16 +55,15 @@ bool CSignedFileCheck::SignatureHolds(const WrittenFile& file)
     if (!m_options.SignatureFileWanted()) {
         return true;
     }
-    SignatureCheckResult result = m_verifier.Check(m_signatureFile, m_verdict.publishedName, file.size, file.sha256);
-    m_verdict.reason = std::move(result.problem);
-    m_verdict.signedFacts = std::move(result.signedFacts);
+    const SignatureCheck outcome = m_verifier.Check(m_signatureFile, m_verdict.publishedName, file.size, file.sha256,
+                                                    m_verdict.reason, m_verdict.signedFacts);
     m_verdict.size = file.size;
     m_verdict.sha256 = file.sha256;
-    if (result.outcome == SignatureCheck::Valid) {
+    if (outcome == SignatureCheck::Valid) {
         return true;
     }
-    if (result.outcome != SignatureCheck::CannotCheck) {
-        return Fail(static_cast<SignatureProblem>(result.outcome));
+    if (outcome != SignatureCheck::CannotCheck) {
+        return Fail(static_cast<SignatureProblem>(outcome));
     }
     m_systemFailed = true;
     return false;

@@ -158,13 +158,18 @@ Step CTransferWorker::KeepWholeFile(BodyFraming::Kind framing)
                                                         : EndFailedHere(placed);
 }
 
+// A 206 goes on from the bytes on disk: the file is to have the first answer's length.
 bool CTransferWorker::BodyIsWhole(BodyFraming::Kind framing)
+{
+    return BodyIsWhole(framing, m_soFar.fullSize, m_file.BytesWritten());
+}
+
+bool CTransferWorker::BodyIsWhole(BodyFraming::Kind framing, std::uint64_t announced, std::uint64_t received)
 {
     BodyEnd end;
     end.framing = framing;
-    // A 206 goes on from the bytes on disk: the file is to have the first answer's length.
-    end.announced = m_soFar.fullSize;
-    end.received = m_file.BytesWritten();
+    end.announced = announced;
+    end.received = received;
     if (end.framing == BodyFraming::Chunked) {
         end.chunked = m_transport->EndOfChunkedBody();
     }

@@ -10,7 +10,6 @@
 #include "signed_facts.h"
 #include "string_ids.h"
 
-#include <algorithm>
 #include <utility>
 
 // The URL is ASCII, as its request spells it.
@@ -64,15 +63,15 @@ Step CTransferWorker::FetchSignatureFile()
     m_transport->CloseConnection();
     PlaceRequestAt(m_urls.InHand());
     if (step == Step::Continue) {
-        m_signed.TakeSignatureFile(url, std::move(bytes));
+        m_signed.TakeSignatureFile(std::move(url), std::move(bytes));
         step = KeepCheckedDestination();
     }
     const Step connected = step == Step::Ended ? step : OpenConnection(false);
     return connected == Step::Continue ? step : connected;
 }
 
-// At most one byte past the longest signature file: a longer one is refused as such,
-// without reading on.
+// At most one byte past the longest signature file, read in place: a longer one is refused
+// as such, without reading on.
 Step CTransferWorker::ReadSignatureFile(std::string& bytes)
 {
     unsigned status = 0;
@@ -81,27 +80,22 @@ Step CTransferWorker::ReadSignatureFile(std::string& bytes)
     if (step == Step::Continue) {
         step = CheckResponse(framing);
     }
-    const std::size_t most = kSignatureFileMaxBytes + 1;
-    while (step == Step::Continue) {
+    bytes.resize(kSignatureFileMaxBytes + 1);
+    std::size_t received = 0;
+    while (step == Step::Continue && received < bytes.size()) {
         DWORD count = 0;
-        const DWORD size = static_cast<DWORD>(std::min<std::size_t>(m_block.size(), most - bytes.size()));
-        step = ReadBody(m_block.data(), size, count);
-        if (step != Step::Continue || count == 0 || bytes.append(m_block.data(), count).size() >= most) {
+        step = ReadBody(&bytes[received], static_cast<DWORD>(bytes.size() - received), count);
+        if (step != Step::Continue || count == 0) {
             break;
         }
+        received += count;
     }
-    if (step != Step::Continue || bytes.size() >= most) {
+    bytes.resize(received);
+    if (step != Step::Continue || received > kSignatureFileMaxBytes ||
+        BodyIsWhole(framing.kind, framing.length, received)) {
         return step;
     }
-    BodyEnd end;
-    end.framing = framing.kind;
-    end.announced = framing.length;
-    end.received = bytes.size();
-    if (end.framing == BodyFraming::Chunked) {
-        end.chunked = m_transport->EndOfChunkedBody();
-    }
-    return IsWholeBody(end) ? Step::Continue
-                            : FailTry(FailedOutcome(TransferFailure::ConnectionBroken, kConnectionAbortedCode));
+    return FailTry(FailedOutcome(TransferFailure::ConnectionBroken, kConnectionAbortedCode));
 }
 
 Step CTransferWorker::KeepCheckedDestination()

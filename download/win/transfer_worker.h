@@ -160,6 +160,7 @@ private:
     Step KeepWholeFile(BodyFraming::Kind framing);
     // Whether the body the client has ended is the whole of what the answer framed.
     bool BodyIsWhole(BodyFraming::Kind framing);
+    bool BodyIsWhole(BodyFraming::Kind framing, std::uint64_t announced, std::uint64_t received);
     // A body read of at most `size` bytes: Continue with count (0 at the end of the body).
     Step ReadBody(char* buffer, DWORD size, DWORD& count);
 

@@ -19,7 +19,7 @@ CEcdsaP256PublicKey::~CEcdsaP256PublicKey()
     Close();
 }
 
-void CEcdsaP256PublicKey::Close()
+void CEcdsaP256PublicKey::Close() noexcept
 {
     if (m_key != nullptr) {
         ::BCryptDestroyKey(static_cast<BCRYPT_KEY_HANDLE>(m_key));
@@ -31,7 +31,7 @@ void CEcdsaP256PublicKey::Close()
     }
 }
 
-bool CEcdsaP256PublicKey::Import(const unsigned char* point)
+bool CEcdsaP256PublicKey::Import(const unsigned char* point) noexcept
 {
     Close();
     BCRYPT_ALG_HANDLE algorithm = nullptr;
@@ -53,7 +53,7 @@ bool CEcdsaP256PublicKey::Import(const unsigned char* point)
     return true;
 }
 
-bool CEcdsaP256PublicKey::Verify(const unsigned char* digest, const unsigned char* signature) const
+bool CEcdsaP256PublicKey::Verify(const unsigned char* digest, const unsigned char* signature) const noexcept
 {
     if (m_key == nullptr) {
         return false;

@@ -20,16 +20,16 @@ public:
     // Takes the 64 bytes X || Y; false when the system has no ECDSA P-256 or refuses the
     // point (Windows refuses a point that is not on the curve; Wine 8 takes it, and then no
     // signature verifies with it).
-    bool Import(const unsigned char* point);
+    bool Import(const unsigned char* point) noexcept;
     bool IsImported() const { return m_key != nullptr; }
 
     // Whether `signature` (r || s) is a valid signature of `digest` (SHA-256) by this key.
     // False for a wrong signature and for every failure: nothing is valid unless the
     // system said so.
-    bool Verify(const unsigned char* digest, const unsigned char* signature) const;
+    bool Verify(const unsigned char* digest, const unsigned char* signature) const noexcept;
 
 private:
-    void Close();
+    void Close() noexcept;
 
     void* m_algorithm = nullptr; // BCRYPT_ALG_HANDLE
     void* m_key = nullptr;       // BCRYPT_KEY_HANDLE

@@ -13,7 +13,7 @@ bool Succeeded(NTSTATUS status)
 
 } // namespace
 
-CSha256::CSha256()
+CSha256::CSha256() noexcept
 {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     if (Succeeded(::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) {
@@ -29,7 +29,7 @@ CSha256::~CSha256()
     }
 }
 
-void CSha256::Close()
+void CSha256::Close() noexcept
 {
     if (m_hash != nullptr) {
         ::BCryptDestroyHash(static_cast<BCRYPT_HASH_HANDLE>(m_hash));
@@ -37,7 +37,7 @@ void CSha256::Close()
     }
 }
 
-bool CSha256::Restart()
+bool CSha256::Restart() noexcept
 {
     Close();
     if (m_algorithm == nullptr) {
@@ -52,7 +52,7 @@ bool CSha256::Restart()
     return true;
 }
 
-bool CSha256::Add(const void* data, DWORD length)
+bool CSha256::Add(const void* data, DWORD length) noexcept
 {
     if (m_hash == nullptr) {
         return false;
@@ -66,7 +66,7 @@ bool CSha256::Add(const void* data, DWORD length)
     return true;
 }
 
-bool CSha256::FinishDigest(unsigned char (&digest)[32])
+bool CSha256::FinishDigest(unsigned char (&digest)[32]) noexcept
 {
     const bool finished =
         m_hash != nullptr &&
