@@ -66,17 +66,7 @@ void CHttpDownloadDlg::BindControls()
     BindControl(IDC_BANNER, m_bannerLabel);
     BindControl(IDC_ANIMATE, m_animateCtrl);
     BindControl(IDCANCEL, m_cancelButton);
-    // The template's two fixed labels have no ids of their own (-1, 0xFFFF in a template):
-    // they are its first and second such control, in template order, which is also the
-    // order of the dialog's children.
-    CStatic* const fixedLabels[] = {&m_timeLeftCaption, &m_rateCaption};
-    std::size_t next = 0;
-    for (HWND child = ::GetWindow(Window(), GW_CHILD); child != nullptr && next < 2;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (static_cast<WORD>(::GetDlgCtrlID(child)) == 0xFFFF) {
-            fixedLabels[next++]->Attach(child);
-        }
-    }
+    AttachFixedLabels(m_timeLeftCaption, m_rateCaption);
 }
 
 BOOL CHttpDownloadDlg::OnDialogStart()

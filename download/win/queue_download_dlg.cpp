@@ -54,15 +54,7 @@ void CQueueDownloadDlg::BindControls()
     BindControl(IDC_BANNER, m_bannerLabel);
     BindControl(IDC_ANIMATE, m_animateCtrl);
     BindControl(IDCANCEL, m_cancelButton);
-    // The template's two fixed labels have no ids (0xFFFF): its first and second such child.
-    CStatic* const fixedLabels[] = {&m_timeLeftCaption, &m_rateCaption};
-    std::size_t next = 0;
-    for (HWND child = ::GetWindow(Window(), GW_CHILD); child != nullptr && next < 2;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (static_cast<WORD>(::GetDlgCtrlID(child)) == 0xFFFF) {
-            fixedLabels[next++]->Attach(child);
-        }
-    }
+    AttachFixedLabels(m_timeLeftCaption, m_rateCaption);
 }
 
 BOOL CQueueDownloadDlg::OnDialogStart()

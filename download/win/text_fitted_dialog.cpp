@@ -59,3 +59,15 @@ void CTextFittedDialog::FitControlsToTexts(const CControl* const (&controls)[kDi
         controls[i]->MoveTo(RECT{place.left, place.top, place.Right(), place.top + place.height});
     }
 }
+
+void CTextFittedDialog::AttachFixedLabels(CStatic& timeLeftCaption, CStatic& rateCaption)
+{
+    CStatic* const fixedLabels[] = {&timeLeftCaption, &rateCaption};
+    std::size_t next = 0;
+    for (HWND child = ::GetWindow(Window(), GW_CHILD); child != nullptr && next < 2;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (static_cast<WORD>(::GetDlgCtrlID(child)) == 0xFFFF) {
+            fixedLabels[next++]->Attach(child);
+        }
+    }
+}

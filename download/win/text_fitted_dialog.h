@@ -23,6 +23,10 @@ protected:
     void FitControlsToTexts(const CControl* const (&controls)[kDialogControls], const CTextSource& texts,
                             const std::string& host,
                             std::initializer_list<std::pair<DialogControl, std::string>> fixedTexts);
+    // The template's two fixed labels have no ids of their own (-1, 0xFFFF in a template):
+    // they are its first and second such control, in template order, which is also the
+    // order of the dialog's children.
+    void AttachFixedLabels(CStatic& timeLeftCaption, CStatic& rateCaption);
 };
 
 #endif
