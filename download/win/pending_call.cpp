@@ -204,11 +204,6 @@ bool CPendingCall::Release()
     if (m_target && ClientMayCall(m_state)) {
         SetAside();
     }
-    if (m_target) {
-        // A completion sets the signal under the target's lock and leaves it afterwards: the
-        // waiter may see the signal first. Once the lock is free, the client is done with it.
-        CCriticalSectionLock completionLeft(m_target->m_lock);
-    }
     m_target.reset();
     bool staying = false;
     const DWORD start = ::GetTickCount();
