@@ -370,11 +370,15 @@ Installation Install(const RunSpec& spec)
                 }
                 continue;
             }
-            if (::GetWindow(download, GW_OWNER) == installer) {
-                dialogs.ownedByInstaller.insert(download);
-            }
-            if (CentredOn(download, installer)) {
-                dialogs.centred.insert(download);
+            // Centred as it is activated: one caught between being shown and being activated
+            // is not judged yet (a short download may end before a later look).
+            if (::GetForegroundWindow() == download) {
+                if (::GetWindow(download, GW_OWNER) == installer) {
+                    dialogs.ownedByInstaller.insert(download);
+                }
+                if (CentredOn(download, installer)) {
+                    dialogs.centred.insert(download);
+                }
             }
             // Read after the dialog was found: the row cannot have moved on to a later
             // download meanwhile, as the status line changes only once a command has ended.
