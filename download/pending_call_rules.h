@@ -58,6 +58,10 @@ bool ClientMayCall(PendingState state);
 // its own code for the rest of the process).
 constexpr unsigned long kClientAnswerWaitMs = 1000;
 
+// How long a call that completed waits for the client's thread to leave its target's lock
+// (just after the completion's signal) before it frees the target, or keeps it if it must.
+constexpr unsigned long kLockLeftWaitMs = 100;
+
 // A client's codes for the connection events the status line shows.
 struct ConnectionStatusCodes {
     unsigned long resolvingName;

@@ -4,6 +4,20 @@
 
 namespace {
 
+// Whether no client thread holds `lock` any more, looked at for up to kLockLeftWaitMs.
+bool ClientLeftLock(CCriticalSection& lock)
+{
+    const DWORD start = ::GetTickCount();
+    while (!lock.TryEnter()) {
+        if (::GetTickCount() - start >= kLockLeftWaitMs) {
+            return false;
+        }
+        ::Sleep(0);
+    }
+    lock.Leave();
+    return true;
+}
+
 WaitWoken WokenOf(DWORD waitResult)
 {
     switch (waitResult) {
@@ -204,8 +218,16 @@ bool CPendingCall::Release()
     if (m_target && ClientMayCall(m_state)) {
         SetAside();
     }
-    m_target.reset();
+    // A completion sets its signal under the target's lock and leaves the lock just after, so
+    // the waiter may see the signal first: the target goes once its lock is free. Waited for
+    // in turns, never for ever; one still held then stays with the client, as an abandoned
+    // one does.
     bool staying = false;
+    if (m_target && !ClientLeftLock(m_target->m_lock)) {
+        m_target.release();
+        staying = true;
+    }
+    m_target.reset();
     const DWORD start = ::GetTickCount();
     while (m_abandoned) {
         std::unique_ptr<CPendingCallTarget> target = std::move(m_abandoned);

@@ -14,6 +14,8 @@ public:
     CCriticalSection& operator=(const CCriticalSection&) = delete;
 
     void Enter() { ::EnterCriticalSection(&m_section); }
+    // Enters only when no other thread holds it; never waits.
+    bool TryEnter() { return ::TryEnterCriticalSection(&m_section) != FALSE; }
     void Leave() { ::LeaveCriticalSection(&m_section); }
 
 private:
